@@ -1,0 +1,9 @@
+# The pure code (music theory, analysis, plot geometry) in one static library without any
+# JUCE GUI module, so its tests build in seconds.
+add_library(corvane_core STATIC
+    source/theory/NoteNames.cpp
+    source/theory/Scales.cpp
+    source/theory/Tuning.cpp
+    source/theory/DisplayRange.cpp)
+target_include_directories(corvane_core PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/source")
+target_compile_options(corvane_core PRIVATE ${CORVANE_PURE_WARNING_FLAGS})

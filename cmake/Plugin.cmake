@@ -1,0 +1,50 @@
+# The plug-in: VST3 and LV2 bundles and the standalone app, all built on one static
+# library of shared code (the target "Corvane") that the tests link as well.
+juce_add_plugin(Corvane
+    PRODUCT_NAME "Corvane"
+    PLUGIN_NAME "Corvane"
+    VERSION 1.2.0
+    COMPANY_NAME "Corvane"
+    COMPANY_COPYRIGHT "Copyright 2026 Corvane"
+    PLUGIN_MANUFACTURER_CODE Cvne
+    PLUGIN_CODE Cvn1
+    FORMATS VST3 LV2 Standalone
+    LV2URI "urn:corvane:corvane"
+    VST3_CATEGORIES Fx
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT TRUE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+set(CORVANE_PLUGIN_SOURCES
+    source/PluginProcessor.cpp
+)
+target_sources(Corvane PRIVATE ${CORVANE_PLUGIN_SOURCES})
+corvane_warn_sources(${CORVANE_PLUGIN_SOURCES})
+
+target_compile_definitions(Corvane PUBLIC
+    # Nothing in Corvane needs the network or a browser.
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    # The standalone app can run on a JACK server (also the dummy one the tests start).
+    JUCE_JACK=1
+    JUCE_ALSA=1
+    # Debian's JUCE falls back to the plug-in name as the LV2 URI before reading ours, so
+    # ours is given up front.
+    "JucePlugin_LV2URI=\"urn:corvane:corvane\"")
+
+# JUCE's modules are compiled once, into the shared code; linking them publicly would
+# compile them again into every format's wrapper.
+target_link_libraries(Corvane
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_audio_formats
+        juce::juce_opengl
+    PUBLIC
+        corvane_core
+        PkgConfig::CORVANE_SYSTEM_CODECS
+        juce::juce_recommended_config_flags)

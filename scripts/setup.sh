@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Installs everything Corvane needs on a Debian 12 machine. Idempotent and quiet when all
+# is present, so every make target can run it first.
+#
+#  1. Debian packages: JUCE's Linux dependencies, the test and benchmark libraries, ccache,
+#     and what the headless tests need (Xvfb, Mesa's software OpenGL, a JACK server).
+#  2. JUCE 8 sources. Debian 12 only ships JUCE 7, so the next release's source package
+#     is fetched with `apt-get source` through a private apt configuration that lives in
+#     our cache directory. The archive address is taken from this machine's own Debian
+#     entry, and the system's apt configuration is never touched.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+cache_dir="$("$here/cache-dir.sh")"
+juce_link="$cache_dir/juce"
+juce_suite=trixie
+keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+
+packages=(
+    build-essential cmake make ninja-build pkg-config ccache dpkg-dev
+    libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
+    libgl-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
+    libxcomposite-dev libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth libgl1-mesa-dri jackd2
+)
+
+say() { printf 'setup: %s\n' "$*"; }
+fail() { printf 'setup: error: %s\n' "$*" >&2; exit 1; }
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null 2>&1; then
+        sudo "$@"
+    else
+        fail "need root (or sudo) to run: $*"
+    fi
+}
+
+missing_packages() {
+    local installed
+    installed="$(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${packages[@]}" 2>/dev/null |
+        awk '$2 == "installed" { print $1 }' || true)"
+    printf '%s\n' "${packages[@]}" | grep -vxF -f <(printf '%s\n' "$installed") || true
+}
+
+install_packages() {
+    local missing
+    mapfile -t missing < <(missing_packages)
+    [ "${#missing[@]}" -eq 0 ] && return 0
+    say "installing Debian packages: ${missing[*]}"
+    as_root apt-get update -qq
+    # jackd2 asks whether to enable realtime scheduling; the answer does not matter here.
+    echo "jackd2 jackd/tweak_rt_limits boolean false" | as_root debconf-set-selections
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}" >/dev/null
+}
+
+# The URI of the machine's main Debian archive, from either source format in /etc/apt.
+debian_archive_uri() {
+    local files=() f
+    [ -f /etc/apt/sources.list ] && files+=(/etc/apt/sources.list)
+    for f in /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+        [ -f "$f" ] && files+=("$f")
+    done
+    [ "${#files[@]}" -gt 0 ] || return 1
+    awk '
+        /^[[:space:]]*#/ { next }
+        /^URIs:/ { for (i = 2; i <= NF; i++) print $i; next }
+        $1 == "deb" || $1 == "deb-src" {
+            i = 2
+            if ($i ~ /^\[/) { while ($i !~ /\]$/) i++; i++ }
+            print $i
+        }
+    ' "${files[@]}" | sed 's:/*$::' | grep -E '/debian$' | head -n 1
+}
+
+juce_major_version() {
+    sed -n 's/^project(JUCE VERSION \([0-9]*\)\..*/\1/p' "$1/CMakeLists.txt" 2>/dev/null | head -n 1
+}
+
+fetch_juce() {
+    local uri apt_dir work opts unpacked major
+    uri="$(debian_archive_uri)" || true
+    [ -n "$uri" ] || fail "no Debian archive entry found in /etc/apt to fetch JUCE from"
+    [ -f "$keyring" ] || fail "the Debian archive keyring $keyring is missing"
+
+    say "fetching JUCE sources (Debian $juce_suite) into $cache_dir"
+    apt_dir="$cache_dir/apt"
+    mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/sources.list.d" \
+        "$apt_dir/preferences.d"
+    printf 'deb-src [signed-by=%s] %s %s main\n' "$keyring" "$uri" "$juce_suite" >"$apt_dir/sources.list"
+    opts=(
+        -o "Dir::Etc::SourceList=$apt_dir/sources.list"
+        -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
+        -o "Dir::Etc::PreferencesParts=$apt_dir/preferences.d"
+        -o "Dir::State::Lists=$apt_dir/lists"
+        -o "Dir::Cache=$apt_dir/cache"
+        -o "APT::Sandbox::User=root"
+    )
+    apt-get "${opts[@]}" -qq update || fail "could not read the $juce_suite source index from $uri"
+
+    work="$(mktemp -d "$cache_dir/juce-fetch.XXXXXX")"
+    if ! (cd "$work" && apt-get "${opts[@]}" -qq source juce >"$work/log" 2>&1); then
+        cat "$work/log" >&2
+        rm -rf "$work"
+        fail "apt-get source juce failed"
+    fi
+    unpacked="$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'juce-*' | head -n 1)"
+    major="$(juce_major_version "$unpacked")"
+    if [ "$major" != 8 ]; then
+        rm -rf "$work"
+        fail "the juce source package is JUCE version '${major:-unknown}', Corvane needs JUCE 8"
+    fi
+    rm -rf "$cache_dir/$(basename "$unpacked")"
+    mv "$unpacked" "$cache_dir/"
+    ln -sfn "$(basename "$unpacked")" "$juce_link"
+    rm -rf "$work"
+    say "JUCE $(basename "$unpacked") ready in $juce_link"
+}
+
+install_packages
+
+mkdir -p "$cache_dir"
+if [ "$(juce_major_version "$juce_link")" != 8 ]; then
+    fetch_juce
+fi

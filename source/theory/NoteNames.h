@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace corvane
+{
+/** How the five black-key pitch classes are written. Numbered as the "Note Spelling" choice. */
+enum class NoteSpelling
+{
+    flats = 0,
+    sharps = 1
+};
+
+/** Every spelling, indexed by its choice index. */
+inline constexpr std::array<NoteSpelling, 2> allNoteSpellings { NoteSpelling::flats, NoteSpelling::sharps };
+
+/** The twelve pitch classes from C upward. */
+inline constexpr std::array<const char*, 12> flatNames { "C", "Db", "D", "Eb", "E", "F",
+                                                         "Gb", "G", "Ab", "A", "Bb", "B" };
+inline constexpr std::array<const char*, 12> sharpNames { "C", "C#", "D", "D#", "E", "F",
+                                                          "F#", "G", "G#", "A", "A#", "B" };
+
+/** The label of each semitone above the root when the scale gives it no degree number. */
+inline constexpr std::array<const char*, 12> chromaticIntervalNames { "1", "b2", "2", "b3", "3", "4",
+                                                                      "#4", "5", "b6", "6", "b7", "7" };
+
+/** The semitone above the root of each major-scale degree 1..7. */
+inline constexpr std::array<int, 7> majorScaleSemitones { 0, 2, 4, 5, 7, 9, 11 };
+
+/** Reduces any semitone count (or MIDI note) to its pitch class 0..11, also when negative. */
+constexpr int pitchClass (int semitones) noexcept
+{
+    const auto remainder = semitones % 12;
+    return remainder < 0 ? remainder + 12 : remainder;
+}
+
+/** Rounds the division by twelve towards minus infinity: the octave of a semitone count. */
+constexpr int octaveOf (int semitones) noexcept
+{
+    return (semitones - pitchClass (semitones)) / 12;
+}
+
+/** The note's pitch-class name followed by its octave, e.g. 60 -> "C4", 61 -> "Db4" or "C#4",
+    -1 -> "B-2". Any spelling value other than sharps spells with flats. Any thread. */
+std::string midiNoteToName (int midiNote, NoteSpelling spelling);
+
+/** The name of scale degree 1..7 with the accidental that puts it on the given semitone
+    (0..11 above the root), e.g. degree 3 on semitone 3 -> "b3". Null when the degree is
+    outside 1..7 or the semitone lies more than one semitone from the degree's major-scale
+    position. */
+const char* intervalNameAsDegree (int degree, int semitone) noexcept;
+
+/** The plot label of a semitone (0..11) above the root, given the degree number the scale
+    assigns to it (0 for none): the degree's name when it fits, else the chromatic name.
+    Never null. */
+const char* intervalLabel (int degree, int semitone) noexcept;
+} // namespace corvane

@@ -4,6 +4,10 @@ add_library(corvane_core STATIC
     source/theory/NoteNames.cpp
     source/theory/Scales.cpp
     source/theory/Tuning.cpp
-    source/theory/DisplayRange.cpp)
+    source/theory/DisplayRange.cpp
+    source/analysis/FrameMeasurements.cpp
+    source/analysis/PitchDetector.cpp
+    source/analysis/ChannelChoice.cpp
+    source/analysis/PitchTracker.cpp)
 target_include_directories(corvane_core PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/source")
 target_compile_options(corvane_core PRIVATE ${CORVANE_PURE_WARNING_FLAGS})

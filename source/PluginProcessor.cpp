@@ -1,19 +1,166 @@
 #include "PluginProcessor.h"
 
+#include "analysis/ChannelChoice.h"
+#include "theory/ChoiceIndex.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+constexpr auto stateType = "CorvaneState";
+constexpr auto profileSpinVariable = "CORVANE_PROFILE_SPIN_MS";
+
+constexpr int emptyFifoWaitMs = 5;
+
+template <size_t N>
+juce::StringArray choiceLabels (const std::array<const char*, N>& names)
+{
+    juce::StringArray labels;
+    for (const auto* name : names)
+        labels.add (name);
+    return labels;
+}
+
+std::unique_ptr<juce::AudioParameterChoice> makeChoice (const char* id, const char* name, juce::StringArray labels,
+                                                        int defaultIndex)
+{
+    return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, name, std::move (labels),
+                                                         defaultIndex);
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (makeChoice ("tuningSystem", "Tuning System", choiceLabels (corvane::tuningSystemNames), 0));
+    layout.add (makeChoice ("scale", "Scale", choiceLabels (corvane::scaleNames), 1));
+    layout.add (makeChoice ("displayRange", "Display Range", choiceLabels (corvane::displayRangeNames), 0));
+    layout.add (makeChoice ("noteSpelling", "Note Spelling", juce::StringArray { "Flats", "Sharps" }, 0));
+    return layout;
+}
+
+bool isMonoOrStereo (const juce::AudioChannelSet& set)
+{
+    return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
+}
+
+/** Reads a setting the way atoi does (leading white space, optional sign, decimal digits;
+    0 when there is no number), but saturates instead of overflowing on absurdly long digit
+    strings, which atoi leaves undefined. */
+int leadingInteger (const juce::String& text)
+{
+    auto* p = text.toRawUTF8();
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
+
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    long long value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        value = std::min (value * 10 + (*p - '0'), static_cast<long long> (INT_MAX) + 1);
+
+    value = negative ? -value : std::min (value, static_cast<long long> (INT_MAX));
+    return static_cast<int> (value);
+}
+
+/** A stored setting: its default when absent, when outside [lowest, highest] or not a number. */
+int restoredSetting (const juce::ValueTree& tree, const char* name, int lowest, int highest, int fallback)
+{
+    if (! tree.hasProperty (name))
+        return fallback;
+
+    const auto value = leadingInteger (tree.getProperty (name).toString());
+    return value >= lowest && value <= highest ? value : fallback;
+}
+} // namespace
+
+//==============================================================================
 CorvanepluginAudioProcessor::CorvanepluginAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    , parameters (*this, nullptr, stateType, createParameterLayout())
+    , fifoBuffer (static_cast<size_t> (fifoCapacity), 0.0f)
+    , frame (static_cast<size_t> (corvane::frameLength), 0.0f)
 {
+    tuningSystemValue = parameters.getRawParameterValue ("tuningSystem");
+    scaleValue = parameters.getRawParameterValue ("scale");
+    displayRangeValue = parameters.getRawParameterValue ("displayRange");
+    noteSpellingValue = parameters.getRawParameterValue ("noteSpelling");
+
+    publishInitialReading();
+
+    analysisThread.startThread (juce::Thread::Priority::normal);
+    analysisThread.addTimeSliceClient (this, 0);
+
+    readProfileSwitch();
 }
 
-CorvanepluginAudioProcessor::~CorvanepluginAudioProcessor() = default;
-
-void CorvanepluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+CorvanepluginAudioProcessor::~CorvanepluginAudioProcessor()
 {
-    for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
-        buffer.clear (channel, 0, buffer.getNumSamples());
+    // Waits for a running analysis call to return before anything it uses goes away.
+    analysisThread.removeTimeSliceClient (this);
+    analysisThread.stopThread (2000);
+}
+
+void CorvanepluginAudioProcessor::publishInitialReading() noexcept
+{
+    corvane::PitchReading reading;
+    reading.tuningSystem = corvane::choiceFromIndex<corvane::TuningSystem> (tuningSystemValue);
+    reading.scale = corvane::choiceFromIndex<corvane::Scale> (scaleValue);
+    reading.rootNote = defaultRootNote;
+    publishedReading.store (reading);
+}
+
+void CorvanepluginAudioProcessor::readProfileSwitch()
+{
+    // Parsed as the framework parses a double; a value that is not a positive finite number
+    // of milliseconds leaves the renderer without a busy-wait.
+    const auto* text = std::getenv (profileSpinVariable);
+    if (text == nullptr)
+        return;
+
+    const auto milliseconds = juce::String (juce::CharPointer_UTF8 (text)).getDoubleValue();
+    if (milliseconds > 0.0 && std::isfinite (milliseconds))
+        profileSpinSeconds = milliseconds / 1000.0;
+}
+
+//==============================================================================
+const juce::String CorvanepluginAudioProcessor::getName() const
+{
+    return "Corvane";
+}
+
+void CorvanepluginAudioProcessor::prepareToPlay (double sampleRate, int)
+{
+    currentSampleRate.store (sampleRate);
+}
+
+void CorvanepluginAudioProcessor::releaseResources() {}
+
+double CorvanepluginAudioProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+
+bool CorvanepluginAudioProcessor::acceptsMidi() const
+{
+    return true;
+}
+
+bool CorvanepluginAudioProcessor::producesMidi() const
+{
+    return false;
+}
+
+bool CorvanepluginAudioProcessor::isMidiEffect() const
+{
+    return false;
 }
 
 juce::AudioProcessorEditor* CorvanepluginAudioProcessor::createEditor()
@@ -21,6 +168,233 @@ juce::AudioProcessorEditor* CorvanepluginAudioProcessor::createEditor()
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
+bool CorvanepluginAudioProcessor::hasEditor() const
+{
+    return true;
+}
+
+int CorvanepluginAudioProcessor::getNumPrograms()
+{
+    return 1;
+}
+
+int CorvanepluginAudioProcessor::getCurrentProgram()
+{
+    return 0;
+}
+
+void CorvanepluginAudioProcessor::setCurrentProgram (int) {}
+
+const juce::String CorvanepluginAudioProcessor::getProgramName (int)
+{
+    return {};
+}
+
+void CorvanepluginAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+bool CorvanepluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto mainOutput = layouts.getMainOutputChannelSet();
+    if (! isMonoOrStereo (mainOutput) || layouts.getMainInputChannelSet() != mainOutput)
+        return false;
+
+    if (layouts.inputBuses.size() > 1)
+    {
+        const auto& sidechain = layouts.inputBuses.getReference (1);
+        if (! sidechain.isDisabled() && ! isMonoOrStereo (sidechain))
+            return false;
+    }
+    return true;
+}
+
+//==============================================================================
+void CorvanepluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto numSamples = buffer.getNumSamples();
+    for (auto channel = getTotalNumInputChannels(); channel < buffer.getNumChannels(); ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    maintainRootNote (midi);
+
+    if (numSamples > 0)
+        captureInput (buffer);
+}
+
+void CorvanepluginAudioProcessor::maintainRootNote (const juce::MidiBuffer& midi) noexcept
+{
+    const auto requested = rootNoteRequest.exchange (-1);
+    if (requested >= lowestRootNote && requested <= highestRootNote)
+        rootNote = requested;
+
+    if (const auto step = rootStepRequest.exchange (0); step != 0)
+    {
+        // Widened so that any number of queued clicks clamps instead of overflowing.
+        const auto stepped = static_cast<long long> (rootNote) + step;
+        rootNote = static_cast<int> (std::clamp<long long> (stepped, lowestRootNote, highestRootNote));
+    }
+
+    // Requests come first so that a note played in the same block has the last word.
+    for (const auto metadata : midi)
+        applyMidiEvent (metadata.data, metadata.numBytes);
+
+    latchedRootNote.store (rootNote);
+}
+
+void CorvanepluginAudioProcessor::applyMidiEvent (const juce::uint8* data, int numBytes) noexcept
+{
+    if (numBytes < 3)
+        return;
+
+    const auto kind = data[0] & 0xf0;
+    const auto number = static_cast<int> (data[1]);
+    const auto velocity = data[2];
+
+    if (kind == 0x90 && velocity > 0 && number < 128)
+    {
+        // The first note played from silence latches the root; notes added while it is held
+        // leave it alone.
+        const auto note = static_cast<size_t> (number);
+        if (! heldNotes.test (note))
+        {
+            if (heldNotes.none())
+                rootNote = std::clamp (number, lowestRootNote, highestRootNote);
+            heldNotes.set (note);
+        }
+    }
+    else if ((kind == 0x80 || kind == 0x90) && number < 128)
+    {
+        heldNotes.reset (static_cast<size_t> (number));
+    }
+    else if (kind == 0xb0 && (number == 120 || number == 123))
+    {
+        heldNotes.reset();
+    }
+}
+
+void CorvanepluginAudioProcessor::captureInput (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto busIndex = audioInputSource.load() == 1 ? 1 : 0;
+
+    int firstChannel = 0;
+    int numChannels = 0;
+    if (busIndex < getBusCount (true))
+    {
+        if (const auto* bus = getBus (true, busIndex); bus != nullptr && bus->isEnabled())
+        {
+            firstChannel = getChannelIndexInProcessBlockBuffer (true, busIndex, 0);
+            numChannels = std::min (bus->getNumberOfChannels(), buffer.getNumChannels() - firstChannel);
+        }
+    }
+
+    const auto numSamples = buffer.getNumSamples();
+    if (numChannels <= 0)
+    {
+        writeSilenceToFifo (numSamples);
+        return;
+    }
+
+    const auto* const* channels = buffer.getArrayOfReadPointers() + firstChannel;
+    analysedChannel = corvane::chooseAnalysedChannel (channels, numChannels, numSamples, analysedChannel);
+    writeToFifo (channels[analysedChannel], numSamples);
+}
+
+void CorvanepluginAudioProcessor::writeToFifo (const float* samples, int numSamples) noexcept
+{
+    // When the FIFO is full the newest audio is dropped, never the oldest.
+    int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+    sampleFifo.prepareToWrite (numSamples, start1, size1, start2, size2);
+    std::copy_n (samples, size1, fifoBuffer.data() + start1);
+    std::copy_n (samples + size1, size2, fifoBuffer.data() + start2);
+    sampleFifo.finishedWrite (size1 + size2);
+}
+
+void CorvanepluginAudioProcessor::writeSilenceToFifo (int numSamples) noexcept
+{
+    int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+    sampleFifo.prepareToWrite (numSamples, start1, size1, start2, size2);
+    std::fill_n (fifoBuffer.data() + start1, size1, 0.0f);
+    std::fill_n (fifoBuffer.data() + start2, size2, 0.0f);
+    sampleFifo.finishedWrite (size1 + size2);
+}
+
+//==============================================================================
+int CorvanepluginAudioProcessor::useTimeSlice()
+{
+    const auto pending = sampleFifo.getNumReady();
+    if (pending == 0)
+        return emptyFifoWaitMs;
+
+    int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+    sampleFifo.prepareToRead (std::min (pending, corvane::frameLength - frameFill), start1, size1, start2, size2);
+    std::copy_n (fifoBuffer.data() + start1, size1, frame.data() + frameFill);
+    std::copy_n (fifoBuffer.data() + start2, size2, frame.data() + frameFill + size1);
+    sampleFifo.finishedRead (size1 + size2);
+    frameFill += size1 + size2;
+
+    if (frameFill == corvane::frameLength)
+    {
+        analyseFrame();
+        frameFill = 0;
+    }
+    return 0;
+}
+
+void CorvanepluginAudioProcessor::analyseFrame() noexcept
+{
+    const auto sampleRate = currentSampleRate.load();
+    const auto level = corvane::measureLevel (frame.data());
+    const auto detected = detector.detect (frame.data(), sampleRate);
+    inputLevel.store (static_cast<int> (corvane::inputLevelOf (corvane::frameEnergy (frame.data()))));
+
+    corvane::PitchTracker::Frame inputs;
+    inputs.detectedHz = detected;
+    inputs.level = level;
+    inputs.rootNote = latchedRootNote.load();
+    inputs.tuningSystem = corvane::choiceFromIndex<corvane::TuningSystem> (tuningSystemValue);
+    inputs.scale = corvane::choiceFromIndex<corvane::Scale> (scaleValue);
+    inputs.sampleRate = sampleRate;
+
+    publishedReading.store (tracker.track (inputs));
+    publishedHistory.store (tracker.history());
+    analysedFrames.fetch_add (1);
+}
+
+//==============================================================================
+void CorvanepluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    // copyState flushes the parameters into the tree and copies it under the tree's lock; the
+    // settings go onto the copy only, so saving never changes the live tree.
+    auto state = parameters.copyState();
+    state.setProperty ("latchedRootNote", latchedRootNote.load(), nullptr);
+    state.setProperty ("windowSize", windowSize.load(), nullptr);
+    state.setProperty ("audioInputSource", audioInputSource.load(), nullptr);
+
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void CorvanepluginAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr)
+        return;
+
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (stateType))
+        return;
+
+    const auto state = juce::ValueTree::fromXml (*xml);
+    parameters.replaceState (state);
+
+    // The root belongs to the audio thread, which puts the request in force at its next block.
+    rootNoteRequest.store (
+        restoredSetting (state, "latchedRootNote", lowestRootNote, highestRootNote, defaultRootNote));
+    windowSize.store (restoredSetting (state, "windowSize", 0, 1, 0));
+    audioInputSource.store (restoredSetting (state, "audioInputSource", 0, 1, 0));
+}
+
+//==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new CorvanepluginAudioProcessor();

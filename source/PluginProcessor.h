@@ -1,32 +1,159 @@
 #pragma once
 
+#include "analysis/FrameMeasurements.h"
+#include "analysis/PitchDetector.h"
+#include "analysis/PitchReading.h"
+#include "analysis/PitchTracker.h"
+#include "analysis/SequencedRecord.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class CorvanepluginAudioProcessor final : public juce::AudioProcessor
+#include <atomic>
+#include <bitset>
+#include <vector>
+
+/** The plug-in: passes audio through unchanged, captures one input channel for the pitch
+    analysis, keeps the root note, and publishes what the analysis finds for the editor and
+    the plot.
+
+    Threads: the host's audio thread runs processBlock; the "Corvane analysis" thread runs
+    useTimeSlice; the message thread runs the editor and state save/restore; the OpenGL thread
+    reads the published records. Nothing here takes a lock on the audio thread. */
+class CorvanepluginAudioProcessor final : public juce::AudioProcessor, private juce::TimeSliceClient
 {
 public:
+    static constexpr int fifoCapacity = 32768;
+    static constexpr int lowestRootNote = 36;  // C2
+    static constexpr int highestRootNote = 78; // F#5
+    static constexpr int defaultRootNote = 60;
+
     CorvanepluginAudioProcessor();
     ~CorvanepluginAudioProcessor() override;
 
-    const juce::String getName() const override { return "Corvane"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
     juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    /** A consistent copy of the latest frame's reading. [any thread, lock-free] */
+    corvane::PitchReading latestReading() const noexcept { return publishedReading.load(); }
+
+    /** A consistent copy of the pitch history. [any thread, lock-free] */
+    corvane::PitchHistory latestHistory() const noexcept { return publishedHistory.load(); }
+
+    /** The host's sample rate, 0 before prepareToPlay. [any thread] */
+    double getCurrentSampleRate() const noexcept { return currentSampleRate.load(); }
+
+    /** Frames analysed since construction. [any thread] */
+    int getAnalysedFrameCount() const noexcept { return analysedFrames.load(); }
+
+    // The parameter tree: four choice parameters. [message thread; attachments]
+    juce::AudioProcessorValueTreeState parameters;
 
 private:
+    // [audio thread writes, analysis thread reads] samples of the analysed channel.
+    juce::AbstractFifo sampleFifo { fifoCapacity };
+    std::vector<float> fifoBuffer;
+    // [analysis thread] the frame being gathered.
+    std::vector<float> frame;
+    int frameFill = 0;
+
+    // [audio thread] notes held on the MIDI input, the working root, the channel analysed last.
+    std::bitset<128> heldNotes;
+    int rootNote = defaultRootNote;
+    int analysedChannel = 0;
+
+    // [analysis thread]
+    corvane::PitchDetector detector;
+    corvane::PitchTracker tracker;
+
+    // [analysis thread writes, any thread reads]
+    corvane::SequencedRecord<corvane::PitchReading> publishedReading;
+    corvane::SequencedRecord<corvane::PitchHistory> publishedHistory;
+
+public:
+    /** Nonzero while the screenshot run shows a staged display: the plot then draws
+        overrideHistory, and the editor shows the input as loud enough. The history is written
+        first, then this flag (release); readers load the flag first (acquire). */
+    std::atomic<int> displayOverride { 0 };
+    corvane::PitchHistory overrideHistory;
+
+    /** Seconds the plot renderer busy-waits after each frame, to profile a loaded machine. */
+    double profileSpinSeconds = 0.0;
+
+    // The parameters' raw values (the choice index as a float). [any thread]
+    std::atomic<float>* tuningSystemValue = nullptr;
+    std::atomic<float>* scaleValue = nullptr;
+    std::atomic<float>* displayRangeValue = nullptr;
+    std::atomic<float>* noteSpellingValue = nullptr;
+
+    /** The root as every other thread sees it; always within lowestRootNote..highestRootNote.
+        Written only by the audio thread, once per block. */
+    std::atomic<int> latchedRootNote { defaultRootNote };
+
+    /** A root note to put in force at the next block, -1 for none. [state restore writes,
+        audio thread takes] */
+    std::atomic<int> rootNoteRequest { -1 };
+
+    /** Semitones still to add to the root; writers add to it. [message thread adds, audio
+        thread takes] */
+    std::atomic<int> rootStepRequest { 0 };
+
+    /** 0 = Normal, 1 = Big. [message thread] */
+    std::atomic<int> windowSize { 0 };
+
+    /** 0 = main input, 1 = side-chain. [message thread writes, audio thread reads] */
+    std::atomic<int> audioInputSource { 0 };
+
+    /** The latest frame's corvane::InputLevel. [analysis thread writes, editor reads] */
+    std::atomic<int> inputLevel { static_cast<int> (corvane::InputLevel::silent) };
+
+private:
+    std::atomic<double> currentSampleRate { 0.0 };
+    std::atomic<int> analysedFrames { 0 };
+
+public:
+    // Plot settings the renderer reads. [any thread]
+    std::atomic<float> historySeconds { 7.25f };
+    std::atomic<float> inTuneCents { 15.0f };
+    std::atomic<float> litBandScale { 1.1f };
+
+private:
+    juce::TimeSliceThread analysisThread { "Corvane analysis" };
+
+    int useTimeSlice() override;
+    void analyseFrame() noexcept;
+    void publishInitialReading() noexcept;
+
+    void maintainRootNote (const juce::MidiBuffer& midi) noexcept;
+    void applyMidiEvent (const juce::uint8* data, int numBytes) noexcept;
+    void captureInput (const juce::AudioBuffer<float>& buffer) noexcept;
+    void writeToFifo (const float* samples, int numSamples) noexcept;
+    void writeSilenceToFifo (int numSamples) noexcept;
+
+    void readProfileSwitch();
+
+    // Lets the tests stop the analysis thread and drive the framing step by step.
+    friend struct ProcessorTestAccess;
+
+    static_assert (std::atomic<int>::is_always_lock_free);
+    static_assert (std::atomic<float>::is_always_lock_free);
+    static_assert (std::atomic<double>::is_always_lock_free);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvanepluginAudioProcessor)
 };

@@ -1,0 +1,103 @@
+#include "analysis/PitchDetector.h"
+
+#include "analysis/FrameMeasurements.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane
+{
+PitchDetector::PitchDetector()
+    : difference (static_cast<size_t> (largestLag + 1), 0.0)
+    , normalisedDifference (static_cast<size_t> (largestLag + 1), 0.0)
+{
+}
+
+PitchDetector::LagRange PitchDetector::lagRange (double sampleRate) noexcept
+{
+    if (! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
+        return {};
+
+    const auto shortest = std::ceil (sampleRate / highestSearchedHz);
+    if (shortest > largestLag)
+        return {};
+
+    const auto longest = std::min (std::floor (sampleRate / lowestSearchedHz), static_cast<double> (largestLag));
+    return { std::max (2, static_cast<int> (shortest)), static_cast<int> (longest) };
+}
+
+std::optional<float> PitchDetector::detect (const float* frame, double sampleRate) noexcept
+{
+    // A non-finite sample makes the energy non-finite, and such a frame has no pitch.
+    const auto energy = frameEnergy (frame);
+    if (! std::isfinite (energy) || energy <= 0.0 || energy < energyGate)
+        return std::nullopt;
+
+    const auto lags = lagRange (sampleRate);
+    if (lags.first > lags.last)
+        return std::nullopt;
+
+    computeDifference (frame, lags.last);
+    normaliseDifference (lags.last);
+
+    // Only the first dip below the threshold counts, even when a later one is deeper.
+    int dip = lags.first;
+    while (dip <= lags.last && ! (normalisedDifference[static_cast<size_t> (dip)] < threshold))
+        ++dip;
+    if (dip > lags.last)
+        return std::nullopt;
+
+    while (dip < lags.last && normalisedDifference[static_cast<size_t> (dip + 1)]
+                                  < normalisedDifference[static_cast<size_t> (dip)])
+        ++dip;
+
+    const auto frequency = sampleRate / refinedLag (dip, lags.last);
+    if (frequency < static_cast<double> (lowestAcceptedHz) || frequency > static_cast<double> (highestAcceptedHz))
+        return std::nullopt;
+
+    return static_cast<float> (frequency);
+}
+
+void PitchDetector::computeDifference (const float* frame, int maxLag) noexcept
+{
+    for (int lag = 0; lag <= maxLag; ++lag)
+    {
+        double sum = 0.0;
+        for (int j = 0; j < windowLength; ++j)
+        {
+            const auto delta = static_cast<double> (frame[j]) - static_cast<double> (frame[j + lag]);
+            sum += delta * delta;
+        }
+        difference[static_cast<size_t> (lag)] = sum;
+    }
+}
+
+void PitchDetector::normaliseDifference (int maxLag) noexcept
+{
+    normalisedDifference[0] = 1.0;
+    double runningSum = 0.0;
+    for (int lag = 1; lag <= maxLag; ++lag)
+    {
+        const auto d = difference[static_cast<size_t> (lag)];
+        runningSum += d;
+        normalisedDifference[static_cast<size_t> (lag)] = runningSum > 0.0 ? d * lag / runningSum : 1.0;
+    }
+}
+
+double PitchDetector::refinedLag (int dip, int maxLag) const noexcept
+{
+    if (dip <= 0 || dip >= maxLag)
+        return dip;
+
+    const auto before = normalisedDifference[static_cast<size_t> (dip - 1)];
+    const auto at = normalisedDifference[static_cast<size_t> (dip)];
+    const auto after = normalisedDifference[static_cast<size_t> (dip + 1)];
+    if (at > before || at > after)
+        return dip; // the dip sits right at the shortest lag, on a falling slope
+
+    const auto curvature = before - 2.0 * at + after;
+    if (curvature > 0.0)
+        return dip + (before - after) * 0.5 / curvature;
+    return dip;
+}
+} // namespace corvane

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+namespace corvane
+{
+/** Finds the fundamental frequency of one frame with the YIN method (de Cheveigné and
+    Kawahara, "YIN, a fundamental frequency estimator for speech and music", JASA 2002):
+    the difference function over a 1024-sample window, its cumulative-mean-normalised form,
+    an absolute threshold of 0.2, a descent to the local minimum and parabolic refinement.
+
+    Only pitches from half a semitone below C2 to half a semitone above C6 are reported.
+    Every sum is taken in double precision in index order, so the result is a pure function of
+    the frame and the sample rate. Both working buffers are allocated by the constructor;
+    detect() allocates nothing and keeps no state between frames. [analysis thread] */
+class PitchDetector final
+{
+public:
+    static constexpr int windowLength = 1024;
+    static constexpr int largestLag = 1024;
+    static constexpr double highestSearchedHz = 1300.0;
+    static constexpr double lowestSearchedHz = 60.0;
+    static constexpr double threshold = 0.2;
+    static constexpr float lowestAcceptedHz = 63.544f;
+    static constexpr float highestAcceptedHz = 1077.1647f;
+
+    PitchDetector();
+
+    /** The fundamental of a frame of 2048 samples (oldest first) in Hz, or nothing when the
+        frame is too quiet, holds a non-finite sample, has no clear period in the searched
+        range, or its pitch lies outside the accepted range. A sample rate of 0 or less (before
+        the host has given one) finds nothing. */
+    std::optional<float> detect (const float* frame, double sampleRate) noexcept;
+
+    /** The lag range searched at a sample rate; empty (first > last) when nothing can be. */
+    struct LagRange
+    {
+        int first = 0;
+        int last = -1;
+    };
+    static LagRange lagRange (double sampleRate) noexcept;
+
+private:
+    std::vector<double> difference;
+    std::vector<double> normalisedDifference;
+
+    void computeDifference (const float* frame, int maxLag) noexcept;
+    void normaliseDifference (int maxLag) noexcept;
+    double refinedLag (int dip, int maxLag) const noexcept;
+};
+} // namespace corvane

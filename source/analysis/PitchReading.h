@@ -1,0 +1,55 @@
+#pragma once
+
+#include "theory/Scales.h"
+#include "theory/Tuning.h"
+
+#include <array>
+#include <optional>
+#include <type_traits>
+
+namespace corvane
+{
+/** The scale step nearest to a detected pitch. */
+struct NearestNote
+{
+    int midiNote = 0;           // the step's MIDI note: root + semitonesAboveRoot
+    float cents = 0.0f;         // deviation from the step's target frequency, positive is sharp
+    int semitonesAboveRoot = 0; // negative below the root
+};
+
+/** What one analysed frame found, as published for the editor and the plot. */
+struct PitchReading
+{
+    float peak = 0.0f;                 // largest |sample| of the frame's newest 512 samples
+    float rms = 0.0f;                  // RMS of the same samples
+    bool clipping = false;             // peak at or above the clipping threshold
+    std::optional<float> frequencyHz;  // smoothed frequency; empty when the frame had no pitch
+    TuningSystem tuningSystem = TuningSystem::equalTemperament;
+    Scale scale = Scale::major;
+    std::optional<NearestNote> nearestNote; // empty without pitch or outside MIDI 0..127
+    int rootNote = 60;                 // the latched root this frame was related to
+};
+
+/** The last frames' smoothed frequencies, as a ring; 0 marks a frame without pitch. */
+struct PitchHistory
+{
+    static constexpr int capacity = 1024;
+
+    std::array<float, capacity> frequencies {};
+    int writeIndex = 0; // the slot the next frame goes to; the newest is at writeIndex - 1
+    int count = 0;      // valid entries, stops growing at capacity
+
+    /** Appends one frame's entry, overwriting the oldest once the ring is full. */
+    void append (float frequency) noexcept
+    {
+        frequencies[static_cast<size_t> (writeIndex)] = frequency;
+        writeIndex = (writeIndex + 1) % capacity;
+        if (count < capacity)
+            ++count;
+    }
+};
+
+static_assert (std::is_trivially_copyable_v<PitchReading>);
+static_assert (std::is_trivially_copyable_v<PitchHistory>);
+static_assert (sizeof (PitchHistory) == 4104);
+} // namespace corvane

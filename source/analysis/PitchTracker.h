@@ -1,0 +1,54 @@
+#pragma once
+
+#include "analysis/FrameMeasurements.h"
+#include "analysis/PitchReading.h"
+
+#include <optional>
+
+namespace corvane
+{
+/** The scale step nearest to a frequency, relative to a root note, in a tuning system.
+    Other scales than chromatic search the steps -48..+48 of the scale; the chromatic scale
+    rounds to the nearest semitone (equal temperament) or to the nearest of the twelve just
+    ratios within the octave. Empty when the step's MIDI note falls outside 0..127 or the
+    frequency is not a positive finite number. */
+std::optional<NearestNote> nearestScaleStep (float frequencyHz, int rootNote, TuningSystem tuning, Scale scale) noexcept;
+
+/** Turns the detector's per-frame results into readings: smooths the frequency with a one-pole
+    low-pass of 0.2 s, relates it to the nearest scale step and keeps the history ring. The
+    same code runs in the plug-in and in the offline analysis tool. Allocates nothing.
+    [analysis thread] */
+class PitchTracker final
+{
+public:
+    static constexpr double smoothingTimeConstantSeconds = 0.2;
+
+    /** The inputs of one frame. */
+    struct Frame
+    {
+        std::optional<float> detectedHz;
+        LevelMeasurement level;
+        int rootNote = 60;
+        TuningSystem tuningSystem = TuningSystem::equalTemperament;
+        Scale scale = Scale::major;
+        double sampleRate = 0.0;
+    };
+
+    /** Tracks one frame: updates the smoothing state, appends to the history and returns the
+        frame's reading. */
+    PitchReading track (const Frame& frame) noexcept;
+
+    /** The history ring as it stands after the last tracked frame. */
+    const PitchHistory& history() const noexcept { return ring; }
+
+    /** The weight of a new frame in the smoothing at a sample rate (1 when none is known). */
+    static float smoothingWeight (double sampleRate) noexcept;
+
+private:
+    float smoothedHz = 0.0f;
+    bool hasSmoothed = false;
+    PitchHistory ring;
+
+    std::optional<float> smooth (std::optional<float> detectedHz, double sampleRate) noexcept;
+};
+} // namespace corvane

@@ -31,3 +31,16 @@ corvane_add_plugin_test(corvane_processor_tests
     tests/processor/ProcessorBasicsTest.cpp
     tests/processor/RootNoteTest.cpp
     tests/processor/CaptureTest.cpp)
+
+# Replaces the C library's allocator and lock entry points to watch the audio thread, so it
+# gets an executable of its own.
+corvane_add_plugin_test(corvane_realtime_tests
+    tests/realtime/RealtimeWatch.cpp
+    tests/realtime/AudioThreadTest.cpp)
+target_link_libraries(corvane_realtime_tests PRIVATE ${CMAKE_DL_LIBS})
+
+add_executable(corvane_analysis_tests
+    tests/analysis/PitchDetectorTest.cpp)
+target_link_libraries(corvane_analysis_tests PRIVATE corvane_core GTest::gtest_main)
+target_compile_options(corvane_analysis_tests PRIVATE ${CORVANE_WARNING_FLAGS})
+gtest_discover_tests(corvane_analysis_tests DISCOVERY_MODE PRE_TEST)

@@ -1,0 +1,179 @@
+#include "processor/ProcessorFixture.h"
+#include "realtime/RealtimeWatch.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+using namespace testing_support;
+
+namespace
+{
+juce::MidiBuffer midiTraffic (int blockLength, int seed)
+{
+    juce::MidiBuffer midi;
+    juce::Random random (seed);
+    const auto last = std::max (0, blockLength - 1);
+    for (int i = 0; i < 6; ++i)
+    {
+        const auto note = random.nextInt (128);
+        midi.addEvent (juce::MidiMessage::noteOn (1 + random.nextInt (16), note, static_cast<juce::uint8> (1 + random.nextInt (127))),
+                       random.nextInt (last + 1));
+        midi.addEvent (juce::MidiMessage::noteOff (1, note), random.nextInt (last + 1));
+    }
+    midi.addEvent (juce::MidiMessage::controllerEvent (3, 123, 0), last);
+    midi.addEvent (juce::MidiMessage::controllerEvent (4, 120, 0), last);
+    midi.addEvent (juce::MidiMessage::noteOn (2, 64, 0.0f), 0); // velocity 0: a note-off
+    midi.addEvent (juce::MidiMessage::pitchWheel (1, 12000), last);
+    return midi;
+}
+
+void fillWithSignal (juce::AudioBuffer<float>& buffer, int seed)
+{
+    juce::Random random (seed);
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        const auto frequency = 100.0f + 150.0f * static_cast<float> (ch + seed % 5);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (ch, i, 0.4f * std::sin (0.01f * frequency * static_cast<float> (i)) + 0.05f * random.nextFloat());
+    }
+}
+} // namespace
+
+TEST (RealtimeWatch, SeesAllocationsAndLocks)
+{
+    realtime::ScopedWatch watch;
+    {
+        std::vector<int> values (100);
+        std::mutex mutex;
+        std::lock_guard<std::mutex> lock (mutex);
+        juce::String text ("not a short string, so it goes to the heap");
+        text << 42;
+    }
+    const auto counts = watch.counts();
+    EXPECT_GE (counts.allocations, 2);
+    EXPECT_GE (counts.deallocations, 2);
+    EXPECT_EQ (counts.locks, 1);
+    EXPECT_FALSE (counts.isClean());
+}
+
+TEST (AudioThread, ProcessBlockNeitherAllocatesNorLocks)
+{
+    struct Layout
+    {
+        int mainChannels;
+        int sidechainChannels;
+    };
+    const Layout layouts[] = { { 2, 0 }, { 2, 2 }, { 1, 0 }, { 1, 1 }, { 2, 1 } };
+    const int blockLengths[] = { 1, 2, 3, 17, 64, 256, 511, 512, 1024, 2048, 4096 };
+
+    for (const auto& layout : layouts)
+    {
+        auto processor = makeProcessor (48000.0, layout.mainChannels, layout.sidechainChannels, 4096);
+        ASSERT_NE (processor, nullptr);
+        const auto numChannels = layout.mainChannels + layout.sidechainChannels;
+
+        for (const auto length : blockLengths)
+        {
+            for (int source : { 0, 1 })
+            {
+                // Everything a block needs is made before the watch starts, as a host would.
+                std::vector<juce::AudioBuffer<float>> buffers;
+                std::vector<juce::MidiBuffer> midi;
+                for (int block = 0; block < 12; ++block)
+                {
+                    buffers.emplace_back (numChannels, length);
+                    fillWithSignal (buffers.back(), block + length);
+                    midi.push_back (block % 3 == 0 ? juce::MidiBuffer {} : midiTraffic (length, block));
+                }
+                processor->audioInputSource = source;
+
+                realtime::Counts counts;
+                {
+                    realtime::ScopedWatch watch;
+                    for (size_t block = 0; block < buffers.size(); ++block)
+                    {
+                        processor->rootStepRequest += (block % 2 == 0) ? 1 : -1;
+                        processor->rootNoteRequest = 40 + static_cast<int> (block);
+                        processor->processBlock (buffers[block], midi[block]);
+                    }
+                    counts = watch.counts();
+                }
+                EXPECT_TRUE (counts.isClean())
+                    << numChannels << " channels, blocks of " << length << ", source " << source << ": "
+                    << counts.allocations << " allocations, " << counts.deallocations << " frees, " << counts.locks
+                    << " locks, " << counts.waits << " waits";
+            }
+        }
+    }
+}
+
+TEST (AudioThread, FullFifoPathNeitherAllocatesNorLocks)
+{
+    auto processor = makeProcessor (48000.0, 2, 2, 4096);
+    ProcessorTestAccess::stopAnalysisThread (*processor);
+    juce::AudioBuffer<float> buffer (4, 4096);
+    fillWithSignal (buffer, 3);
+    juce::MidiBuffer midi;
+
+    realtime::ScopedWatch watch;
+    for (int block = 0; block < 20; ++block) // 80k samples into a 32k FIFO
+        processor->processBlock (buffer, midi);
+    const auto counts = watch.counts();
+
+    EXPECT_TRUE (counts.isClean()) << counts.allocations << " allocations, " << counts.locks << " locks";
+    EXPECT_EQ (ProcessorTestAccess::pendingSamples (*processor), CorvanepluginAudioProcessor::fifoCapacity - 1);
+}
+
+TEST (AnalysisThread, FrameAnalysisNeitherAllocatesNorLocks)
+{
+    for (const double sampleRate : { 0.0, 8000.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        auto processor = makeProcessor (sampleRate > 0.0 ? sampleRate : 48000.0, 1, 0, 2048);
+        processor->prepareToPlay (sampleRate, 2048);
+        ProcessorTestAccess::stopAnalysisThread (*processor);
+
+        juce::AudioBuffer<float> buffer (1, 2048);
+        juce::MidiBuffer midi;
+        int slices = 0;
+        realtime::Counts counts;
+        for (int frame = 0; frame < 8; ++frame)
+        {
+            fillWithSignal (buffer, frame);
+            if (frame % 4 == 3)
+                buffer.clear();
+            processor->processBlock (buffer, midi);
+
+            realtime::ScopedWatch watch;
+            while (ProcessorTestAccess::useTimeSlice (*processor) == 0)
+                ++slices;
+            const auto frameCounts = watch.counts();
+            counts.allocations += frameCounts.allocations;
+            counts.locks += frameCounts.locks;
+        }
+        EXPECT_EQ (processor->getAnalysedFrameCount(), 8);
+        EXPECT_EQ (counts.allocations, 0) << "at " << sampleRate << " Hz";
+        EXPECT_EQ (counts.locks, 0) << "at " << sampleRate << " Hz";
+    }
+}
+
+TEST (Lifecycle, HundredsOfProcessorsComeAndGoWithoutLeaking)
+{
+    const auto cycle = [] (int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            auto processor = makeProcessor (48000.0, 2, 2);
+            processSilence (*processor, 4096);
+            // Destroyed while its analysis thread may be in the middle of a frame.
+        }
+    };
+
+    cycle (5); // the framework's own one-time allocations
+    const auto before = realtime::liveAllocations();
+    cycle (300);
+    const auto after = realtime::liveAllocations();
+    EXPECT_LE (after - before, 16) << "live allocations grew by " << (after - before) << " over 300 processors";
+}

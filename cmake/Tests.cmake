@@ -44,3 +44,20 @@ add_executable(corvane_analysis_tests
 target_link_libraries(corvane_analysis_tests PRIVATE corvane_core GTest::gtest_main)
 target_compile_options(corvane_analysis_tests PRIVATE ${CORVANE_WARNING_FLAGS})
 gtest_discover_tests(corvane_analysis_tests DISCOVERY_MODE PRE_TEST)
+
+# Loads the built VST3 bundle through JUCE's own VST3 hosting, as a DAW would. Hosting needs
+# JUCE compiled with the VST3 host switched on, so this test builds the modules it uses itself.
+juce_add_console_app(corvane_host_tests PRODUCT_NAME "Corvane host tests")
+target_sources(corvane_host_tests PRIVATE tests/host/HostedPluginTest.cpp tests/JuceTestMain.cpp)
+target_compile_definitions(corvane_host_tests PRIVATE
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    CORVANE_VST3_BUNDLE="$<TARGET_GENEX_EVAL:Corvane_VST3,$<TARGET_PROPERTY:Corvane_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
+target_link_libraries(corvane_host_tests PRIVATE
+    juce::juce_audio_processors
+    PkgConfig::CORVANE_SYSTEM_CODECS
+    juce::juce_recommended_config_flags
+    GTest::gtest)
+add_dependencies(corvane_host_tests Corvane_VST3)
+gtest_discover_tests(corvane_host_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)

@@ -1,0 +1,166 @@
+// Loads the built VST3 bundle the way a host does, through JUCE's VST3 hosting, and checks the
+// plug-in from the outside.
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+std::unique_ptr<juce::AudioPluginInstance> loadCorvane (juce::PluginDescription* descriptionOut = nullptr)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, CORVANE_VST3_BUNDLE);
+    if (types.size() != 1)
+        return nullptr;
+
+    if (descriptionOut != nullptr)
+        *descriptionOut = *types[0];
+
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
+    EXPECT_TRUE (error.isEmpty()) << error;
+    return instance;
+}
+
+juce::AudioProcessor::BusesLayout stereoLayout (bool sidechainEnabled)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::stereo());
+    layout.inputBuses.add (sidechainEnabled ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::disabled());
+    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    return layout;
+}
+} // namespace
+
+TEST (HostedPlugin, IdentityAndBuses)
+{
+    juce::PluginDescription description;
+    auto plugin = loadCorvane (&description);
+    ASSERT_NE (plugin, nullptr) << "could not load " << CORVANE_VST3_BUNDLE;
+
+    EXPECT_EQ (description.name, "Corvane");
+    EXPECT_EQ (description.pluginFormatName, "VST3");
+    EXPECT_EQ (description.version, "1.2.0");
+    EXPECT_TRUE (description.category.contains ("Fx")) << description.category;
+    EXPECT_FALSE (description.isInstrument);
+    EXPECT_EQ (plugin->getName(), "Corvane");
+    EXPECT_TRUE (plugin->acceptsMidi());
+    EXPECT_FALSE (plugin->producesMidi());
+    EXPECT_TRUE (plugin->hasEditor());
+
+    ASSERT_EQ (plugin->getBusCount (true), 2);
+    ASSERT_EQ (plugin->getBusCount (false), 1);
+    EXPECT_EQ (plugin->getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (plugin->getBus (true, 1)->getName(), "Sidechain");
+    EXPECT_EQ (plugin->getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (plugin->getBus (true, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_EQ (plugin->getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_FALSE (plugin->getBus (true, 1)->isEnabled());
+
+    EXPECT_TRUE (plugin->checkBusesLayoutSupported (stereoLayout (true)));
+    auto monoInStereoOut = stereoLayout (false);
+    monoInStereoOut.inputBuses.getReference (0) = juce::AudioChannelSet::mono();
+    EXPECT_FALSE (plugin->checkBusesLayoutSupported (monoInStereoOut));
+}
+
+TEST (HostedPlugin, FourChoiceParametersWithTheirChoicesAndDefaults)
+{
+    auto plugin = loadCorvane();
+    ASSERT_NE (plugin, nullptr);
+
+    struct Expected
+    {
+        const char* name;
+        int numChoices;
+        int defaultIndex;
+        juce::StringArray someChoices; // index 0, the default, the last
+    };
+    const Expected expected[] = {
+        { "Tuning System", 2, 0, { "Equal Temperament", "Equal Temperament", "Just Intonation" } },
+        { "Scale", 26, 1, { "Chromatic", "Major", "Bebop Dominant" } },
+        { "Display Range", 3, 0, { "Two Octaves", "Two Octaves", "Two Half Octaves" } },
+        { "Note Spelling", 2, 0, { "Flats", "Flats", "Sharps" } },
+    };
+
+    // The VST3 wrapper may add a bypass parameter of its own; ours come first, in order.
+    const auto& parameters = plugin->getParameters();
+    ASSERT_GE (parameters.size(), 4);
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto& e = expected[i];
+        auto* parameter = parameters[i];
+        SCOPED_TRACE (e.name);
+        EXPECT_EQ (parameter->getName (100), e.name);
+        EXPECT_EQ (parameter->getNumSteps(), e.numChoices);
+        EXPECT_TRUE (parameter->isAutomatable());
+
+        const auto toNormalised = [&] (int index) { return static_cast<float> (index) / static_cast<float> (e.numChoices - 1); };
+        EXPECT_NEAR (parameter->getDefaultValue(), toNormalised (e.defaultIndex), 1.0e-6);
+        EXPECT_NEAR (parameter->getValue(), toNormalised (e.defaultIndex), 1.0e-6);
+        EXPECT_EQ (parameter->getText (toNormalised (0), 100), e.someChoices[0]);
+        EXPECT_EQ (parameter->getText (toNormalised (e.defaultIndex), 100), e.someChoices[1]);
+        EXPECT_EQ (parameter->getText (toNormalised (e.numChoices - 1), 100), e.someChoices[2]);
+    }
+}
+
+TEST (HostedPlugin, StateCarriesTheParameterIds)
+{
+    auto plugin = loadCorvane();
+    ASSERT_NE (plugin, nullptr);
+
+    // The host wraps the plug-in's own block, base64-encoded, in an XML document of its own.
+    juce::MemoryBlock hostState;
+    plugin->getStateInformation (hostState);
+    const auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize()));
+    ASSERT_NE (wrapper, nullptr);
+    const auto* component = wrapper->getChildByName ("IComponent");
+    ASSERT_NE (component, nullptr);
+    juce::MemoryBlock state;
+    ASSERT_TRUE (state.fromBase64Encoding (component->getAllSubText()));
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "CorvaneState");
+    EXPECT_EQ (xml->getStringAttribute ("latchedRootNote"), "60");
+
+    juce::StringArray ids;
+    for (const auto* child : xml->getChildWithTagNameIterator ("PARAM"))
+        ids.add (child->getStringAttribute ("id"));
+    EXPECT_EQ (ids, juce::StringArray ({ "displayRange", "noteSpelling", "scale", "tuningSystem" }));
+}
+
+TEST (HostedPlugin, AudioPassesThroughBitExact)
+{
+    for (const bool sidechain : { false, true })
+    {
+        SCOPED_TRACE (sidechain ? "side-chain enabled" : "side-chain disabled");
+        auto plugin = loadCorvane();
+        ASSERT_NE (plugin, nullptr);
+        ASSERT_TRUE (plugin->setBusesLayout (stereoLayout (sidechain)));
+        plugin->prepareToPlay (48000.0, 512);
+
+        const auto numChannels = sidechain ? 4 : 2;
+        ASSERT_EQ (plugin->getTotalNumInputChannels(), numChannels);
+
+        juce::Random random (7);
+        for (int block = 0; block < 20; ++block)
+        {
+            juce::AudioBuffer<float> buffer (numChannels, 512);
+            for (int ch = 0; ch < numChannels; ++ch)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample (ch, i, random.nextFloat() * 2.0f - 1.0f);
+            const juce::AudioBuffer<float> input (buffer);
+
+            juce::MidiBuffer midi;
+            midi.addEvent (juce::MidiMessage::noteOn (1, 64, 0.8f), 10);
+            plugin->processBlock (buffer, midi);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 512; ++i)
+                    ASSERT_EQ (buffer.getSample (ch, i), input.getSample (ch, i)) << "channel " << ch << " sample " << i;
+        }
+        plugin->releaseResources();
+    }
+}

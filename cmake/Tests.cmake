@@ -30,7 +30,8 @@ endfunction()
 corvane_add_plugin_test(corvane_processor_tests
     tests/processor/ProcessorBasicsTest.cpp
     tests/processor/RootNoteTest.cpp
-    tests/processor/CaptureTest.cpp)
+    tests/processor/CaptureTest.cpp
+    tests/processor/StateTest.cpp)
 
 # Replaces the C library's allocator and lock entry points to watch the audio thread, so it
 # gets an executable of its own.

@@ -1,0 +1,295 @@
+#include "processor/ProcessorFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+
+using namespace testing_support;
+
+namespace
+{
+const std::string defaultDocument =
+    R"(<?xml version="1.0" encoding="UTF-8"?> <CorvaneState latchedRootNote="60" windowSize="0" audioInputSource="0">)"
+    R"(<PARAM id="displayRange" value="0.0"/><PARAM id="noteSpelling" value="0.0"/><PARAM id="scale" value="1.0"/>)"
+    R"(<PARAM id="tuningSystem" value="0.0"/></CorvaneState>)";
+
+/** A state block around a text: magic, length field (the text's length unless given), text and
+    the closing zero. */
+juce::MemoryBlock stateBlock (const std::string& text, std::optional<juce::int32> lengthField = std::nullopt,
+                              juce::uint32 magic = 0x21324356)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (static_cast<int> (magic));
+    out.writeInt (lengthField.value_or (static_cast<juce::int32> (text.size())));
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+std::string blockText (const juce::MemoryBlock& block)
+{
+    return std::string (static_cast<const char*> (block.getData()) + 8, block.getSize() - 9);
+}
+
+juce::MemoryBlock save (juce::AudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+void restore (juce::AudioProcessor& processor, const juce::MemoryBlock& block)
+{
+    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+}
+
+float choiceIndex (CorvanepluginAudioProcessor& processor, const char* id)
+{
+    return processor.parameters.getRawParameterValue (id)->load();
+}
+
+void setChoice (CorvanepluginAudioProcessor& processor, const char* id, int index)
+{
+    auto* parameter = dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter (id));
+    *parameter = index;
+}
+
+/** Everything a restore could change. */
+struct Snapshot
+{
+    float tuning, scale, range, spelling;
+    int rootRequest, windowSize, source;
+
+    static Snapshot of (CorvanepluginAudioProcessor& p)
+    {
+        return { choiceIndex (p, "tuningSystem"), choiceIndex (p, "scale"), choiceIndex (p, "displayRange"),
+                 choiceIndex (p, "noteSpelling"), p.rootNoteRequest.load(), p.windowSize.load(), p.audioInputSource.load() };
+    }
+
+    bool operator== (const Snapshot&) const = default;
+};
+
+/** A processor with every setting away from its default. */
+std::unique_ptr<CorvanepluginAudioProcessor> makeCustomisedProcessor()
+{
+    auto processor = makeProcessor();
+    setChoice (*processor, "tuningSystem", 1);
+    setChoice (*processor, "scale", 7);
+    setChoice (*processor, "displayRange", 2);
+    setChoice (*processor, "noteSpelling", 1);
+    processor->windowSize = 1;
+    processor->audioInputSource = 1;
+    processor->rootNoteRequest = 47;
+    processSilence (*processor, 8);
+    return processor;
+}
+
+std::string document (const std::string& rootAttributes, const std::string& children = "")
+{
+    return R"(<?xml version="1.0" encoding="UTF-8"?> <CorvaneState )" + rootAttributes + ">" + children + "</CorvaneState>";
+}
+} // namespace
+
+TEST (State, DefaultsSaveToTheExactBlock)
+{
+    auto processor = makeProcessor();
+    const auto block = save (*processor);
+
+    ASSERT_EQ (block.getSize(), 279u);
+    ASSERT_EQ (defaultDocument.size(), 270u);
+    const auto* bytes = static_cast<const unsigned char*> (block.getData());
+    EXPECT_EQ (std::memcmp (bytes, "VC2!", 4), 0);
+    EXPECT_EQ (bytes[4], 0x0e);
+    EXPECT_EQ (bytes[5], 0x01);
+    EXPECT_EQ (bytes[6], 0x00);
+    EXPECT_EQ (bytes[7], 0x00);
+    EXPECT_EQ (blockText (block), defaultDocument);
+    EXPECT_EQ (bytes[278], 0x00);
+}
+
+TEST (State, SavingIsRepeatableAndLeavesTheLiveTreeAlone)
+{
+    auto processor = makeCustomisedProcessor();
+    const auto first = save (*processor);
+    const auto second = save (*processor);
+    EXPECT_EQ (first, second);
+
+    for (const auto* name : { "latchedRootNote", "windowSize", "audioInputSource" })
+        EXPECT_FALSE (processor->parameters.state.hasProperty (name)) << name;
+
+    EXPECT_EQ (blockText (first),
+               document (R"(latchedRootNote="47" windowSize="1" audioInputSource="1")",
+                         R"(<PARAM id="displayRange" value="2.0"/><PARAM id="noteSpelling" value="1.0"/>)"
+                         R"(<PARAM id="scale" value="7.0"/><PARAM id="tuningSystem" value="1.0"/>)"));
+}
+
+TEST (State, RoundTripBetweenInstances)
+{
+    auto source = makeCustomisedProcessor();
+    const auto block = save (*source);
+
+    auto target = makeProcessor();
+    restore (*target, block);
+    processSilence (*target, 8);
+    EXPECT_EQ (target->latchedRootNote.load(), 47);
+    EXPECT_EQ (save (*target), block);
+}
+
+TEST (State, UnrecognisedBlocksChangeNothing)
+{
+    const auto valid = stateBlock (document (R"(latchedRootNote="50" windowSize="0" audioInputSource="0")"));
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock block;
+    };
+    const Case cases[] = {
+        { "empty", juce::MemoryBlock() },
+        { "eight bytes", juce::MemoryBlock (valid.getData(), 8) },
+        { "another magic number", stateBlock (defaultDocument, std::nullopt, 0x21324357) },
+        { "length zero", stateBlock (defaultDocument, 0) },
+        { "negative length", stateBlock (defaultDocument, -5) },
+        { "text that is not XML", stateBlock ("this is not xml at all") },
+        { "truncated XML", stateBlock (defaultDocument.substr (0, 120)) },
+        { "text starting with a zero", stateBlock (std::string ("\0<CorvaneState/>", 16)) },
+        { "another root tag", stateBlock (R"(<OtherState latchedRootNote="50"/>)") },
+        { "raw XML without the header", juce::MemoryBlock (defaultDocument.data(), defaultDocument.size()) },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto processor = makeCustomisedProcessor();
+        processor->rootNoteRequest = -1;
+        const auto before = Snapshot::of (*processor);
+        restore (*processor, c.block);
+        EXPECT_TRUE (Snapshot::of (*processor) == before) << c.name;
+    }
+
+    auto processor = makeCustomisedProcessor();
+    const auto before = Snapshot::of (*processor);
+    processor->setStateInformation (nullptr, 279);
+    EXPECT_TRUE (Snapshot::of (*processor) == before) << "no data";
+}
+
+TEST (State, LengthFieldIsCutToTheDataOrCutsTheText)
+{
+    const auto text = document (R"(latchedRootNote="52" windowSize="1" audioInputSource="0")");
+
+    auto processor = makeProcessor();
+    restore (*processor, stateBlock (text, 100000));
+    EXPECT_EQ (processor->rootNoteRequest.load(), 52) << "a length beyond the data reads to its end";
+
+    processor = makeProcessor();
+    restore (*processor, stateBlock (text + "<trailing garbage", static_cast<juce::int32> (text.size())));
+    EXPECT_EQ (processor->rootNoteRequest.load(), 52) << "only the declared length is read";
+    EXPECT_EQ (processor->windowSize.load(), 1);
+}
+
+TEST (State, RootTagInOtherLettersIsAccepted)
+{
+    auto processor = makeProcessor();
+    restore (*processor, stateBlock (R"(<CORVANESTATE latchedRootNote="44"/>)"));
+    EXPECT_EQ (processor->rootNoteRequest.load(), 44);
+
+    processor = makeProcessor();
+    restore (*processor, stateBlock (R"(<corvanestate windowSize="1"/>)"));
+    EXPECT_EQ (processor->windowSize.load(), 1);
+}
+
+TEST (State, SettingsOutsideTheirRangesRestoreDefaults)
+{
+    struct Case
+    {
+        const char* attributes;
+        int root;
+        int windowSize;
+        int source;
+    };
+    const Case cases[] = {
+        { R"(latchedRootNote="36" windowSize="1" audioInputSource="1")", 36, 1, 1 },
+        { R"(latchedRootNote="78")", 78, 0, 0 },
+        { R"(latchedRootNote="35" windowSize="2" audioInputSource="2")", 60, 0, 0 },
+        { R"(latchedRootNote="79" windowSize="-1" audioInputSource="-1")", 60, 0, 0 },
+        { R"(latchedRootNote="abc" windowSize="big" audioInputSource="side")", 60, 0, 0 },
+        { R"(latchedRootNote="61.7" windowSize="1.9" audioInputSource=" 1")", 61, 1, 1 },
+        { R"(latchedRootNote="  +50xyz" windowSize="01")", 50, 1, 0 },
+        { R"(latchedRootNote="99999999999999999999" windowSize="-99999999999999999999")", 60, 0, 0 },
+        { R"(latchedRootNote="" windowSize="" audioInputSource="")", 60, 0, 0 },
+        { "", 60, 0, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        auto processor = makeCustomisedProcessor();
+        restore (*processor, stateBlock (document (c.attributes)));
+        EXPECT_EQ (processor->rootNoteRequest.load(), c.root) << c.attributes;
+        EXPECT_EQ (processor->windowSize.load(), c.windowSize) << c.attributes;
+        EXPECT_EQ (processor->audioInputSource.load(), c.source) << c.attributes;
+    }
+}
+
+TEST (State, MissingParametersReturnToDefaults)
+{
+    auto processor = makeProcessor();
+    setChoice (*processor, "scale", 5);          // will change back to its default
+    setChoice (*processor, "displayRange", 0);   // already at its default
+    save (*processor);
+
+    restore (*processor, stateBlock (document (R"(latchedRootNote="60")")));
+    EXPECT_EQ (choiceIndex (*processor, "scale"), 1.0f);
+    EXPECT_EQ (choiceIndex (*processor, "tuningSystem"), 0.0f);
+    EXPECT_EQ (processor->parameters.state.getNumChildren(), 4);
+
+    const auto text = blockText (save (*processor));
+    EXPECT_NE (text.find (R"(<PARAM id="scale" value="1.0"/>)"), std::string::npos) << text;
+    EXPECT_NE (text.find (R"(<PARAM id="displayRange"/>)"), std::string::npos) << text;
+
+    setChoice (*processor, "displayRange", 1);
+    EXPECT_NE (blockText (save (*processor)).find (R"(<PARAM id="displayRange" value="1.0"/>)"), std::string::npos);
+}
+
+TEST (State, RestoredParametersTakeEffect)
+{
+    auto processor = makeProcessor();
+    restore (*processor, stateBlock (document (R"(latchedRootNote="60")",
+                                               R"(<PARAM id="scale" value="24.0"/><PARAM id="tuningSystem" value="1.0"/>)"
+                                               R"(<PARAM id="noteSpelling" value="1.0"/><PARAM id="displayRange" value="1.0"/>)")));
+    EXPECT_EQ (choiceIndex (*processor, "scale"), 24.0f);
+    EXPECT_EQ (choiceIndex (*processor, "tuningSystem"), 1.0f);
+    EXPECT_EQ (choiceIndex (*processor, "noteSpelling"), 1.0f);
+    EXPECT_EQ (choiceIndex (*processor, "displayRange"), 1.0f);
+}
+
+TEST (State, TheRootChangesOnlyAtTheNextBlock)
+{
+    auto processor = makeProcessor();
+    restore (*processor, stateBlock (document (R"(latchedRootNote="70" windowSize="1" audioInputSource="1")")));
+
+    EXPECT_EQ (processor->windowSize.load(), 1);
+    EXPECT_EQ (processor->audioInputSource.load(), 1);
+    EXPECT_EQ (processor->latchedRootNote.load(), 60);
+    EXPECT_NE (blockText (save (*processor)).find (R"(latchedRootNote="60")"), std::string::npos)
+        << "a save before the next block still writes the previous root";
+
+    restore (*processor, stateBlock (document (R"(latchedRootNote="72")")));
+    processSilence (*processor, 16);
+    EXPECT_EQ (processor->latchedRootNote.load(), 72) << "the later restore replaced the request";
+}
+
+TEST (State, UnknownAttributesAndChildrenSurvive)
+{
+    auto processor = makeProcessor();
+    restore (*processor, stateBlock (document (R"(futureSetting="x &amp; y" windowSize="1")",
+                                               R"(<PARAM id="scale" value="3.0"/><Extra note="kept"><Inner/></Extra>)")));
+    processSilence (*processor, 8);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto text = blockText (save (*processor));
+        EXPECT_NE (text.find (R"(<CorvaneState futureSetting="x &amp; y" windowSize="1" latchedRootNote="60" audioInputSource="0">)"),
+                   std::string::npos)
+            << text;
+        EXPECT_NE (text.find (R"(<Extra note="kept"><Inner/></Extra>)"), std::string::npos) << text;
+    }
+}

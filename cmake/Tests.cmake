@@ -62,3 +62,11 @@ target_link_libraries(corvane_host_tests PRIVATE
     GTest::gtest)
 add_dependencies(corvane_host_tests Corvane_VST3)
 gtest_discover_tests(corvane_host_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+
+add_executable(corvane_tracking_tests
+    tests/analysis/PitchTrackerTest.cpp
+    tests/analysis/SequencedRecordTest.cpp
+    tests/analysis/ChannelChoiceTest.cpp)
+target_link_libraries(corvane_tracking_tests PRIVATE corvane_core GTest::gtest_main Threads::Threads)
+target_compile_options(corvane_tracking_tests PRIVATE ${CORVANE_WARNING_FLAGS})
+gtest_discover_tests(corvane_tracking_tests DISCOVERY_MODE PRE_TEST)

@@ -55,7 +55,7 @@ TEST (ChannelChoice, TwiceTheEnergyOfThePreviousChannelIsNeededToSwitch)
         { { 200, 100 }, 1, 1 },
         { { 150, 100 }, 1, 1 },
         { { 400, 100, 450 }, 1, 2 },      // the threshold rises with each switch
-        { { 100, 450, 400 }, 2, 1 },
+        { { 100, 450, 400 }, 0, 1 },      // above the first threshold but below the new one
         { { 7 }, 0, 0 },                  // mono
         { { 7 }, 1, 0 },                  // a previous channel the bus no longer has counts as 0
         { { 100, 300 }, 5, 1 },

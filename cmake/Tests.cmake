@@ -70,3 +70,13 @@ add_executable(corvane_tracking_tests
 target_link_libraries(corvane_tracking_tests PRIVATE corvane_core GTest::gtest_main Threads::Threads)
 target_compile_options(corvane_tracking_tests PRIVATE ${CORVANE_WARNING_FLAGS})
 gtest_discover_tests(corvane_tracking_tests DISCOVERY_MODE PRE_TEST)
+
+add_executable(corvane_analyze_options_tests tests/tools/AnalyzeOptionsTest.cpp)
+target_link_libraries(corvane_analyze_options_tests PRIVATE corvane_analyze_lib GTest::gtest_main)
+target_compile_options(corvane_analyze_options_tests PRIVATE ${CORVANE_WARNING_FLAGS})
+gtest_discover_tests(corvane_analyze_options_tests DISCOVERY_MODE PRE_TEST)
+
+# Writes audio files with JUCE's formats and runs the built program on them.
+corvane_add_plugin_test(corvane_analyze_tool_tests tests/tools/AnalyzeToolTest.cpp)
+target_compile_definitions(corvane_analyze_tool_tests PRIVATE CORVANE_ANALYZE_BINARY="$<TARGET_FILE:corvane-analyze>")
+add_dependencies(corvane_analyze_tool_tests corvane-analyze)

@@ -1,0 +1,96 @@
+#include "AnalyzeOptions.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using namespace corvane::analyze;
+
+TEST (AnalyzeOptions, RootNotesByNumberOrName)
+{
+    struct Case
+    {
+        const char* text;
+        std::optional<int> expected;
+    };
+    const Case cases[] = {
+        { "60", 60 },   { "C4", 60 },   { "c4", 60 },    { "F#3", 54 },  { "Gb3", 54 },  { "Bb2", 46 },
+        { "A4", 69 },   { "B#3", 60 },  { "Cb4", 59 },   { "30", 36 },   { "100", 78 },  { "C-1", 36 },
+        { "G9", 78 },   { "+50", 50 },  { "-5", 36 },    { "99999999999999999999", 78 },
+        { "", std::nullopt },    { "H4", std::nullopt },  { "C", std::nullopt },    { "abc", std::nullopt },
+        { "C#", std::nullopt },  { "4C", std::nullopt },  { "60.5", std::nullopt }, { "C4x", std::nullopt },
+        { "Cx4", std::nullopt }, { "-", std::nullopt },   { "C99999999999", std::nullopt },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (parseRootNote (c.text), c.expected) << "'" << c.text << "'";
+}
+
+TEST (AnalyzeOptions, ScalesByLabelIgnoringCase)
+{
+    EXPECT_EQ (parseScale ("Major"), Scale::major);
+    EXPECT_EQ (parseScale ("harmonic minor"), Scale::harmonicMinor);
+    EXPECT_EQ (parseScale ("DIMINISHED (HALF-WHOLE)"), Scale::diminishedHalfWhole);
+    EXPECT_EQ (parseScale ("bebop dominant"), Scale::bebopDominant);
+    EXPECT_EQ (parseScale ("Chromatic"), Scale::chromatic);
+    EXPECT_FALSE (parseScale ("harmonic").has_value());
+    EXPECT_FALSE (parseScale ("").has_value());
+    EXPECT_FALSE (parseScale ("Major ").has_value());
+}
+
+TEST (AnalyzeOptions, FullCommandLines)
+{
+    const auto parsed = parseArguments ({ "--root", "F#3", "--scale", "dorian", "--tuning", "just", "--spelling",
+                                          "sharps", "--raw", "take.wav" });
+    ASSERT_TRUE (parsed.options.has_value()) << parsed.error;
+    EXPECT_EQ (parsed.options->inputPath, "take.wav");
+    EXPECT_EQ (parsed.options->rootNote, 54);
+    EXPECT_EQ (parsed.options->scale, Scale::dorian);
+    EXPECT_EQ (parsed.options->tuning, TuningSystem::just);
+    EXPECT_EQ (parsed.options->spelling, NoteSpelling::sharps);
+    EXPECT_TRUE (parsed.options->raw);
+
+    const auto defaults = parseArguments ({ "a.flac" });
+    ASSERT_TRUE (defaults.options.has_value());
+    EXPECT_EQ (defaults.options->rootNote, 60);
+    EXPECT_EQ (defaults.options->scale, Scale::major);
+    EXPECT_EQ (defaults.options->tuning, TuningSystem::equalTemperament);
+    EXPECT_EQ (defaults.options->spelling, NoteSpelling::flats);
+    EXPECT_FALSE (defaults.options->raw);
+
+    const auto help = parseArguments ({ "--bogus-but-after", "--help" });
+    EXPECT_FALSE (help.options.has_value()) << "an unknown option before --help is still an error";
+    EXPECT_TRUE (parseArguments ({ "--help", "--bogus" }).options->help);
+}
+
+TEST (AnalyzeOptions, ErrorsNameTheProblem)
+{
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        const char* expectedInError;
+    };
+    const Case cases[] = {
+        { {}, "no input file" },
+        { { "--raw" }, "no input file" },
+        { { "a.wav", "b.wav" }, "more than one input file" },
+        { { "--loud", "a.wav" }, "unknown option '--loud'" },
+        { { "a.wav", "--root" }, "--root needs a value" },
+        { { "--root", "H2", "a.wav" }, "root 'H2' is not a note" },
+        { { "--scale", "Klingon", "a.wav" }, "unknown scale 'Klingon'" },
+        { { "--tuning", "pythagorean", "a.wav" }, "unknown tuning 'pythagorean'" },
+        { { "--spelling", "both", "a.wav" }, "unknown spelling 'both'" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto parsed = parseArguments (c.arguments);
+        EXPECT_FALSE (parsed.options.has_value());
+        EXPECT_NE (parsed.error.find (c.expectedInError), std::string::npos) << parsed.error;
+        EXPECT_EQ (parsed.error.find ('\n'), std::string::npos) << "one line";
+    }
+}
+
+TEST (AnalyzeOptions, UsageListsEveryScale)
+{
+    const auto text = usage();
+    for (const auto* name : scaleNames)
+        EXPECT_NE (text.find (name), std::string::npos) << name;
+}

@@ -6,7 +6,7 @@ BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc)
 ARTEFACTS = $(BUILD_DIR)/Corvane_artefacts/$(BUILD_TYPE)
 
-.PHONY: setup configure build test run install-plugins clean
+.PHONY: setup configure build test run install-plugins clean test-asan test-tsan
 
 setup:
 	@scripts/setup.sh
@@ -19,6 +19,18 @@ build: configure
 
 test: build
 	@scripts/run-tests.sh $(BUILD_DIR)
+
+# The whole suite under AddressSanitizer with UndefinedBehaviorSanitizer, or under
+# ThreadSanitizer, each in a build tree of its own (the first build of each compiles JUCE).
+test-asan: setup
+	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_SANITIZE=address,undefined --log-level=WARNING
+	@cmake --build build-asan --parallel $(JOBS)
+	@scripts/run-tests.sh build-asan
+
+test-tsan: setup
+	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_SANITIZE=thread --log-level=WARNING
+	@cmake --build build-tsan --parallel $(JOBS)
+	@scripts/run-tests.sh build-tsan
 
 install-plugins: build
 	@scripts/install-plugins.sh $(ARTEFACTS)

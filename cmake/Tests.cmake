@@ -34,11 +34,14 @@ corvane_add_plugin_test(corvane_processor_tests
     tests/processor/StateTest.cpp)
 
 # Replaces the C library's allocator and lock entry points to watch the audio thread, so it
-# gets an executable of its own.
-corvane_add_plugin_test(corvane_realtime_tests
-    tests/realtime/RealtimeWatch.cpp
-    tests/realtime/AudioThreadTest.cpp)
-target_link_libraries(corvane_realtime_tests PRIVATE ${CMAKE_DL_LIBS})
+# gets an executable of its own. The sanitizers own those entry points themselves, so this
+# suite runs in the plain build only.
+if(NOT CORVANE_SANITIZE)
+    corvane_add_plugin_test(corvane_realtime_tests
+        tests/realtime/RealtimeWatch.cpp
+        tests/realtime/AudioThreadTest.cpp)
+    target_link_libraries(corvane_realtime_tests PRIVATE ${CMAKE_DL_LIBS})
+endif()
 
 add_executable(corvane_analysis_tests
     tests/analysis/PitchDetectorTest.cpp)

@@ -1,0 +1,12 @@
+# CORVANE_SANITIZE builds everything, JUCE included, with the named sanitizers, e.g.
+# "address,undefined" or "thread". make test-asan and make test-tsan use separate build trees.
+set(CORVANE_SANITIZE "" CACHE STRING "Sanitizers to build with (address,undefined or thread)")
+
+if(CORVANE_SANITIZE)
+    add_compile_options(-fsanitize=${CORVANE_SANITIZE} -fno-omit-frame-pointer -g)
+    add_link_options(-fsanitize=${CORVANE_SANITIZE})
+    if(CORVANE_SANITIZE MATCHES "undefined")
+        # Report and fail rather than print and carry on.
+        add_compile_options(-fno-sanitize-recover=undefined)
+    endif()
+endif()

@@ -8,6 +8,7 @@ add_library(corvane_core STATIC
     source/analysis/FrameMeasurements.cpp
     source/analysis/PitchDetector.cpp
     source/analysis/ChannelChoice.cpp
-    source/analysis/PitchTracker.cpp)
+    source/analysis/PitchTracker.cpp
+    source/presentation/Layout.cpp)
 target_include_directories(corvane_core PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/source")
 target_compile_options(corvane_core PRIVATE ${CORVANE_PURE_WARNING_FLAGS})

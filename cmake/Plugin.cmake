@@ -20,6 +20,7 @@ juce_add_plugin(Corvane
 
 set(CORVANE_PLUGIN_SOURCES
     source/PluginProcessor.cpp
+    source/OpenGLComponent.cpp
 )
 target_sources(Corvane PRIVATE ${CORVANE_PLUGIN_SOURCES})
 corvane_warn_sources(${CORVANE_PLUGIN_SOURCES})

@@ -1,6 +1,7 @@
 # GoogleTest suites, registered with CTest. The pure code's tests link only corvane_core.
 enable_testing()
 find_package(GTest REQUIRED)
+find_package(X11 REQUIRED)
 include(GoogleTest)
 
 add_executable(corvane_theory_tests
@@ -23,7 +24,7 @@ function(corvane_add_plugin_test name)
         $<TARGET_PROPERTY:Corvane,INCLUDE_DIRECTORIES>)
     target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:Corvane,COMPILE_DEFINITIONS>)
     target_compile_options(${name} PRIVATE ${CORVANE_WARNING_FLAGS})
-    target_link_libraries(${name} PRIVATE Corvane GTest::gtest)
+    target_link_libraries(${name} PRIVATE Corvane GTest::gtest X11::X11)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()
 
@@ -62,7 +63,8 @@ target_link_libraries(corvane_host_tests PRIVATE
     juce::juce_audio_processors
     PkgConfig::CORVANE_SYSTEM_CODECS
     juce::juce_recommended_config_flags
-    GTest::gtest)
+    GTest::gtest
+    X11::X11)
 add_dependencies(corvane_host_tests Corvane_VST3)
 gtest_discover_tests(corvane_host_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 
@@ -83,3 +85,6 @@ gtest_discover_tests(corvane_analyze_options_tests DISCOVERY_MODE PRE_TEST)
 corvane_add_plugin_test(corvane_analyze_tool_tests tests/tools/AnalyzeToolTest.cpp)
 target_compile_definitions(corvane_analyze_tool_tests PRIVATE CORVANE_ANALYZE_BINARY="$<TARGET_FILE:corvane-analyze>")
 add_dependencies(corvane_analyze_tool_tests corvane-analyze)
+
+# Real OpenGL in a window on the test's X server.
+corvane_add_plugin_test(corvane_gl_tests tests/gl/OpenGLComponentTest.cpp)

@@ -51,8 +51,13 @@ std::optional<float> PitchDetector::detect (const float* frame, double sampleRat
                                   < normalisedDifference[static_cast<size_t> (dip)])
         ++dip;
 
+    // A dip that is still falling at the largest lag has its bottom beyond the window; taking
+    // the edge would report a pitch that is not there (80 Hz read as 86 Hz at 88.2 kHz).
+    if (dip == lags.last)
+        return std::nullopt;
+
     const auto frequency = sampleRate / refinedLag (dip, lags.last);
-    if (frequency < static_cast<double> (lowestAcceptedHz) || frequency > static_cast<double> (highestAcceptedHz))
+    if (frequency < lowestAcceptedHz || frequency > highestAcceptedHz)
         return std::nullopt;
 
     return static_cast<float> (frequency);

@@ -22,14 +22,15 @@ public:
     static constexpr double highestSearchedHz = 1300.0;
     static constexpr double lowestSearchedHz = 60.0;
     static constexpr double threshold = 0.2;
-    static constexpr float lowestAcceptedHz = 63.544f;
-    static constexpr float highestAcceptedHz = 1077.1647f;
+    static constexpr double lowestAcceptedHz = 63.544;
+    static constexpr double highestAcceptedHz = 1077.1647;
 
     PitchDetector();
 
     /** The fundamental of a frame of 2048 samples (oldest first) in Hz, or nothing when the
         frame is too quiet, holds a non-finite sample, has no clear period in the searched
-        range, or its pitch lies outside the accepted range. A sample rate of 0 or less (before
+        range (including a dip still falling at the largest lag, whose bottom lies beyond the
+        window), or its pitch lies outside the accepted range. A sample rate of 0 or less (before
         the host has given one) finds nothing. */
     std::optional<float> detect (const float* frame, double sampleRate) noexcept;
 

@@ -97,6 +97,10 @@ inline PitchTrace tracePitch (const float* x, double sampleRate)
         ++t;
     trace.dip = t;
 
+    // A dip still falling at the largest lag has its bottom beyond the window: no pitch.
+    if (t == maxLag)
+        return trace;
+
     // 8. Parabolic refinement, only where t has a neighbour on each side and is a local minimum.
     double lag = t;
     if (0 < t && t < maxLag && at (t) <= at (t - 1) && at (t) <= at (t + 1))

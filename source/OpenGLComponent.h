@@ -1,0 +1,190 @@
+#pragma once
+
+#include "PluginProcessor.h"
+#include "analysis/SequencedRecord.h"
+#include "presentation/Layout.h"
+#include "theory/NoteNames.h"
+
+#include <juce_opengl/juce_opengl.h>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <vector>
+
+/** The pitch plot. Renders on JUCE's OpenGL thread, once per display refresh, from four
+    layers: shaded bands where the detector cannot report a pitch, the pitch marker, a texture
+    with the scale's lines and labels (the lit row recoloured in the accent colour) and a
+    translucent wash under the pitch history.
+
+    The expensive part, painting lines and text into an image and uploading it, happens only
+    when the layout, the rendering scale or the note spelling changes; every other frame draws
+    one textured quad and a few small vertex lists.
+
+    Threads: construction, setPlotMetrics, requestCapture and destruction on the message
+    thread; the three OpenGLRenderer callbacks on the OpenGL thread. Nothing is locked. */
+class OpenGLComponent final : public juce::Component, private juce::OpenGLRenderer
+{
+public:
+    /** One vertex of the colour program: position in logical px, colour 0..1. */
+    struct Vertex
+    {
+        float x, y;
+        float r, g, b;
+    };
+
+    /** The band the colour program shapes with a soft edge; all zero means no shaping. */
+    struct SoftEdge
+    {
+        float centre = 0.0f;
+        float halfThickness = 0.0f;
+        float halfPixel = 0.0f;
+    };
+
+    explicit OpenGLComponent (CorvanepluginAudioProcessor& processor);
+    ~OpenGLComponent() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** Hands new metrics to the renderer. [message thread] */
+    void setPlotMetrics (const corvane::PlotMetrics& metrics) noexcept;
+
+    /** Asks for the next rendered frame to be read back. [message thread] */
+    void requestCapture() noexcept;
+
+    /** True once the requested (or scheduled) read-back has finished. [any thread] */
+    bool captureDone() const noexcept;
+
+    /** The last frame read back, at the plot's physical size, opaque. Read it only after
+        captureDone() has returned true. [message thread] */
+    juce::Image capturedImage() const;
+
+    /** The switches read from the environment at construction. */
+    int getMultisamplingLevel() const noexcept { return multisamplingLevel; }
+    bool isDrawingNothing() const noexcept { return drawNothing; }
+    const juce::String& getCapturePath() const noexcept { return capturePath; }
+
+    /** Frames rendered so far. [any thread] */
+    int getRenderedFrameCount() const noexcept { return renderedFrames.load(); }
+
+    /** How often the line list and the plot image have been rebuilt. [any thread] */
+    int getLayoutBuildCount() const noexcept { return layoutBuilds.load(); }
+    int getPlotImageDrawCount() const noexcept { return plotImageDraws.load(); }
+
+    /** Whether both shader programs compiled and linked in the current context. [any thread] */
+    bool areProgramsReady() const noexcept { return programsReady.load(); }
+
+    /** GL buffers, programs and textures this component holds now: 7 while a context is
+        alive and everything linked, 0 once it has closed. [any thread] */
+    int liveGLObjectCount() const noexcept { return liveGLObjects.load(); }
+
+    /** The reading the screenshot run shows: a major third above the root, exactly in tune. */
+    static corvane::PitchReading stagedReading (int rootNote, corvane::TuningSystem tuning, corvane::Scale scale) noexcept;
+
+private:
+    struct ColourProgram
+    {
+        std::unique_ptr<juce::OpenGLShaderProgram> program;
+        std::unique_ptr<juce::OpenGLShaderProgram::Uniform> viewportSize, alpha, softEdge;
+    };
+
+    struct PlotProgram
+    {
+        std::unique_ptr<juce::OpenGLShaderProgram> program;
+        std::unique_ptr<juce::OpenGLShaderProgram::Uniform> viewportSize, plotTexture, litRow, accentColour;
+    };
+
+    /** What one frame is drawn from. [OpenGL thread] */
+    struct FrameInputs
+    {
+        int rootNote = 60;
+        corvane::TuningSystem tuning = corvane::TuningSystem::equalTemperament;
+        corvane::Scale scale = corvane::Scale::major;
+        corvane::DisplayRange range = corvane::DisplayRange::twoOctaves;
+        corvane::NoteSpelling spelling = corvane::NoteSpelling::flats;
+        float width = 0.0f;
+        float height = 0.0f;
+        float scaleFactor = 1.0f;
+        double sampleRate = 0.0;
+        corvane::PlotMetrics metrics = corvane::normalPlotMetrics;
+    };
+
+    CorvanepluginAudioProcessor& processor;
+    juce::OpenGLContext context;
+
+    // Developer switches, read once at construction.
+    int multisamplingLevel = 0;
+    bool drawNothing = false;
+    juce::String capturePath;
+
+    // GL objects. [OpenGL thread]
+    GLuint markerBuffer = 0, historyBuffer = 0, stripBuffer = 0, quadBuffer = 0;
+    ColourProgram colourProgram;
+    PlotProgram plotProgram;
+    juce::OpenGLTexture plotTexture;
+    std::atomic<bool> programsReady { false };
+    std::atomic<int> liveGLObjects { 0 };
+    juce::File captureFile;
+
+    // The layout cache. [OpenGL thread]
+    std::optional<corvane::LayoutKey> storedKey;
+    std::vector<corvane::TuningLine> lines;
+    std::atomic<int> layoutBuilds { 0 };
+
+    // Per-frame vertex lists, refilled every frame in the same storage. [OpenGL thread]
+    std::vector<Vertex> stripVertices, markerVertices, historyVertices;
+
+    // [message thread writes, OpenGL thread reads]
+    corvane::SequencedRecord<corvane::PlotMetrics> plotMetrics;
+    std::atomic<int> componentWidth { 0 }, componentHeight { 0 };
+
+    // The processor's plot settings, copied every frame. [OpenGL thread]
+    float historySeconds = 7.25f, inTuneCents = 15.0f, litBandScale = 1.1f;
+
+    // The plot image cache. [OpenGL thread]
+    juce::Image plotImage;
+    bool textureDirty = true;
+    bool imageStateValid = false;
+    float imageScale = 0.0f;
+    corvane::NoteSpelling imageSpelling = corvane::NoteSpelling::flats;
+    std::atomic<int> plotImageDraws { 0 };
+
+    // The lit row of the current frame. [OpenGL thread]
+    corvane::TuningLine litLine;
+    bool hasLitLine = false;
+
+    // Frame capture.
+    std::atomic<int> renderedFrames { 0 };
+    std::atomic<bool> captureRequested { false };
+    std::atomic<bool> captureDoneFlag { true };
+    juce::Image lastCapture;
+
+    void newOpenGLContextCreated() override;
+    void renderOpenGL() override;
+    void openGLContextClosing() override;
+
+    FrameInputs gatherInputs() const noexcept;
+    void updateLayout (const FrameInputs& inputs);
+    void updatePlotImage (const FrameInputs& inputs);
+    void redrawPlotImage (const FrameInputs& inputs);
+    void paintPlotImage (juce::Graphics& g, const FrameInputs& inputs) const;
+
+    void drawUndetectableBands (const FrameInputs& inputs);
+    void drawMarker (const FrameInputs& inputs, const corvane::PitchReading& reading);
+    void buildHistoryWash (const FrameInputs& inputs, const corvane::PitchHistory& history);
+    void drawPlotQuad (const FrameInputs& inputs);
+    void drawHistoryWash (const FrameInputs& inputs);
+    void drawVertices (GLuint buffer, const std::vector<Vertex>& vertices, float alpha, SoftEdge edge);
+    void useColourProgram (const FrameInputs& inputs);
+
+    void finishFrame();
+    void spinForProfiling() const;
+    void captureFrameIfDue();
+
+    void readSwitches();
+    void releaseGLObjects();
+    void countLiveGLObjects() noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OpenGLComponent)
+};

@@ -1,0 +1,131 @@
+#include "presentation/Layout.h"
+
+#include "analysis/PitchDetector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace corvane
+{
+bool sameBits (const PlotMetrics& a, const PlotMetrics& b) noexcept
+{
+    return std::memcmp (&a, &b, sizeof (PlotMetrics)) == 0;
+}
+
+bool LayoutKey::operator== (const LayoutKey& other) const noexcept
+{
+    return rootNote == other.rootNote && tuning == other.tuning && scale == other.scale && range == other.range
+           && std::memcmp (&width, &other.width, sizeof (float)) == 0
+           && std::memcmp (&height, &other.height, sizeof (float)) == 0 && sameBits (metrics, other.metrics);
+}
+
+float pitchToY (float frequencyHz, float rootHz, DisplayRange range, float height) noexcept
+{
+    const auto span = displaySpan (range);
+    const auto position = std::log2 (frequencyHz / rootHz);
+    return ((span.top - position) / (span.top - span.bottom) * 0.92f + 0.04f) * height;
+}
+
+std::vector<TuningLine> buildTuningLines (const LayoutKey& key)
+{
+    std::vector<TuningLine> lines;
+    if (plotLeft (key.metrics) >= plotRight (key.metrics, key.width) || ! (key.height > 0.0f))
+        return lines;
+
+    const auto rootHz = rootFrequency (key.rootNote);
+    const auto span = displaySpan (key.range);
+    const auto lowStep = static_cast<int> (std::floor (span.bottom * 12.0f));
+    const auto highStep = static_cast<int> (std::ceil (span.top * 12.0f));
+    lines.reserve (static_cast<size_t> (highStep - lowStep + 1));
+
+    for (int n = lowStep; n <= highStep; ++n)
+    {
+        const auto midiNote = key.rootNote + n;
+        if (! isInScale (key.scale, n) || midiNote < 0 || midiNote > 127)
+            continue;
+
+        const auto y = pitchToY (stepFrequency (key.tuning, rootHz, n), rootHz, key.range, key.height);
+        lines.push_back ({ midiNote, n, y, n % 12 == 0 });
+    }
+    return lines;
+}
+
+float ageToX (float ageSeconds, float historySeconds, float left, float right) noexcept
+{
+    return right - (ageSeconds / historySeconds) * (right - left);
+}
+
+std::optional<FrequencyRange> detectableRange (double sampleRate) noexcept
+{
+    // The same lag bounds and accepted range as the detector, so the shading marks exactly
+    // what it cannot report.
+    const auto lags = PitchDetector::lagRange (sampleRate);
+    if (lags.first > lags.last)
+        return std::nullopt;
+
+    const auto lowHz = std::max (sampleRate / lags.last, PitchDetector::lowestAcceptedHz);
+    const auto highHz = std::min (sampleRate / lags.first, PitchDetector::highestAcceptedHz);
+    if (lowHz >= highHz)
+        return std::nullopt;
+    return FrequencyRange { lowHz, highHz };
+}
+
+Box noteNameBox (const TuningLine& line, const PlotMetrics& metrics) noexcept
+{
+    const auto fontHeight = metrics.labelFontHeight;
+    return { 0.0f, line.y - 0.8f * fontHeight, metrics.noteNameWidth - metrics.labelGap, 1.6f * fontHeight };
+}
+
+Box intervalLabelBox (const TuningLine& line, const PlotMetrics& metrics, float width) noexcept
+{
+    const auto fontHeight = metrics.labelFontHeight;
+    const auto x = plotRight (metrics, width) + metrics.labelGap;
+    return { x, line.y - 0.8f * fontHeight, width - x, 1.6f * fontHeight };
+}
+
+Box lineBand (const TuningLine& line, const PlotMetrics& metrics, float width) noexcept
+{
+    const auto thickness = line.isRoot ? metrics.rootLineThickness : metrics.lineThickness;
+    const auto left = plotLeft (metrics);
+    return { left, line.y - thickness / 2.0f, plotRight (metrics, width) - left, thickness };
+}
+
+Box markerQuad (float centreY, const PlotMetrics& metrics, float width) noexcept
+{
+    const auto right = plotRight (metrics, width);
+    const auto height = metrics.markerThickness + 2.0f;
+    return { right, centreY - height / 2.0f, width - right, height };
+}
+
+std::optional<TuningLine> findLitLine (const std::vector<TuningLine>& lines, const PitchReading& reading,
+                                       float inTuneCents) noexcept
+{
+    if (! reading.nearestNote.has_value() || ! (std::fabs (reading.nearestNote->cents) < inTuneCents))
+        return std::nullopt;
+
+    for (const auto& line : lines)
+        if (line.midiNote == reading.nearestNote->midiNote)
+            return line;
+    return std::nullopt;
+}
+
+RowSpan litRowSpan (const TuningLine& line, float labelFontHeight, float litBandScale) noexcept
+{
+    const auto height = labelFontHeight * litBandScale;
+    return { line.y - height / 2.0f, line.y + height / 2.0f };
+}
+
+UndetectableBands undetectableBands (const FrequencyRange& range, float rootHz, DisplayRange displayRange,
+                                     float width, float height) noexcept
+{
+    UndetectableBands bands;
+    const auto yHigh = std::clamp (pitchToY (static_cast<float> (range.highHz), rootHz, displayRange, height), 0.0f, height);
+    const auto yLow = std::clamp (pitchToY (static_cast<float> (range.lowHz), rootHz, displayRange, height), 0.0f, height);
+    if (yHigh > 0.0f)
+        bands.upper = Box { 0.0f, 0.0f, width, yHigh };
+    if (yLow < height)
+        bands.lower = Box { 0.0f, yLow, width, height - yLow };
+    return bands;
+}
+} // namespace corvane

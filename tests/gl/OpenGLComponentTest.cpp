@@ -1,0 +1,371 @@
+// Renders the pitch plot for real, in a window on the test's X server (Mesa's llvmpipe under
+// Xvfb), and checks the pixels it reads back. A machine without a display or without an
+// OpenGL 3.2 core context fails these tests rather than skipping them.
+#include "GuiTestSupport.h"
+#include "OpenGLComponent.h"
+#include "processor/ProcessorFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+using namespace testing_support;
+
+namespace
+{
+constexpr int plotWidth = 622;
+constexpr int plotHeight = 532;
+
+struct Rgb
+{
+    int r, g, b;
+};
+
+const Rgb clearColour { 40, 45, 53 };
+const Rgb rootLineColour { 149, 222, 255 };
+const Rgb otherLineColour { 79, 86, 100 };
+const Rgb accentColour { 255, 187, 36 };
+const Rgb markerColour { 255, 241, 211 };
+// 0.10980392, 0.12352941, 0.14549020 of full scale
+const Rgb undetectableColour { 28, 31, 37 };
+
+::testing::AssertionResult colourNear (const juce::Image& image, int x, int y, Rgb expected, int tolerance = 2)
+{
+    const auto c = image.getPixelAt (x, y);
+    const auto off = [&] (int actual, int wanted) { return std::abs (actual - wanted) > tolerance; };
+    if (off (c.getRed(), expected.r) || off (c.getGreen(), expected.g) || off (c.getBlue(), expected.b))
+        return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << int (c.getRed()) << ", "
+                                             << int (c.getGreen()) << ", " << int (c.getBlue()) << "), expected ("
+                                             << expected.r << ", " << expected.g << ", " << expected.b << ")";
+    return ::testing::AssertionSuccess();
+}
+
+/** A processor and its plot on screen. */
+class PlotOnScreen
+{
+public:
+    explicit PlotOnScreen (int rootNote = 60, int width = plotWidth, int height = plotHeight)
+        : processor (makeProcessor (48000.0, 2, 0))
+    {
+        processor->rootNoteRequest = rootNote;
+        processSilence (*processor, 1);
+        plot = std::make_unique<OpenGLComponent> (*processor);
+        plot->setBounds (0, 0, width, height);
+        show();
+    }
+
+    ~PlotOnScreen()
+    {
+        plot = nullptr;
+        pumpMessagesFor (20);
+    }
+
+    void show()
+    {
+        plot->addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar);
+        plot->setVisible (true);
+        const auto ready = pumpMessagesUntil ([this] { return plot->areProgramsReady() && plot->getRenderedFrameCount() > 2; });
+        EXPECT_TRUE (ready) << "no OpenGL 3.2 core context rendered (is there a display with GL?)";
+    }
+
+    void hide()
+    {
+        plot->removeFromDesktop();
+        pumpMessagesFor (50);
+    }
+
+    /** Lets the renderer pick up changes, then reads back a fresh frame. */
+    juce::Image capture()
+    {
+        const auto frames = plot->getRenderedFrameCount();
+        pumpMessagesUntil ([&] { return plot->getRenderedFrameCount() > frames + 2; });
+        plot->requestCapture();
+        EXPECT_TRUE (pumpMessagesUntil ([this] { return plot->captureDone(); }));
+        return plot->capturedImage();
+    }
+
+    std::vector<corvane::TuningLine> lines() const
+    {
+        return corvane::buildTuningLines ({ processor->latchedRootNote.load(), corvane::TuningSystem::equalTemperament,
+                                            corvane::Scale::major, corvane::DisplayRange::twoOctaves,
+                                            static_cast<float> (plot->getWidth()), static_cast<float> (plot->getHeight()),
+                                            corvane::normalPlotMetrics });
+    }
+
+    std::unique_ptr<CorvanepluginAudioProcessor> processor;
+    std::unique_ptr<OpenGLComponent> plot;
+};
+
+/** A pixel row that a line of the given thickness covers completely, if its centre allows. */
+std::optional<int> fullyCoveredRow (float centreY, float thickness)
+{
+    const auto row = static_cast<int> (std::floor (centreY));
+    if (centreY - thickness / 2.0f <= static_cast<float> (row) && static_cast<float> (row + 1) <= centreY + thickness / 2.0f)
+        return row;
+    return std::nullopt;
+}
+
+float midX()
+{
+    return (corvane::plotLeft (corvane::normalPlotMetrics) + corvane::plotRight (corvane::normalPlotMetrics, plotWidth)) / 2.0f;
+}
+} // namespace
+
+TEST (PlotRendering, ClearColourLinesAndLabels)
+{
+    PlotOnScreen screen;
+    const auto image = screen.capture();
+    ASSERT_EQ (image.getWidth(), plotWidth);
+    ASSERT_EQ (image.getHeight(), plotHeight);
+
+    const auto lines = screen.lines();
+    ASSERT_EQ (lines.size(), 15u);
+    const auto x = static_cast<int> (midX());
+
+    // Half-way between two lines nothing is drawn at root 60 and 48 kHz.
+    for (size_t i = 0; i + 1 < lines.size(); ++i)
+        EXPECT_TRUE (colourNear (image, x, static_cast<int> ((lines[i].y + lines[i + 1].y) / 2.0f), clearColour));
+
+    int checked = 0;
+    for (const auto& line : lines)
+    {
+        const auto thickness = line.isRoot ? 3.0f : 1.75f;
+        if (const auto row = fullyCoveredRow (line.y, thickness))
+        {
+            EXPECT_TRUE (colourNear (image, x, *row, line.isRoot ? rootLineColour : otherLineColour)) << line.midiNote;
+            ++checked;
+        }
+    }
+    EXPECT_GE (checked, 5);
+
+    // Labels: some text in the root colour in both gutters beside the root line.
+    const auto root = std::find_if (lines.begin(), lines.end(), [] (auto& l) { return l.midiNote == 60; });
+    const auto hasRootText = [&] (int x0, int x1)
+    {
+        for (int px = x0; px < x1; ++px)
+            for (int py = static_cast<int> (root->y) - 6; py <= static_cast<int> (root->y) + 6; ++py)
+                if (image.getPixelAt (px, py).getBlue() > 200 && image.getPixelAt (px, py).getRed() > 100)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE (hasRootText (0, 36)) << "note name";
+    EXPECT_TRUE (hasRootText (plotWidth - 24, plotWidth)) << "interval label";
+
+    // Every pixel is opaque, and the capture is top row first.
+    for (int py = 0; py < plotHeight; py += 37)
+        for (int px = 0; px < plotWidth; px += 41)
+            ASSERT_EQ (image.getPixelAt (px, py).getAlpha(), 255);
+}
+
+TEST (PlotRendering, UndetectableBandsAtTheEdgesOfTheRange)
+{
+    // At root 78 the two octaves reach above what the detector reports at 48 kHz (1077 Hz).
+    PlotOnScreen high (78);
+    auto image = high.capture();
+    const auto rootHz = corvane::rootFrequency (78);
+    const auto yHigh = corvane::pitchToY (1077.1647f, rootHz, corvane::DisplayRange::twoOctaves, plotHeight);
+    ASSERT_GT (yHigh, 20.0f);
+    EXPECT_TRUE (colourNear (image, 2, static_cast<int> (yHigh / 2.0f), undetectableColour)) << "upper band, top rows";
+    EXPECT_TRUE (colourNear (image, 2, plotHeight - 3, clearColour)) << "no lower band";
+
+    // At root 36 the lower edge of the range (63.5 Hz) lies inside the plot.
+    PlotOnScreen low (36);
+    image = low.capture();
+    const auto yLow = corvane::pitchToY (63.544f, corvane::rootFrequency (36), corvane::DisplayRange::twoOctaves, plotHeight);
+    ASSERT_LT (yLow, plotHeight - 20.0f);
+    EXPECT_TRUE (colourNear (image, 2, plotHeight - 3, undetectableColour)) << "lower band";
+    EXPECT_TRUE (colourNear (image, 2, 3, clearColour)) << "no upper band";
+}
+
+TEST (PlotRendering, StagedMajorThirdLightsItsRow)
+{
+    PlotOnScreen screen;
+    screen.processor->displayOverride.store (2, std::memory_order_release);
+    const auto lines = screen.lines();
+    const auto x = static_cast<int> (midX());
+
+    auto image = screen.capture();
+    int checked = 0;
+    for (const auto& line : lines)
+    {
+        const auto row = fullyCoveredRow (line.y, line.isRoot ? 3.0f : 1.75f);
+        if (! row)
+            continue;
+        const auto expected = line.midiNote == 64 ? accentColour : (line.isRoot ? rootLineColour : otherLineColour);
+        EXPECT_TRUE (colourNear (image, x, *row, expected)) << "line " << line.midiNote;
+        ++checked;
+    }
+    EXPECT_GE (checked, 5);
+
+    const auto e4 = *std::find_if (lines.begin(), lines.end(), [] (auto& l) { return l.midiNote == 64; });
+    const auto e4Row = fullyCoveredRow (e4.y, 1.75f).value_or (static_cast<int> (e4.y));
+    EXPECT_TRUE (colourNear (image, x, e4Row, accentColour, 40)) << "lit while the deviation is below the limit";
+
+    // A zero deviation is not below a limit of zero: nothing lights.
+    screen.processor->inTuneCents = 0.0f;
+    image = screen.capture();
+    EXPECT_FALSE (colourNear (image, x, e4Row, accentColour, 40));
+    screen.processor->inTuneCents = 0.001f;
+    image = screen.capture();
+    EXPECT_TRUE (colourNear (image, x, e4Row, accentColour, 40));
+}
+
+TEST (PlotRendering, MarkerHasOnePixelSoftEdges)
+{
+    PlotOnScreen screen;
+    screen.processor->displayOverride.store (2, std::memory_order_release);
+    const auto image = screen.capture();
+
+    // Beside the line area, before the interval labels begin.
+    const auto x = static_cast<int> (corvane::plotRight (corvane::normalPlotMetrics, plotWidth)) + 2;
+    const auto frequency = corvane::rootFrequency (60) * 1.2599211f;
+    const auto centre = corvane::pitchToY (frequency, corvane::rootFrequency (60), corvane::DisplayRange::twoOctaves, plotHeight);
+
+    int partial = 0;
+    for (int row = static_cast<int> (centre) - 3; row <= static_cast<int> (centre) + 3; ++row)
+    {
+        // Coverage of a pixel whose centre lies d from the band centre: a ramp one pixel wide
+        // around each edge of the 2 px band (half thickness 1, half pixel 0.5 at scale 1).
+        const auto d = std::abs (static_cast<float> (row) + 0.5f - centre);
+        const auto coverage = std::clamp (1.5f - d, 0.0f, 1.0f);
+        const Rgb expected { static_cast<int> (std::lround (markerColour.r * coverage + clearColour.r * (1.0f - coverage))),
+                             static_cast<int> (std::lround (markerColour.g * coverage + clearColour.g * (1.0f - coverage))),
+                             static_cast<int> (std::lround (markerColour.b * coverage + clearColour.b * (1.0f - coverage))) };
+        EXPECT_TRUE (colourNear (image, x, row, expected, 3)) << "row " << row << ", coverage " << coverage;
+        partial += (coverage > 0.0f && coverage < 1.0f) ? 1 : 0;
+    }
+    EXPECT_GE (partial, 1) << "the band's edges fall between pixel rows";
+}
+
+TEST (PlotRendering, HistoryWashWithGaps)
+{
+    PlotOnScreen screen;
+    auto& history = screen.processor->overrideHistory;
+    history = {};
+    history.count = 300;
+    history.writeIndex = 300;
+    const auto pitch = corvane::rootFrequency (67); // G4
+    for (int i = 0; i < 300; ++i)
+    {
+        const auto age = 299 - i;
+        history.frequencies[static_cast<size_t> (i)] = (age >= 50 && age < 80) ? 0.0f : pitch;
+    }
+    screen.processor->displayOverride.store (1, std::memory_order_release);
+    const auto image = screen.capture();
+
+    const auto period = static_cast<float> (2048.0 / 48000.0);
+    const auto left = corvane::plotLeft (corvane::normalPlotMetrics);
+    const auto right = corvane::plotRight (corvane::normalPlotMetrics, plotWidth);
+    const auto xOfAge = [&] (int age) { return static_cast<int> (corvane::ageToX (age * period, 7.25f, left, right)); };
+
+    // Below the pitch and half-way between two lines, where only the wash can be.
+    const auto lines = screen.lines();
+    const auto f4 = std::find_if (lines.begin(), lines.end(), [] (auto& l) { return l.midiNote == 65; });
+    ASSERT_NE (f4, lines.begin());
+    const auto y = static_cast<int> ((f4->y + std::prev (f4)->y) / 2.0f); // between E4 and F4
+    const Rgb washed { 40 + 17, 45 + 33, 53 + 38 }; // clear + 0.3 of the wash colour (55, 109, 127)
+
+    EXPECT_TRUE (colourNear (image, xOfAge (20), y, washed, 3)) << "wash under a voiced stretch";
+    EXPECT_TRUE (colourNear (image, xOfAge (65), y, clearColour)) << "gap where the history has no pitch";
+    EXPECT_TRUE (colourNear (image, xOfAge (120), y, washed, 3));
+    EXPECT_TRUE (colourNear (image, xOfAge (175) - 2, y, clearColour)) << "older than the shown history";
+
+    const auto abovePitch = static_cast<int> (corvane::pitchToY (pitch * 1.1f, corvane::rootFrequency (60),
+                                                                  corvane::DisplayRange::twoOctaves, plotHeight));
+    EXPECT_TRUE (colourNear (image, xOfAge (20), abovePitch - 4, clearColour)) << "nothing above the pitch";
+}
+
+TEST (PlotRendering, ScheduledCaptureWritesOnePngOnFrame240)
+{
+    const auto file = juce::File::createTempFile (".png");
+    setenv ("CORVANE_CAPTURE_OUT", file.getFullPathName().toRawUTF8(), 1);
+    PlotOnScreen screen (60, 300, 200);
+    unsetenv ("CORVANE_CAPTURE_OUT");
+
+    EXPECT_EQ (screen.plot->getCapturePath(), file.getFullPathName());
+    EXPECT_FALSE (screen.plot->captureDone());
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return screen.plot->captureDone(); }, 60000));
+    EXPECT_GE (screen.plot->getRenderedFrameCount(), 240);
+
+    const auto png = juce::ImageFileFormat::loadFrom (file);
+    ASSERT_TRUE (png.isValid());
+    EXPECT_EQ (png.getWidth(), 300);
+    EXPECT_EQ (png.getHeight(), 200);
+    EXPECT_TRUE (colourNear (png, 150, 2, clearColour));
+
+    ASSERT_TRUE (file.deleteFile());
+    const auto frames = screen.plot->getRenderedFrameCount();
+    pumpMessagesUntil ([&] { return screen.plot->getRenderedFrameCount() > frames + 30; });
+    EXPECT_FALSE (file.existsAsFile()) << "written once only";
+
+    // A request afterwards is served by the next frame and writes the file again.
+    screen.plot->requestCapture();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return screen.plot->captureDone(); }));
+    EXPECT_TRUE (file.existsAsFile());
+    file.deleteFile();
+}
+
+TEST (PlotRendering, NoCaptureWithoutTheSwitchOrARequest)
+{
+    PlotOnScreen screen (60, 200, 100);
+    EXPECT_TRUE (screen.plot->captureDone());
+    pumpMessagesUntil ([&] { return screen.plot->getRenderedFrameCount() > 250; }, 60000);
+    EXPECT_FALSE (screen.plot->capturedImage().isValid());
+}
+
+TEST (PlotRendering, DrawNothingOnlyClears)
+{
+    setenv ("CORVANE_PROFILE_DRAW_NOTHING", "1", 1);
+    PlotOnScreen screen;
+    unsetenv ("CORVANE_PROFILE_DRAW_NOTHING");
+    ASSERT_TRUE (screen.plot->isDrawingNothing());
+    screen.processor->displayOverride.store (2, std::memory_order_release);
+
+    const auto image = screen.capture();
+    for (int y = 0; y < plotHeight; y += 3)
+        for (int x = 0; x < plotWidth; x += 7)
+            ASSERT_TRUE (colourNear (image, x, y, clearColour, 0));
+}
+
+TEST (PlotRendering, ContextComesAndGoesWithoutLeakingGLObjects)
+{
+    PlotOnScreen screen;
+    EXPECT_EQ (screen.plot->liveGLObjectCount(), 7);
+
+    for (int cycle = 0; cycle < 25; ++cycle)
+    {
+        screen.hide();
+        ASSERT_EQ (screen.plot->liveGLObjectCount(), 0) << "cycle " << cycle;
+        screen.show();
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return screen.plot->liveGLObjectCount() == 7; })) << "cycle " << cycle;
+    }
+
+    const auto image = screen.capture();
+    const auto lines = screen.lines();
+    const auto root = *std::find_if (lines.begin(), lines.end(), [] (auto& l) { return l.midiNote == 60; });
+    EXPECT_TRUE (colourNear (image, static_cast<int> (midX()), static_cast<int> (std::floor (root.y)), rootLineColour))
+        << "still rendering after the context was re-created";
+}
+
+TEST (PlotRendering, SpellingRedrawsTheImageWithoutRebuildingTheLines)
+{
+    PlotOnScreen screen;
+    screen.capture();
+    const auto builds = screen.plot->getLayoutBuildCount();
+    const auto draws = screen.plot->getPlotImageDrawCount();
+
+    screen.processor->parameters.getParameter ("noteSpelling")->setValueNotifyingHost (1.0f);
+    screen.capture();
+    EXPECT_EQ (screen.plot->getLayoutBuildCount(), builds);
+    EXPECT_EQ (screen.plot->getPlotImageDrawCount(), draws + 1);
+
+    screen.processor->parameters.getParameter ("scale")->setValueNotifyingHost (0.0f);
+    screen.capture();
+    EXPECT_EQ (screen.plot->getLayoutBuildCount(), builds + 1);
+    EXPECT_EQ (screen.plot->getPlotImageDrawCount(), draws + 2);
+
+    // An idle stretch of frames rebuilds nothing.
+    screen.capture();
+    EXPECT_EQ (screen.plot->getPlotImageDrawCount(), draws + 2);
+}

@@ -12,9 +12,12 @@ namespace corvane
     sequence counter: the writer makes the counter odd, stores the record and makes it even;
     a reader copies counter, record and counter again until both counters are equal and even.
 
-    The record is kept as relaxed atomic 32-bit words, so a reader that copies while the writer
-    stores gets a stale mixture that it then discards, never a data race. The writer never
-    waits for readers; a reader retries only while a store is in progress. */
+    The record is kept as atomic 32-bit words, so a reader that copies while the writer stores
+    gets a stale mixture that it then discards, never a data race. Words are stored with
+    release and loaded with acquire order: a reader that sees any word of a newer version is
+    then bound to see the counter moved on, so it retries. (On x86 these are plain moves; the
+    ordering needs no fences, which ThreadSanitizer could not follow.) The writer never waits
+    for readers; a reader retries only while a store is in progress. */
 template <typename Record>
 class SequencedRecord final
 {
@@ -36,9 +39,8 @@ public:
 
         const auto start = sequence.load (std::memory_order_relaxed);
         sequence.store (start + 1, std::memory_order_relaxed);
-        std::atomic_thread_fence (std::memory_order_release);
         for (size_t i = 0; i < numWords; ++i)
-            storage[i].store (words[i], std::memory_order_relaxed);
+            storage[i].store (words[i], std::memory_order_release);
         sequence.store (start + 2, std::memory_order_release);
     }
 
@@ -50,8 +52,7 @@ public:
         {
             const auto before = sequence.load (std::memory_order_acquire);
             for (size_t i = 0; i < numWords; ++i)
-                words[i] = storage[i].load (std::memory_order_relaxed);
-            std::atomic_thread_fence (std::memory_order_acquire);
+                words[i] = storage[i].load (std::memory_order_acquire);
             const auto after = sequence.load (std::memory_order_relaxed);
 
             if (before == after && (before & 1u) == 0)

@@ -20,6 +20,14 @@ juce_add_plugin(Corvane
 
 set(CORVANE_PLUGIN_SOURCES
     source/PluginProcessor.cpp
+    source/PluginEditor.cpp
+    source/CorvaneLookAndFeel.cpp
+    source/RadioButtons.cpp
+    source/ChoiceButtons.cpp
+    source/DisplayRangeIcon.cpp
+    source/RootStepIcon.cpp
+    source/NoteSpellingToggle.cpp
+    source/InputLevelLed.cpp
     source/OpenGLComponent.cpp
 )
 target_sources(Corvane PRIVATE ${CORVANE_PLUGIN_SOURCES})

@@ -88,3 +88,8 @@ add_dependencies(corvane_analyze_tool_tests corvane-analyze)
 
 # Real OpenGL in a window on the test's X server.
 corvane_add_plugin_test(corvane_gl_tests tests/gl/OpenGLComponentTest.cpp)
+
+add_executable(corvane_presentation_tests tests/presentation/LayoutTest.cpp)
+target_link_libraries(corvane_presentation_tests PRIVATE corvane_core GTest::gtest_main)
+target_compile_options(corvane_presentation_tests PRIVATE ${CORVANE_WARNING_FLAGS})
+gtest_discover_tests(corvane_presentation_tests DISCOVERY_MODE PRE_TEST)

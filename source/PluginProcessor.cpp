@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include "PluginEditor.h"
 #include "analysis/ChannelChoice.h"
 #include "theory/ChoiceIndex.h"
 
@@ -165,7 +166,7 @@ bool CorvanepluginAudioProcessor::isMidiEffect() const
 
 juce::AudioProcessorEditor* CorvanepluginAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new CorvanepluginAudioProcessorEditor (*this);
 }
 
 bool CorvanepluginAudioProcessor::hasEditor() const

@@ -30,7 +30,8 @@ float pitchToY (float frequencyHz, float rootHz, DisplayRange range, float heigh
 std::vector<TuningLine> buildTuningLines (const LayoutKey& key)
 {
     std::vector<TuningLine> lines;
-    if (plotLeft (key.metrics) >= plotRight (key.metrics, key.width) || ! (key.height > 0.0f))
+    // Written so that a NaN width or height also counts as empty.
+    if (! (plotLeft (key.metrics) < plotRight (key.metrics, key.width)) || ! (key.height > 0.0f))
         return lines;
 
     const auto rootHz = rootFrequency (key.rootNote);

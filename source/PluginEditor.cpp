@@ -1,0 +1,241 @@
+#include "PluginEditor.h"
+
+#include "DisplayRangeIcon.h"
+#include "theory/ChoiceIndex.h"
+
+#include <cstdlib>
+
+namespace
+{
+constexpr auto noticeText = "\xc2\xa9 2026 Corvane. All rights reserved.";
+
+juce::AudioParameterChoice& choiceParameter (CorvanepluginAudioProcessor& processor, const juce::String& id)
+{
+    auto* parameter = dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter (id));
+    jassert (parameter != nullptr); // the processor always declares its four choice parameters
+    return *parameter;
+}
+
+std::unique_ptr<juce::Button> makeDisplayRangeIcon (int index)
+{
+    return std::make_unique<DisplayRangeIcon> (static_cast<corvane::DisplayRange> (index));
+}
+} // namespace
+
+CorvanepluginAudioProcessorEditor::CorvanepluginAudioProcessorEditor (CorvanepluginAudioProcessor& processorToEdit)
+    : juce::AudioProcessorEditor (processorToEdit)
+    , processor (processorToEdit)
+    , noteSpellingToggle (choiceParameter (processorToEdit, "noteSpelling"))
+    , windowSizeOverride (readWindowSizeOverride())
+    , displayRangeButtons (choiceParameter (processorToEdit, "displayRange"), makeDisplayRangeIcon)
+    , openGLComponent (processorToEdit)
+{
+    setLookAndFeel (&lookAndFeel);
+
+    CorvaneLookAndFeel::styleHeading (rootNoteHeading, "Root Note");
+    CorvaneLookAndFeel::styleHeading (tuningSystemHeading, "Tuning System");
+    CorvaneLookAndFeel::styleHeading (scaleHeading, "Scale");
+    CorvaneLookAndFeel::styleHeading (displayRangeHeading, "Display Range");
+    for (auto* heading : { &rootNoteHeading, &tuningSystemHeading, &scaleHeading, &displayRangeHeading })
+        addAndMakeVisible (heading);
+
+    rootNoteLabel.setFont (juce::Font (juce::FontOptions (26.0f, juce::Font::bold)));
+    rootNoteLabel.setJustificationType (juce::Justification::centred);
+    rootNoteLabel.setColour (juce::Label::textColourId, juce::Colour (0xff95deff));
+    addAndMakeVisible (rootNoteLabel);
+
+    setUpRootStepButton (rootDownButton, -1, "Root note down one semitone");
+    setUpRootStepButton (rootUpButton, +1, "Root note up one semitone");
+
+    CorvaneLookAndFeel::styleFooter (versionLabel, "Corvane 1.2.0");
+    CorvaneLookAndFeel::styleFooter (noticeLabel, juce::String (juce::CharPointer_UTF8 (noticeText)));
+    addAndMakeVisible (versionLabel);
+    addAndMakeVisible (noticeLabel);
+
+    addAndMakeVisible (noteSpellingToggle);
+    addAndMakeVisible (displayRangeButtons);
+    addAndMakeVisible (inputLevelLed);
+
+    bigWindowToggle.setClickingTogglesState (false);
+    bigWindowToggle.onClick = [this] { bigWindowClicked(); };
+    addAndMakeVisible (bigWindowToggle);
+
+    sidechainToggle.setClickingTogglesState (false);
+    sidechainToggle.onClick = [this] { sidechainClicked(); };
+    addAndMakeVisible (sidechainToggle);
+
+    setUpChoiceBox (tuningSystemBox, "tuningSystem", tuningSystemAttachment);
+    setUpChoiceBox (scaleBox, "scale", scaleAttachment);
+
+    addAndMakeVisible (openGLComponent);
+
+    // Everything shown starts as "nothing yet", so this first refresh sets the window size,
+    // the root name and the source switch.
+    timerCallback();
+    startTimer (refreshIntervalMs);
+}
+
+CorvanepluginAudioProcessorEditor::~CorvanepluginAudioProcessorEditor()
+{
+    stopTimer();
+    setLookAndFeel (nullptr);
+}
+
+std::optional<int> CorvanepluginAudioProcessorEditor::readWindowSizeOverride()
+{
+    const auto* text = std::getenv ("CORVANE_WINDOW_SIZE");
+    const auto value = juce::String (juce::CharPointer_UTF8 (text != nullptr ? text : "")).trim();
+
+    if (value.isNotEmpty())
+    {
+        if (value.equalsIgnoreCase ("Normal"))
+            return 0;
+        if (value.equalsIgnoreCase ("Big"))
+            return 1;
+        return std::nullopt;
+    }
+
+    // An empty value leaves the size to the saved setting; the screenshot run, when it is
+    // requested, forces the Normal size here.
+    return std::nullopt;
+}
+
+void CorvanepluginAudioProcessorEditor::setUpRootStepButton (RootStepIcon& button, int step, const juce::String& title)
+{
+    button.setTitle (title);
+    button.setTriggeredOnMouseDown (true);
+    button.setRepeatSpeed (400, 120, -1);
+    button.onClick = [this, step] { processor.rootStepRequest.fetch_add (step); };
+    addAndMakeVisible (button);
+}
+
+void CorvanepluginAudioProcessorEditor::setUpChoiceBox (
+    juce::ComboBox& box, const juce::String& parameterID,
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>& attachment)
+{
+    const auto& parameter = choiceParameter (processor, parameterID);
+    for (int i = 0; i < parameter.choices.size(); ++i)
+        box.addItem (parameter.choices[i], i + 1);
+    addAndMakeVisible (box);
+    attachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (processor.parameters,
+                                                                                          parameterID, box);
+}
+
+//==============================================================================
+void CorvanepluginAudioProcessorEditor::timerCallback()
+{
+    refreshRootNote();
+
+    const auto level = processor.displayOverride.load (std::memory_order_acquire) != 0
+                           ? corvane::InputLevel::loudEnough
+                           : static_cast<corvane::InputLevel> (processor.inputLevel.load());
+    inputLevelLed.setLevel (level);
+
+    refreshInputSource();
+    applyWindowSize();
+}
+
+void CorvanepluginAudioProcessorEditor::refreshRootNote()
+{
+    const auto root = processor.latchedRootNote.load();
+    const auto spelling = corvane::choiceFromIndex<corvane::NoteSpelling> (processor.noteSpellingValue);
+    if (root == shownRootNote && static_cast<int> (spelling) == shownNoteSpelling)
+        return;
+
+    shownRootNote = root;
+    shownNoteSpelling = static_cast<int> (spelling);
+    rootNoteLabel.setText (corvane::midiNoteToName (root, spelling), juce::dontSendNotification);
+}
+
+void CorvanepluginAudioProcessorEditor::refreshInputSource()
+{
+    const auto source = processor.audioInputSource.load();
+    if (source == shownInputSource)
+        return;
+
+    shownInputSource = source;
+    sidechainToggle.setToggleState (source == 1, juce::dontSendNotification);
+}
+
+void CorvanepluginAudioProcessorEditor::applyWindowSize()
+{
+    const auto effective = windowSizeOverride.value_or (processor.windowSize.load());
+    if (effective == shownWindowSize)
+        return;
+
+    shownWindowSize = effective;
+    const auto big = effective == 1;
+    bigWindowToggle.setToggleState (big, juce::dontSendNotification);
+
+    const auto& metrics = big ? corvane::bigPlotMetrics : corvane::normalPlotMetrics;
+    openGLComponent.setPlotMetrics (metrics);
+    processor.litBandScale = metrics.litBandScale;
+
+    if (big)
+        setSize (bigWidth, bigHeight);
+    else
+        setSize (normalWidth, normalHeight);
+}
+
+void CorvanepluginAudioProcessorEditor::bigWindowClicked()
+{
+    processor.windowSize = bigWindowToggle.getToggleState() ? 0 : 1;
+    applyWindowSize();
+}
+
+void CorvanepluginAudioProcessorEditor::sidechainClicked()
+{
+    processor.audioInputSource = sidechainToggle.getToggleState() ? 0 : 1;
+    refreshInputSource();
+}
+
+//==============================================================================
+void CorvanepluginAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff282d35));
+
+    const auto plot = juce::Rectangle<float> (static_cast<float> (columnWidth + margin), static_cast<float> (margin),
+                                              static_cast<float> (std::max (0, getWidth() - columnWidth - 2 * margin)),
+                                              static_cast<float> (std::max (0, getHeight() - 2 * margin)));
+    g.setColour (juce::Colour (0xff474e5b));
+    g.drawRect (plot.expanded (1.0f), 1.0f);
+}
+
+void CorvanepluginAudioProcessorEditor::resized()
+{
+    auto column = getLocalBounds().removeFromLeft (columnWidth).reduced (margin);
+
+    rootNoteHeading.setBounds (column.removeFromTop (14));
+    column.removeFromTop (4);
+    auto rootRow = column.removeFromTop (32);
+    const auto toggleStrip = rootRow.removeFromRight (24);
+    noteSpellingToggle.setBounds (toggleStrip.getX() + (toggleStrip.getWidth() - 24) / 2,
+                                  toggleStrip.getY() + (toggleStrip.getHeight() - 24) / 2, 24, 24);
+    rootDownButton.setBounds (rootRow.removeFromLeft (32));
+    rootRow.removeFromLeft (4);
+    rootNoteLabel.setBounds (rootRow.removeFromLeft (72));
+    rootRow.removeFromLeft (4);
+    rootUpButton.setBounds (rootRow.removeFromLeft (32));
+
+    const auto section = [&column] (juce::Label& heading, int controlHeight)
+    {
+        column.removeFromTop (16);
+        heading.setBounds (column.removeFromTop (14));
+        column.removeFromTop (4);
+        return column.removeFromTop (controlHeight);
+    };
+    tuningSystemBox.setBounds (section (tuningSystemHeading, 26));
+    scaleBox.setBounds (section (scaleHeading, 26));
+    displayRangeButtons.setBounds (section (displayRangeHeading, 44).removeFromLeft (140));
+
+    noticeLabel.setBounds (column.removeFromBottom (15));
+    versionLabel.setBounds (column.removeFromBottom (15));
+    column.removeFromBottom (16);
+    bigWindowToggle.setBounds (column.removeFromBottom (24));
+    column.removeFromBottom (3);
+    sidechainToggle.setBounds (column.removeFromBottom (24));
+    column.removeFromBottom (3);
+    inputLevelLed.setBounds (column.removeFromBottom (24));
+
+    openGLComponent.setBounds (getLocalBounds().withTrimmedLeft (columnWidth).reduced (margin));
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "ChoiceButtons.h"
+#include "CorvaneLookAndFeel.h"
+#include "InputLevelLed.h"
+#include "NoteSpellingToggle.h"
+#include "OpenGLComponent.h"
+#include "PluginProcessor.h"
+#include "RootStepIcon.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <optional>
+
+/** The plug-in window: a column of controls on the left (root note, tuning system, scale,
+    display range at the top; input level, source and window-size switches and the footer at
+    the bottom) and the OpenGL pitch plot filling the rest.
+
+    Every control follows the model rather than its own click: a click writes a parameter (one
+    host gesture, through an attachment) or a processor setting, and what is shown follows
+    through the attachments or the 33 ms refresh timer, which touches the interface only when
+    a value has changed. [message thread] */
+class CorvanepluginAudioProcessorEditor final : public juce::AudioProcessorEditor, private juce::Timer
+{
+public:
+    static constexpr int normalWidth = 900, normalHeight = 560;
+    static constexpr int bigWidth = 1400, bigHeight = 940;
+    static constexpr int columnWidth = 250;
+    static constexpr int margin = 14;
+    static constexpr int refreshIntervalMs = 33;
+
+    explicit CorvanepluginAudioProcessorEditor (CorvanepluginAudioProcessor&);
+    ~CorvanepluginAudioProcessorEditor() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** The window size forced from the environment, if any (0 = Normal, 1 = Big). */
+    std::optional<int> getWindowSizeOverride() const noexcept { return windowSizeOverride; }
+
+private:
+    CorvanepluginAudioProcessor& processor;
+    CorvaneLookAndFeel lookAndFeel;
+
+    juce::Label rootNoteHeading, tuningSystemHeading, scaleHeading, displayRangeHeading;
+    juce::Label versionLabel, noticeLabel;
+    juce::Label rootNoteLabel;
+    RootStepIcon rootDownButton { false };
+    RootStepIcon rootUpButton { true };
+    NoteSpellingToggle noteSpellingToggle;
+
+    int shownRootNote = -1;
+    int shownWindowSize = -1;
+    int shownInputSource = -1;
+    std::optional<int> windowSizeOverride;
+    int shownNoteSpelling = -1;
+
+    juce::ComboBox tuningSystemBox, scaleBox;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> tuningSystemAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> scaleAttachment;
+
+    ChoiceButtons displayRangeButtons;
+    juce::ToggleButton sidechainToggle { "Sidechain input" };
+    juce::ToggleButton bigWindowToggle { "Big window" };
+    InputLevelLed inputLevelLed;
+    OpenGLComponent openGLComponent;
+    // The screenshot run, built last so that it is destroyed before the plot it reads back,
+    // joins the members here.
+
+    void timerCallback() override;
+    void applyWindowSize();
+    void refreshRootNote();
+    void refreshInputSource();
+
+    void setUpRootStepButton (RootStepIcon& button, int step, const juce::String& title);
+    void setUpChoiceBox (juce::ComboBox& box, const juce::String& parameterID,
+                         std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>& attachment);
+    void bigWindowClicked();
+    void sidechainClicked();
+
+    static std::optional<int> readWindowSizeOverride();
+
+    friend struct EditorTestAccess;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvanepluginAudioProcessorEditor)
+};

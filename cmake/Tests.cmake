@@ -93,3 +93,6 @@ add_executable(corvane_presentation_tests tests/presentation/LayoutTest.cpp)
 target_link_libraries(corvane_presentation_tests PRIVATE corvane_core GTest::gtest_main)
 target_compile_options(corvane_presentation_tests PRIVATE ${CORVANE_WARNING_FLAGS})
 gtest_discover_tests(corvane_presentation_tests DISCOVERY_MODE PRE_TEST)
+
+corvane_add_plugin_test(corvane_editor_tests
+    tests/editor/EditorTest.cpp)

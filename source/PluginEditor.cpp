@@ -179,7 +179,10 @@ void CorvanepluginAudioProcessorEditor::applyWindowSize()
 
 void CorvanepluginAudioProcessorEditor::bigWindowClicked()
 {
-    processor.windowSize = bigWindowToggle.getToggleState() ? 0 : 1;
+    // Flips the saved setting. Without an override the switch shows that setting, so this is
+    // the same as reading the switch; under an override the switch shows the forced size, and
+    // the setting must still flip on every click.
+    processor.windowSize = processor.windowSize.load() == 1 ? 0 : 1;
     applyWindowSize();
 }
 

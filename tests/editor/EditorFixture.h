@@ -1,0 +1,111 @@
+#pragma once
+
+#include "GuiTestSupport.h"
+#include "PluginEditor.h"
+#include "processor/ProcessorFixture.h"
+
+#include <cstdlib>
+#include <map>
+
+/** Reaches the editor's children and its refresh, so tests can check what it shows. */
+struct EditorTestAccess
+{
+    using Editor = CorvanepluginAudioProcessorEditor;
+
+    static void tick (Editor& e) { e.timerCallback(); }
+    static juce::Label& rootNoteLabel (Editor& e) { return e.rootNoteLabel; }
+    static RootStepIcon& rootDownButton (Editor& e) { return e.rootDownButton; }
+    static RootStepIcon& rootUpButton (Editor& e) { return e.rootUpButton; }
+    static NoteSpellingToggle& noteSpellingToggle (Editor& e) { return e.noteSpellingToggle; }
+    static juce::ComboBox& tuningSystemBox (Editor& e) { return e.tuningSystemBox; }
+    static juce::ComboBox& scaleBox (Editor& e) { return e.scaleBox; }
+    static ChoiceButtons& displayRangeButtons (Editor& e) { return e.displayRangeButtons; }
+    static juce::ToggleButton& sidechainToggle (Editor& e) { return e.sidechainToggle; }
+    static juce::ToggleButton& bigWindowToggle (Editor& e) { return e.bigWindowToggle; }
+    static InputLevelLed& inputLevelLed (Editor& e) { return e.inputLevelLed; }
+    static OpenGLComponent& plot (Editor& e) { return e.openGLComponent; }
+
+    /** Every child the window lays out, by member name. */
+    static std::map<std::string, juce::Component*> children (Editor& e)
+    {
+        return {
+            { "rootNoteHeading", &e.rootNoteHeading },
+            { "rootDownButton", &e.rootDownButton },
+            { "rootNoteLabel", &e.rootNoteLabel },
+            { "rootUpButton", &e.rootUpButton },
+            { "noteSpellingToggle", &e.noteSpellingToggle },
+            { "tuningSystemHeading", &e.tuningSystemHeading },
+            { "tuningSystemBox", &e.tuningSystemBox },
+            { "scaleHeading", &e.scaleHeading },
+            { "scaleBox", &e.scaleBox },
+            { "displayRangeHeading", &e.displayRangeHeading },
+            { "displayRangeButtons", &e.displayRangeButtons },
+            { "inputLevelLed", &e.inputLevelLed },
+            { "sidechainToggle", &e.sidechainToggle },
+            { "bigWindowToggle", &e.bigWindowToggle },
+            { "versionLabel", &e.versionLabel },
+            { "noticeLabel", &e.noticeLabel },
+            { "openGLComponent", &e.openGLComponent },
+        };
+    }
+};
+
+namespace testing_support
+{
+/** Sets an environment variable for the life of a scope (unset when value is null). */
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment (const char* variableName, const char* value) : name (variableName)
+    {
+        if (const auto* old = std::getenv (name))
+            previous = juce::String (old);
+        if (value != nullptr)
+            setenv (name, value, 1);
+        else
+            unsetenv (name);
+    }
+
+    ~ScopedEnvironment()
+    {
+        if (previous.has_value())
+            setenv (name, previous->toRawUTF8(), 1);
+        else
+            unsetenv (name);
+    }
+
+private:
+    const char* name;
+    std::optional<juce::String> previous;
+};
+
+/** Counts the repaints that reach a component (its own and those of its visible children). */
+class RepaintCounter final : public juce::CachedComponentImage
+{
+public:
+    explicit RepaintCounter (int& counter) : count (counter) {}
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return note(); }
+    bool invalidate (const juce::Rectangle<int>&) override { return note(); }
+    void releaseResources() override {}
+
+private:
+    int& count;
+    bool note()
+    {
+        ++count;
+        return false; // nothing to pass on: no window is waiting for it
+    }
+};
+
+/** Counts the parameter gestures a host would see. */
+struct GestureCounter final : public juce::AudioProcessorListener
+{
+    int begins = 0, ends = 0, changes = 0;
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++changes; }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++begins; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++ends; }
+};
+} // namespace testing_support

@@ -1,0 +1,419 @@
+#include "DisplayRangeIcon.h"
+#include "editor/EditorFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace testing_support;
+using Access = EditorTestAccess;
+
+namespace
+{
+struct Window
+{
+    std::unique_ptr<CorvanepluginAudioProcessor> processor = makeProcessor();
+    std::unique_ptr<CorvanepluginAudioProcessorEditor> editor;
+
+    explicit Window (int savedWindowSize = 0)
+    {
+        processor->windowSize = savedWindowSize;
+        editor = std::make_unique<CorvanepluginAudioProcessorEditor> (*processor);
+    }
+
+    ~Window()
+    {
+        editor = nullptr;
+        pumpMessagesFor (10);
+    }
+
+    juce::AudioParameterChoice& parameter (const char* id)
+    {
+        return *dynamic_cast<juce::AudioParameterChoice*> (processor->parameters.getParameter (id));
+    }
+
+    /** A click as the button itself delivers it, through the message loop. */
+    void click (juce::Button& button)
+    {
+        button.triggerClick();
+        pumpMessagesFor (20);
+    }
+
+    /** The audio thread's next block puts pending root requests in force. */
+    void nextAudioBlock() { processSilence (*processor, 32); }
+};
+
+using Bounds = juce::Rectangle<int>;
+} // namespace
+
+TEST (Editor, LayoutOfBothWindowSizes)
+{
+    const std::map<std::string, std::pair<Bounds, Bounds>> expected = {
+        { "rootNoteHeading", { { 14, 14, 222, 14 }, { 14, 14, 222, 14 } } },
+        { "rootDownButton", { { 14, 32, 32, 32 }, { 14, 32, 32, 32 } } },
+        { "rootNoteLabel", { { 50, 32, 72, 32 }, { 50, 32, 72, 32 } } },
+        { "rootUpButton", { { 126, 32, 32, 32 }, { 126, 32, 32, 32 } } },
+        { "noteSpellingToggle", { { 212, 36, 24, 24 }, { 212, 36, 24, 24 } } },
+        { "tuningSystemHeading", { { 14, 80, 222, 14 }, { 14, 80, 222, 14 } } },
+        { "tuningSystemBox", { { 14, 98, 222, 26 }, { 14, 98, 222, 26 } } },
+        { "scaleHeading", { { 14, 140, 222, 14 }, { 14, 140, 222, 14 } } },
+        { "scaleBox", { { 14, 158, 222, 26 }, { 14, 158, 222, 26 } } },
+        { "displayRangeHeading", { { 14, 200, 222, 14 }, { 14, 200, 222, 14 } } },
+        { "displayRangeButtons", { { 14, 218, 140, 44 }, { 14, 218, 140, 44 } } },
+        { "inputLevelLed", { { 14, 422, 222, 24 }, { 14, 802, 222, 24 } } },
+        { "sidechainToggle", { { 14, 449, 222, 24 }, { 14, 829, 222, 24 } } },
+        { "bigWindowToggle", { { 14, 476, 222, 24 }, { 14, 856, 222, 24 } } },
+        { "versionLabel", { { 14, 516, 222, 15 }, { 14, 896, 222, 15 } } },
+        { "noticeLabel", { { 14, 531, 222, 15 }, { 14, 911, 222, 15 } } },
+        { "openGLComponent", { { 264, 14, 622, 532 }, { 264, 14, 1122, 912 } } },
+    };
+
+    for (const auto big : { false, true })
+    {
+        SCOPED_TRACE (big ? "Big" : "Normal");
+        Window window (big ? 1 : 0);
+        const auto children = Access::children (*window.editor);
+        ASSERT_EQ (children.size(), expected.size());
+        for (const auto& [name, component] : children)
+        {
+            const auto& bounds = big ? expected.at (name).second : expected.at (name).first;
+            EXPECT_EQ (component->getBounds(), bounds) << name;
+            EXPECT_TRUE (component->isVisible()) << name;
+            EXPECT_EQ (component->getParentComponent(), window.editor.get()) << name;
+        }
+
+        for (auto a = children.begin(); a != children.end(); ++a)
+            for (auto b = std::next (a); b != children.end(); ++b)
+                EXPECT_FALSE (a->second->getBounds().intersects (b->second->getBounds())) << a->first << " / " << b->first;
+
+        // The gap between the display-range row and the level indicator stays empty.
+        const Bounds gap { 14, 262, 222, (big ? 802 : 422) - 262 };
+        for (const auto& [name, component] : children)
+            EXPECT_FALSE (component->getBounds().intersects (gap)) << name;
+
+        EXPECT_FALSE (window.editor->isResizable());
+    }
+}
+
+TEST (Editor, WindowSizeFromTheSavedSettingOrTheEnvironment)
+{
+    struct Case
+    {
+        const char* variable; // nullptr: unset
+        int saved;
+        bool big;
+    };
+    const Case cases[] = {
+        { nullptr, 0, false }, { nullptr, 1, true },     { "  big ", 0, true }, { "BIG", 0, true },
+        { "Normal", 1, false }, { "NORMAL", 1, false }, { "huge", 1, true },   { "huge", 0, false },
+        { "", 1, true },        { "   ", 0, false },    { "bigger", 0, false },
+    };
+    for (const auto& c : cases)
+    {
+        ScopedEnvironment environment ("CORVANE_WINDOW_SIZE", c.variable);
+        Window window (c.saved);
+        const auto label = juce::String (c.variable != nullptr ? c.variable : "unset") + ", saved " + juce::String (c.saved);
+        EXPECT_EQ (window.editor->getWidth(), c.big ? 1400 : 900) << label;
+        EXPECT_EQ (window.editor->getHeight(), c.big ? 940 : 560) << label;
+        EXPECT_EQ (Access::bigWindowToggle (*window.editor).getToggleState(), c.big) << label;
+    }
+}
+
+TEST (Editor, BigWindowClickResizesAtOnceWithoutAnOverride)
+{
+    ScopedEnvironment environment ("CORVANE_WINDOW_SIZE", nullptr);
+    Window window;
+    auto& toggle = Access::bigWindowToggle (*window.editor);
+
+    window.click (toggle);
+    EXPECT_EQ (window.processor->windowSize.load(), 1);
+    EXPECT_EQ (window.editor->getBounds().getWidth(), 1400);
+    EXPECT_EQ (window.editor->getHeight(), 940);
+    EXPECT_TRUE (toggle.getToggleState());
+    EXPECT_EQ (Access::plot (*window.editor).getBounds(), Bounds (264, 14, 1122, 912));
+    EXPECT_EQ (window.processor->litBandScale.load(), corvane::bigPlotMetrics.litBandScale);
+
+    window.click (toggle);
+    EXPECT_EQ (window.processor->windowSize.load(), 0);
+    EXPECT_EQ (window.editor->getWidth(), 900);
+    EXPECT_FALSE (toggle.getToggleState());
+}
+
+TEST (Editor, BigWindowClickUnderAnOverrideOnlyFlipsTheSetting)
+{
+    ScopedEnvironment environment ("CORVANE_WINDOW_SIZE", "Normal");
+    Window window;
+    auto& toggle = Access::bigWindowToggle (*window.editor);
+    for (const auto expected : { 1, 0, 1 })
+    {
+        window.click (toggle);
+        EXPECT_EQ (window.processor->windowSize.load(), expected);
+        EXPECT_EQ (window.editor->getWidth(), 900);
+        EXPECT_FALSE (toggle.getToggleState());
+    }
+}
+
+TEST (Editor, RefreshFollowsTheProcessor)
+{
+    Window window;
+    auto& editor = *window.editor;
+    EXPECT_EQ (Access::rootNoteLabel (editor).getText(), "C4");
+
+    window.processor->rootNoteRequest = 61;
+    window.nextAudioBlock();
+    Access::tick (editor);
+    EXPECT_EQ (Access::rootNoteLabel (editor).getText(), "Db4");
+
+    window.parameter ("noteSpelling") = 1;
+    Access::tick (editor);
+    EXPECT_EQ (Access::rootNoteLabel (editor).getText(), "C#4");
+
+    auto& led = Access::inputLevelLed (editor);
+    EXPECT_EQ (led.getLevel(), corvane::InputLevel::silent);
+    window.processor->inputLevel = static_cast<int> (corvane::InputLevel::tooQuiet);
+    Access::tick (editor);
+    EXPECT_EQ (led.getLevel(), corvane::InputLevel::tooQuiet);
+
+    window.processor->displayOverride = 1;
+    Access::tick (editor);
+    EXPECT_EQ (led.getLevel(), corvane::InputLevel::loudEnough) << "a staged display always shows signal";
+    window.processor->displayOverride = 0;
+
+    auto& sidechain = Access::sidechainToggle (editor);
+    EXPECT_FALSE (sidechain.getToggleState());
+    window.processor->audioInputSource = 1;
+    Access::tick (editor);
+    EXPECT_TRUE (sidechain.getToggleState()) << "a restored source shows without a click";
+    EXPECT_EQ (window.processor->audioInputSource.load(), 1);
+
+    window.processor->windowSize = 1;
+    Access::tick (editor);
+    EXPECT_EQ (editor.getWidth(), 1400) << "a restored window size applies at the next tick";
+}
+
+TEST (Editor, AnIdleTickRepaintsNothing)
+{
+    Window window;
+    auto& editor = *window.editor;
+    editor.setVisible (true);
+    int repaints = 0;
+    editor.setCachedComponentImage (new RepaintCounter (repaints));
+    repaints = 0; // installing the counter repaints once itself
+
+    for (int i = 0; i < 5; ++i)
+        Access::tick (editor);
+    EXPECT_EQ (repaints, 0);
+
+    // The counter does see what a change repaints.
+    window.processor->inputLevel = static_cast<int> (corvane::InputLevel::loudEnough);
+    Access::tick (editor);
+    EXPECT_GT (repaints, 0);
+    editor.setCachedComponentImage (nullptr);
+}
+
+TEST (Editor, RootButtonsQueueStepsForTheAudioThread)
+{
+    Window window;
+    auto& editor = *window.editor;
+    auto& up = Access::rootUpButton (editor);
+    auto& down = Access::rootDownButton (editor);
+    EXPECT_EQ (up.getTitle(), "Root note up one semitone");
+    EXPECT_EQ (down.getTitle(), "Root note down one semitone");
+    EXPECT_TRUE (up.isPointingUp());
+    EXPECT_FALSE (down.isPointingUp());
+
+    window.click (up);
+    window.click (up);
+    window.click (up);
+    EXPECT_EQ (window.processor->rootStepRequest.load(), 3) << "clicks between blocks add up";
+    window.nextAudioBlock();
+    Access::tick (editor);
+    EXPECT_EQ (Access::rootNoteLabel (editor).getText(), "Eb4");
+
+    window.processor->rootNoteRequest = 36;
+    window.nextAudioBlock();
+    window.click (down);
+    window.nextAudioBlock();
+    Access::tick (editor);
+    EXPECT_EQ (window.processor->latchedRootNote.load(), 36);
+    EXPECT_EQ (Access::rootNoteLabel (editor).getText(), "C2");
+}
+
+TEST (Editor, HoldingARootButtonRepeatsAfterADelay)
+{
+    Window window;
+    auto& editor = *window.editor;
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    pumpMessagesFor (50);
+    auto* peer = editor.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    auto& up = Access::rootUpButton (editor);
+    const auto centre = up.getBounds().getCentre().toFloat();
+    const auto press = [&] (bool down)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, centre,
+                                down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
+                                juce::MouseInputSource::defaultPressure, 0.0f, juce::Time::currentTimeMillis());
+    };
+
+    // Fires on the press itself, then not again before 400 ms.
+    press (true);
+    EXPECT_EQ (window.processor->rootStepRequest.load(), 1);
+    pumpMessagesFor (250);
+    EXPECT_EQ (window.processor->rootStepRequest.load(), 1);
+
+    // After 400 ms it repeats every 120 ms: held for about a second in all, a few more steps,
+    // never more than the repeat rate allows.
+    pumpMessagesFor (800);
+    const auto steps = window.processor->rootStepRequest.load();
+    press (false);
+    EXPECT_GE (steps, 2);
+    EXPECT_LE (steps, 2 + (1050 - 400) / 120);
+
+    pumpMessagesFor (300);
+    EXPECT_EQ (window.processor->rootStepRequest.load(), steps) << "releasing stops the repeat";
+    editor.removeFromDesktop();
+}
+
+TEST (Editor, DisplayRangeRowFollowsTheParameter)
+{
+    Window window;
+    GestureCounter gestures;
+    window.processor->addListener (&gestures);
+    auto& row = Access::displayRangeButtons (*window.editor);
+    auto& parameter = window.parameter ("displayRange");
+
+    ASSERT_EQ (row.getNumButtons(), 3);
+    const char* names[] = { "Two Octaves", "One Full Octave", "Two Half Octaves" };
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (row.getButton (i)->getButtonText(), names[i]);
+        EXPECT_EQ (row.getButton (i)->getBounds(), Bounds (48 * i, 0, 44, 44));
+        EXPECT_EQ (dynamic_cast<DisplayRangeIcon*> (row.getButton (i))->getRange(), static_cast<corvane::DisplayRange> (i));
+    }
+    EXPECT_TRUE (row.getButton (0)->getToggleState());
+
+    window.click (*row.getButton (1));
+    EXPECT_EQ (parameter.getIndex(), 1);
+    EXPECT_EQ (gestures.begins, 1);
+    EXPECT_EQ (gestures.ends, 1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (row.getButton (i)->getToggleState(), i == 1);
+
+    window.click (*row.getButton (1));
+    EXPECT_EQ (gestures.begins, 1) << "clicking the selected button sends nothing";
+    EXPECT_EQ (gestures.changes, 1);
+
+    // Host automation from another thread reaches the row through the message loop.
+    std::thread automation ([&] { parameter.setValueNotifyingHost (1.0f); });
+    automation.join();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return row.getButton (2)->getToggleState(); }, 2000));
+    EXPECT_FALSE (row.getButton (0)->getToggleState());
+    EXPECT_FALSE (row.getButton (1)->getToggleState());
+    window.processor->removeListener (&gestures);
+}
+
+TEST (Editor, SpellingToggleSwitchesTheParameter)
+{
+    Window window;
+    GestureCounter gestures;
+    window.processor->addListener (&gestures);
+    auto& toggle = Access::noteSpellingToggle (*window.editor);
+    auto& parameter = window.parameter ("noteSpelling");
+
+    EXPECT_EQ (toggle.getTitle(), "Note spelling: Flats");
+    EXPECT_EQ (toggle.getSpelling(), corvane::NoteSpelling::flats);
+
+    window.click (toggle);
+    EXPECT_EQ (parameter.getIndex(), 1);
+    EXPECT_EQ (gestures.begins, 1);
+    EXPECT_EQ (gestures.ends, 1);
+    EXPECT_EQ (toggle.getTitle(), "Note spelling: Sharps");
+    EXPECT_FALSE (toggle.getToggleState()) << "the button's own toggle state is never used";
+
+    parameter = 0; // automation on the message thread
+    EXPECT_EQ (toggle.getSpelling(), corvane::NoteSpelling::flats);
+    EXPECT_EQ (toggle.getTitle(), "Note spelling: Flats");
+    window.processor->removeListener (&gestures);
+}
+
+TEST (Editor, ComboBoxesListEveryChoiceAndSetTheParameter)
+{
+    Window window;
+    auto& scaleBox = Access::scaleBox (*window.editor);
+    auto& tuningBox = Access::tuningSystemBox (*window.editor);
+
+    ASSERT_EQ (scaleBox.getNumItems(), 26);
+    for (int i = 0; i < 26; ++i)
+    {
+        EXPECT_EQ (scaleBox.getItemId (i), i + 1);
+        EXPECT_EQ (scaleBox.getItemText (i), corvane::scaleNames[static_cast<size_t> (i)]);
+    }
+    EXPECT_EQ (scaleBox.getText(), "Major");
+    ASSERT_EQ (tuningBox.getNumItems(), 2);
+    EXPECT_EQ (tuningBox.getText(), "Equal Temperament");
+
+    scaleBox.setSelectedId (9); // "Dorian"
+    pumpMessagesFor (20);
+    EXPECT_EQ (window.parameter ("scale").getIndex(), 8);
+
+    window.parameter ("tuningSystem") = 1;
+    pumpMessagesFor (20);
+    EXPECT_EQ (tuningBox.getText(), "Just Intonation");
+}
+
+TEST (Editor, SidechainSwitchSetsTheSource)
+{
+    Window window;
+    auto& toggle = Access::sidechainToggle (*window.editor);
+    EXPECT_EQ (toggle.getButtonText(), "Sidechain input");
+
+    window.click (toggle);
+    EXPECT_EQ (window.processor->audioInputSource.load(), 1);
+    EXPECT_TRUE (toggle.getToggleState());
+
+    window.click (toggle);
+    EXPECT_EQ (window.processor->audioInputSource.load(), 0);
+    EXPECT_FALSE (toggle.getToggleState());
+}
+
+TEST (Editor, HeadingsFooterAndLabels)
+{
+    Window window;
+    auto children = Access::children (*window.editor);
+    const auto text = [&] (const char* name) { return dynamic_cast<juce::Label*> (children.at (name))->getText(); };
+    EXPECT_EQ (text ("rootNoteHeading"), "ROOT NOTE");
+    EXPECT_EQ (text ("tuningSystemHeading"), "TUNING SYSTEM");
+    EXPECT_EQ (text ("scaleHeading"), "SCALE");
+    EXPECT_EQ (text ("displayRangeHeading"), "DISPLAY RANGE");
+    EXPECT_EQ (text ("versionLabel"), "Corvane 1.2.0");
+    EXPECT_TRUE (text ("noticeLabel").contains ("Corvane"));
+    EXPECT_EQ (Access::bigWindowToggle (*window.editor).getButtonText(), "Big window");
+}
+
+TEST (Editor, OpensAndClosesWhileAudioRuns)
+{
+    auto processor = makeProcessor();
+    std::atomic<bool> stop { false };
+    std::thread audio ([&]
+                       {
+                           juce::AudioBuffer<float> buffer (2, 256);
+                           juce::MidiBuffer midi;
+                           while (! stop)
+                           {
+                               buffer.clear();
+                               processor->processBlock (buffer, midi);
+                               juce::Thread::sleep (1);
+                           }
+                       });
+    for (int i = 0; i < 20; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+        ASSERT_NE (dynamic_cast<CorvanepluginAudioProcessorEditor*> (editor.get()), nullptr);
+        pumpMessagesFor (5);
+    }
+    stop = true;
+    audio.join();
+}

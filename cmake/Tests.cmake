@@ -95,4 +95,5 @@ target_compile_options(corvane_presentation_tests PRIVATE ${CORVANE_WARNING_FLAG
 gtest_discover_tests(corvane_presentation_tests DISCOVERY_MODE PRE_TEST)
 
 corvane_add_plugin_test(corvane_editor_tests
-    tests/editor/EditorTest.cpp)
+    tests/editor/EditorTest.cpp
+    tests/editor/ControlsTest.cpp)

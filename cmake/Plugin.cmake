@@ -29,6 +29,7 @@ set(CORVANE_PLUGIN_SOURCES
     source/NoteSpellingToggle.cpp
     source/InputLevelLed.cpp
     source/OpenGLComponent.cpp
+    source/ScreenshotRun.cpp
 )
 target_sources(Corvane PRIVATE ${CORVANE_PLUGIN_SOURCES})
 corvane_warn_sources(${CORVANE_PLUGIN_SOURCES})

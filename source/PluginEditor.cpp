@@ -26,9 +26,10 @@ CorvanepluginAudioProcessorEditor::CorvanepluginAudioProcessorEditor (Corvaneplu
     : juce::AudioProcessorEditor (processorToEdit)
     , processor (processorToEdit)
     , noteSpellingToggle (choiceParameter (processorToEdit, "noteSpelling"))
-    , windowSizeOverride (readWindowSizeOverride())
+    , windowSizeOverride (readWindowSizeOverride (processorToEdit))
     , displayRangeButtons (choiceParameter (processorToEdit, "displayRange"), makeDisplayRangeIcon)
     , openGLComponent (processorToEdit)
+    , screenshotRun (processorToEdit, *this, openGLComponent)
 {
     setLookAndFeel (&lookAndFeel);
 
@@ -81,7 +82,7 @@ CorvanepluginAudioProcessorEditor::~CorvanepluginAudioProcessorEditor()
     setLookAndFeel (nullptr);
 }
 
-std::optional<int> CorvanepluginAudioProcessorEditor::readWindowSizeOverride()
+std::optional<int> CorvanepluginAudioProcessorEditor::readWindowSizeOverride (const CorvanepluginAudioProcessor& p)
 {
     const auto* text = std::getenv ("CORVANE_WINDOW_SIZE");
     const auto value = juce::String (juce::CharPointer_UTF8 (text != nullptr ? text : "")).trim();
@@ -95,8 +96,9 @@ std::optional<int> CorvanepluginAudioProcessorEditor::readWindowSizeOverride()
         return std::nullopt;
     }
 
-    // An empty value leaves the size to the saved setting; the screenshot run, when it is
-    // requested, forces the Normal size here.
+    // A screenshot is always of the Normal window unless the variable above says otherwise.
+    if (ScreenshotRun::requestedOutput (p) != juce::File())
+        return 0;
     return std::nullopt;
 }
 

@@ -7,6 +7,7 @@
 #include "OpenGLComponent.h"
 #include "PluginProcessor.h"
 #include "RootStepIcon.h"
+#include "ScreenshotRun.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -65,8 +66,8 @@ private:
     juce::ToggleButton bigWindowToggle { "Big window" };
     InputLevelLed inputLevelLed;
     OpenGLComponent openGLComponent;
-    // The screenshot run, built last so that it is destroyed before the plot it reads back,
-    // joins the members here.
+    // Last, so that it goes before the plot it reads back.
+    ScreenshotRun screenshotRun;
 
     void timerCallback() override;
     void applyWindowSize();
@@ -79,7 +80,7 @@ private:
     void bigWindowClicked();
     void sidechainClicked();
 
-    static std::optional<int> readWindowSizeOverride();
+    static std::optional<int> readWindowSizeOverride (const CorvanepluginAudioProcessor&);
 
     friend struct EditorTestAccess;
 

@@ -6,7 +6,7 @@ BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc)
 ARTEFACTS = $(BUILD_DIR)/Corvane_artefacts/$(BUILD_TYPE)
 
-.PHONY: setup configure build test run install-plugins clean test-asan test-tsan
+.PHONY: setup configure build test run install-plugins clean test-asan test-tsan screenshot
 
 setup:
 	@scripts/setup.sh
@@ -37,6 +37,10 @@ install-plugins: build
 
 run: install-plugins
 	@scripts/run-standalone.sh $(ARTEFACTS)
+
+# Regenerates the picture of the plug-in shown in the README.
+screenshot: build
+	@scripts/screenshot.sh $(ARTEFACTS)/Standalone/Corvane docs/corvane.png
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -97,3 +97,9 @@ gtest_discover_tests(corvane_presentation_tests DISCOVERY_MODE PRE_TEST)
 corvane_add_plugin_test(corvane_editor_tests
     tests/editor/EditorTest.cpp
     tests/editor/ControlsTest.cpp)
+
+# The built standalone app, end to end.
+corvane_add_plugin_test(corvane_e2e_tests tests/e2e/StandaloneScreenshotTest.cpp)
+target_compile_definitions(corvane_e2e_tests PRIVATE
+    CORVANE_STANDALONE_APP="$<TARGET_GENEX_EVAL:Corvane_Standalone,$<TARGET_PROPERTY:Corvane_Standalone,JUCE_PLUGIN_ARTEFACT_FILE>>")
+add_dependencies(corvane_e2e_tests Corvane_Standalone)

@@ -56,6 +56,7 @@ juce_add_console_app(corvane_host_tests PRODUCT_NAME "Corvane host tests")
 target_sources(corvane_host_tests PRIVATE tests/host/HostedPluginTest.cpp tests/JuceTestMain.cpp)
 target_compile_definitions(corvane_host_tests PRIVATE
     JUCE_PLUGINHOST_VST3=1
+    JUCE_MODAL_LOOPS_PERMITTED=1
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=0
     CORVANE_VST3_BUNDLE="$<TARGET_GENEX_EVAL:Corvane_VST3,$<TARGET_PROPERTY:Corvane_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
@@ -66,6 +67,8 @@ target_link_libraries(corvane_host_tests PRIVATE
     GTest::gtest
     X11::X11)
 add_dependencies(corvane_host_tests Corvane_VST3)
+# The test's own getenv must be the one the loaded plug-in calls.
+set_target_properties(corvane_host_tests PROPERTIES ENABLE_EXPORTS ON)
 gtest_discover_tests(corvane_host_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 
 add_executable(corvane_tracking_tests

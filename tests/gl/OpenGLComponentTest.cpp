@@ -369,3 +369,86 @@ TEST (PlotRendering, SpellingRedrawsTheImageWithoutRebuildingTheLines)
     screen.capture();
     EXPECT_EQ (screen.plot->getPlotImageDrawCount(), draws + 2);
 }
+
+TEST (PlotSwitches, ReadOnceAtConstruction)
+{
+    struct Case
+    {
+        const char* multisampling;
+        const char* drawNothing;
+        const char* capture;
+        int expectedLevel;
+        bool expectedDrawNothing;
+        const char* expectedCapture;
+    };
+    const Case cases[] = {
+        { "4", "1", "/tmp/a.png", 4, true, "/tmp/a.png" },
+        { "4x", "2", " /tmp/b.png", 4, true, " /tmp/b.png" }, // taken as given, not trimmed
+        { "x4", "0", "", 0, false, "" },
+        { "-2", "-1", nullptr, 0, false, "" },
+        { "  8", "word", nullptr, 8, false, "" },
+        { nullptr, nullptr, nullptr, 0, false, "" },
+    };
+    auto processor = makeProcessor();
+    for (const auto& c : cases)
+    {
+        const auto set = [] (const char* name, const char* value)
+        {
+            if (value != nullptr)
+                setenv (name, value, 1);
+            else
+                unsetenv (name);
+        };
+        set ("CORVANE_MULTISAMPLING", c.multisampling);
+        set ("CORVANE_PROFILE_DRAW_NOTHING", c.drawNothing);
+        set ("CORVANE_CAPTURE_OUT", c.capture);
+        OpenGLComponent plot (*processor);
+
+        // Changing the environment afterwards reaches only components made later.
+        setenv ("CORVANE_MULTISAMPLING", "2", 1);
+        setenv ("CORVANE_PROFILE_DRAW_NOTHING", "1", 1);
+        setenv ("CORVANE_CAPTURE_OUT", "/tmp/other.png", 1);
+
+        EXPECT_EQ (plot.getMultisamplingLevel(), c.expectedLevel) << (c.multisampling ? c.multisampling : "unset");
+        EXPECT_EQ (plot.isDrawingNothing(), c.expectedDrawNothing) << (c.drawNothing ? c.drawNothing : "unset");
+        EXPECT_EQ (plot.getCapturePath(), c.expectedCapture);
+        EXPECT_EQ (plot.captureDone(), juce::String (c.expectedCapture).isEmpty());
+    }
+    unsetenv ("CORVANE_MULTISAMPLING");
+    unsetenv ("CORVANE_PROFILE_DRAW_NOTHING");
+    unsetenv ("CORVANE_CAPTURE_OUT");
+}
+
+TEST (PlotSwitches, FourfoldMultisamplingRendersOnThisMachine)
+{
+    setenv ("CORVANE_MULTISAMPLING", "4", 1);
+    PlotOnScreen screen;
+    unsetenv ("CORVANE_MULTISAMPLING");
+    ASSERT_EQ (screen.plot->getMultisamplingLevel(), 4);
+    EXPECT_TRUE (screen.plot->areProgramsReady());
+
+    const auto image = screen.capture();
+    const auto lines = screen.lines();
+    const auto root = *std::find_if (lines.begin(), lines.end(), [] (auto& l) { return l.midiNote == 60; });
+    EXPECT_TRUE (colourNear (image, static_cast<int> (midX()), static_cast<int> (std::floor (root.y)), rootLineColour, 8));
+}
+
+TEST (PlotSwitches, DrawNothingStillSpinsEveryFrame)
+{
+    setenv ("CORVANE_PROFILE_DRAW_NOTHING", "1", 1);
+    setenv ("CORVANE_PROFILE_SPIN_MS", "5", 1);
+    PlotOnScreen screen;
+    unsetenv ("CORVANE_PROFILE_DRAW_NOTHING");
+    unsetenv ("CORVANE_PROFILE_SPIN_MS");
+    ASSERT_DOUBLE_EQ (screen.processor->profileSpinSeconds, 0.005);
+
+    // A lower bound only: each frame busy-waits at least 5 ms, however idle the machine.
+    const auto startFrames = screen.plot->getRenderedFrameCount();
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return screen.plot->getRenderedFrameCount() >= startFrames + 20; }));
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+    EXPECT_GE (elapsed, 19 * 5.0);
+
+    const auto image = screen.capture();
+    EXPECT_TRUE (colourNear (image, plotWidth / 2, plotHeight / 2, clearColour, 0));
+}

@@ -164,3 +164,77 @@ TEST (HostedPlugin, AudioPassesThroughBitExact)
         plugin->releaseResources();
     }
 }
+
+//==============================================================================
+// Every environment lookup in this process, the loaded plug-in's included, comes through here,
+// so a test can tell which variables the plug-in asked for.
+#include <atomic>
+#include <cstring>
+
+extern char** environ;
+
+namespace
+{
+std::atomic<int> screenshotVariableReads { 0 };
+std::atomic<int> windowSizeVariableReads { 0 };
+} // namespace
+
+extern "C" char* getenv (const char* name)
+{
+    if (std::strcmp (name, "CORVANE_SCREENSHOT_OUT") == 0)
+        ++screenshotVariableReads;
+    if (std::strcmp (name, "CORVANE_WINDOW_SIZE") == 0)
+        ++windowSizeVariableReads;
+
+    const auto length = std::strlen (name);
+    for (auto** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+        if (std::strncmp (*entry, name, length) == 0 && (*entry)[length] == '=')
+            return *entry + length + 1;
+    return nullptr;
+}
+
+TEST (HostedPlugin, NeverReadsTheScreenshotSwitch)
+{
+    setenv ("CORVANE_SCREENSHOT_OUT", "/tmp/corvane-must-not-appear.png", 1);
+    unsetenv ("CORVANE_WINDOW_SIZE");
+    auto plugin = loadCorvane();
+    ASSERT_NE (plugin, nullptr);
+
+    // A project saved with the Big window: a screenshot request would force Normal.
+    const std::string state =
+        R"(<?xml version="1.0" encoding="UTF-8"?> <CorvaneState latchedRootNote="60" windowSize="1" audioInputSource="0"/>)";
+    juce::MemoryOutputStream block;
+    block.writeInt (0x21324356);
+    block.writeInt (static_cast<int> (state.size()));
+    block.write (state.data(), state.size());
+    block.writeByte (0);
+
+    // The host hands it over inside its own wrapper, the component's block base64-encoded.
+    juce::MemoryBlock hostState;
+    plugin->getStateInformation (hostState);
+    auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize()));
+    ASSERT_NE (wrapper, nullptr);
+    auto* component = wrapper->getChildByName ("IComponent");
+    ASSERT_NE (component, nullptr);
+    component->deleteAllTextElements();
+    component->addTextElement (block.getMemoryBlock().toBase64Encoding());
+    juce::AudioProcessor::copyXmlToBinary (*wrapper, hostState);
+    plugin->setStateInformation (hostState.getData(), static_cast<int> (hostState.getSize()));
+
+    screenshotVariableReads = 0;
+    windowSizeVariableReads = 0;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    for (int i = 0; i < 20; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    EXPECT_GT (windowSizeVariableReads.load(), 0) << "the plug-in's own lookups are seen here";
+    EXPECT_EQ (screenshotVariableReads.load(), 0);
+    EXPECT_EQ (editor->getWidth(), 1400);
+    EXPECT_EQ (editor->getHeight(), 940);
+
+    editor = nullptr;
+    plugin = nullptr;
+    unsetenv ("CORVANE_SCREENSHOT_OUT");
+    EXPECT_FALSE (juce::File ("/tmp/corvane-must-not-appear.png").exists());
+}

@@ -6,6 +6,11 @@ BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc)
 ARTEFACTS = $(BUILD_DIR)/Corvane_artefacts/$(BUILD_TYPE)
 
+# Paths inside the clone are hashed relative to it, so every clone on this machine (and every
+# CI run) shares one compiler cache instead of compiling JUCE again.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+
 .PHONY: setup configure build test run install-plugins clean test-asan test-tsan screenshot
 
 setup:

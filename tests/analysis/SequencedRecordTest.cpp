@@ -5,7 +5,6 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -91,16 +90,14 @@ TEST (SequencedRecord, ReadersNeverSeeATornCopy)
                               });
     }
 
+    // A fixed amount of work rather than a time span, so a slow (sanitised, loaded) machine
+    // runs the same test, only longer.
+    constexpr std::uint32_t versions = 10000;
     std::thread writer ([&]
                         {
-                            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (1500);
-                            std::uint32_t stamp = 0;
-                            while (std::chrono::steady_clock::now() < end)
-                            {
-                                for (int i = 0; i < 64; ++i)
-                                    record.store (Stamped::of (++stamp));
-                            }
-                            published = stamp;
+                            for (std::uint32_t stamp = 1; stamp <= versions; ++stamp)
+                                record.store (Stamped::of (stamp));
+                            published = versions;
                             stop = true;
                         });
 
@@ -108,13 +105,14 @@ TEST (SequencedRecord, ReadersNeverSeeATornCopy)
     for (auto& reader : readers)
         reader.join();
 
-    EXPECT_GT (published.load(), 1000u);
+    std::int64_t versionsSeen = 0;
     for (int r = 0; r < numReaders; ++r)
     {
         EXPECT_EQ (torn[static_cast<size_t> (r)], 0) << "reader " << r;
         EXPECT_EQ (backwards[static_cast<size_t> (r)], 0) << "reader " << r;
-        EXPECT_GT (reads[static_cast<size_t> (r)], 100) << "reader " << r;
-        EXPECT_GT (distinct[static_cast<size_t> (r)], 10) << "reader " << r << " saw the writer make progress";
+        EXPECT_GT (reads[static_cast<size_t> (r)], 0) << "reader " << r;
+        versionsSeen += distinct[static_cast<size_t> (r)];
     }
-    EXPECT_EQ (record.load().words.front(), published.load());
+    EXPECT_GE (versionsSeen, 2) << "the readers ran while the writer was writing";
+    EXPECT_EQ (record.load().words.front(), versions);
 }

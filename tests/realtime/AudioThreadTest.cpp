@@ -1,10 +1,13 @@
 #include "processor/ProcessorFixture.h"
+#include "GuiTestSupport.h"
+#include "OpenGLComponent.h"
 #include "realtime/RealtimeWatch.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace testing_support;
@@ -176,4 +179,105 @@ TEST (Lifecycle, HundredsOfProcessorsComeAndGoWithoutLeaking)
     cycle (300);
     const auto after = realtime::liveAllocations();
     EXPECT_LE (after - before, 16) << "live allocations grew by " << (after - before) << " over 300 processors";
+}
+
+namespace
+{
+/** A bare window with an OpenGL context that only clears: what the platform itself keeps per
+    window and context (X and the GL driver hold on to a little for every window ever made). */
+struct BareGLWindow final : public juce::Component, private juce::OpenGLRenderer
+{
+    juce::OpenGLContext context;
+    std::atomic<int> frames { 0 };
+
+    BareGLWindow()
+    {
+        setSize (622, 532);
+        context.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
+        context.setRenderer (this);
+        context.setContinuousRepainting (true);
+        context.attachTo (*this);
+    }
+    ~BareGLWindow() override { context.detach(); }
+
+    void newOpenGLContextCreated() override {}
+    void renderOpenGL() override
+    {
+        juce::gl::glClear (juce::gl::GL_COLOR_BUFFER_BIT);
+        ++frames;
+    }
+    void openGLContextClosing() override {}
+};
+
+/** Live allocations left behind by running something a hundred times, after a warm-up. */
+std::int64_t growthOver (int times, const std::function<void()>& once)
+{
+    for (int i = 0; i < 5; ++i)
+        once();
+    const auto before = realtime::liveAllocations();
+    for (int i = 0; i < times; ++i)
+        once();
+    return realtime::liveAllocations() - before;
+}
+
+template <typename Window>
+void showUntilRendered (Window& window, const std::function<int()>& frames)
+{
+    window.addToDesktop (0);
+    window.setVisible (true);
+    ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return frames() >= 2; }));
+    window.removeFromDesktop();
+    testing_support::pumpMessagesFor (5);
+}
+} // namespace
+
+TEST (Lifecycle, EditorOpensAndClosesAHundredTimesWhileAudioRuns)
+{
+    auto processor = makeProcessor (48000.0, 2, 0);
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&]
+                       {
+                           juce::AudioBuffer<float> buffer (2, 256);
+                           juce::MidiBuffer midi;
+                           while (! stop)
+                           {
+                               fillWithSignal (buffer, blocks);
+                               processor->processBlock (buffer, midi);
+                               ++blocks;
+                               juce::Thread::sleep (2);
+                           }
+                       });
+
+    // Off screen, nothing at all may stay behind.
+    // (Messages the editor posted are delivered before counting, as a host's loop would.)
+    const auto offScreen = growthOver (100, [&]
+                                       {
+                                           std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+                                           editor = nullptr;
+                                           testing_support::pumpMessagesFor (2);
+                                       });
+    EXPECT_EQ (offScreen, 0) << "editors made and destroyed off screen";
+
+    // On screen, with the plot attached and rendering as in a host: no more than a bare GL
+    // window leaves behind in the same run.
+    const auto blocksBefore = blocks.load();
+    const auto onScreen = growthOver (100, [&]
+                                      {
+                                          std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+                                          auto* plot = dynamic_cast<OpenGLComponent*> (
+                                              editor->getChildComponent (editor->getNumChildComponents() - 1));
+                                          ASSERT_NE (plot, nullptr);
+                                          showUntilRendered (*editor, [plot] { return plot->getRenderedFrameCount(); });
+                                      });
+    const auto platform = growthOver (100, []
+                                      {
+                                          BareGLWindow window;
+                                          showUntilRendered (window, [&window] { return window.frames.load(); });
+                                      });
+
+    EXPECT_GT (blocks.load(), blocksBefore) << "the processor kept running";
+    EXPECT_LE (onScreen, platform + 20) << "editors: " << onScreen << ", bare GL windows: " << platform;
+    stop = true;
+    audio.join();
 }

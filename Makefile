@@ -11,7 +11,7 @@ ARTEFACTS = $(BUILD_DIR)/Corvane_artefacts/$(BUILD_TYPE)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: setup configure build test run install-plugins clean test-asan test-tsan screenshot
+.PHONY: setup configure build test run install-plugins clean test-asan test-tsan screenshot bench
 
 setup:
 	@scripts/setup.sh
@@ -42,6 +42,10 @@ install-plugins: build
 
 run: install-plugins
 	@scripts/run-standalone.sh $(ARTEFACTS)
+
+# Benchmarks, side by side in one run (not part of make test); see BENCHMARKS.md.
+bench: build
+	@scripts/run-benchmarks.sh $(BUILD_DIR)
 
 # Regenerates the picture of the plug-in shown in the README.
 screenshot: build

@@ -7,8 +7,14 @@ add_library(corvane_core STATIC
     source/theory/DisplayRange.cpp
     source/analysis/FrameMeasurements.cpp
     source/analysis/PitchDetector.cpp
+    source/analysis/DifferenceFunction.cpp
     source/analysis/ChannelChoice.cpp
     source/analysis/PitchTracker.cpp
     source/presentation/Layout.cpp)
 target_include_directories(corvane_core PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/source")
 target_compile_options(corvane_core PRIVATE ${CORVANE_PURE_WARNING_FLAGS})
+
+# The detector's SIMD kernel must round exactly as the plain loop does: no fused multiply-add.
+pkg_check_modules(CORVANE_HWY REQUIRED IMPORTED_TARGET libhwy)
+set_source_files_properties(source/analysis/DifferenceFunction.cpp PROPERTIES COMPILE_OPTIONS "-ffp-contract=off")
+target_link_libraries(corvane_core PUBLIC PkgConfig::CORVANE_HWY)

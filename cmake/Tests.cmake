@@ -16,6 +16,9 @@ gtest_discover_tests(corvane_theory_tests DISCOVERY_MODE PRE_TEST)
 # Suites that need the plug-in's own classes link its shared code, which already holds the
 # compiled JUCE modules; they take JUCE's include paths and definitions from it rather than
 # compiling the modules a second time.
+# Suites that open windows share the test's one X server; they take turns on it, since JUCE's
+# X11 layer has been seen to crash when two processes create and destroy GL windows on one
+# server at the same moment.
 function(corvane_add_plugin_test name)
     add_executable(${name} ${ARGN} tests/JuceTestMain.cpp)
     target_include_directories(${name} PRIVATE
@@ -25,7 +28,7 @@ function(corvane_add_plugin_test name)
     target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:Corvane,COMPILE_DEFINITIONS>)
     target_compile_options(${name} PRIVATE ${CORVANE_WARNING_FLAGS})
     target_link_libraries(${name} PRIVATE Corvane GTest::gtest X11::X11)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES RESOURCE_LOCK x_server)
 endfunction()
 
 corvane_add_plugin_test(corvane_processor_tests
@@ -45,7 +48,8 @@ if(NOT CORVANE_SANITIZE)
 endif()
 
 add_executable(corvane_analysis_tests
-    tests/analysis/PitchDetectorTest.cpp)
+    tests/analysis/PitchDetectorTest.cpp
+    tests/analysis/DifferenceFunctionTest.cpp)
 target_link_libraries(corvane_analysis_tests PRIVATE corvane_core GTest::gtest_main)
 target_compile_options(corvane_analysis_tests PRIVATE ${CORVANE_WARNING_FLAGS})
 gtest_discover_tests(corvane_analysis_tests DISCOVERY_MODE PRE_TEST)
@@ -69,7 +73,7 @@ target_link_libraries(corvane_host_tests PRIVATE
 add_dependencies(corvane_host_tests Corvane_VST3)
 # The test's own getenv must be the one the loaded plug-in calls.
 set_target_properties(corvane_host_tests PROPERTIES ENABLE_EXPORTS ON)
-gtest_discover_tests(corvane_host_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+gtest_discover_tests(corvane_host_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES RESOURCE_LOCK x_server)
 
 add_executable(corvane_tracking_tests
     tests/analysis/PitchTrackerTest.cpp

@@ -23,12 +23,19 @@ trap cleanup EXIT
 source "$here/xvfb.sh"
 start_xvfb || exit 1
 
-# A server of our own name, so that nothing else on the machine is disturbed.
-export JACK_DEFAULT_SERVER="corvane-screenshot-$$"
+# A server of our own name, so that nothing else on the machine is disturbed. The name is
+# fixed: JACK keeps only a few servers in its registry and gives a dead server's slot back only
+# to a server of the same name.
+export JACK_DEFAULT_SERVER="corvane-screenshot"
 export JACK_NO_AUDIO_RESERVATION=1
+export JACK_NO_START_SERVER=1
 jackd --no-realtime --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
 jack_pid=$!
-sleep 1
+for _ in $(seq 1 100); do
+    jack_lsp >/dev/null 2>&1 && break
+    kill -0 "$jack_pid" 2>/dev/null || { cat "$work/jackd.log" >&2; exit 1; }
+    sleep 0.1
+done
 
 # A fresh home keeps the app's saved device settings out of the picture.
 HOME="$work" CORVANE_SCREENSHOT_OUT="$output" "$app" >"$work/out.log" 2>"$work/err.log" &

@@ -171,6 +171,9 @@ OpenGLComponent::OpenGLComponent (CorvanepluginAudioProcessor& processorToShow) 
         context.setMultisamplingEnabled (true);
     }
     context.setRenderer (this);
+    // Everything is drawn with GL: the component paints nothing, so the context need not lock
+    // the message thread every frame to paint it.
+    context.setComponentPaintingEnabled (false);
     context.setContinuousRepainting (true);
     context.attachTo (*this);
 }
@@ -310,6 +313,7 @@ void OpenGLComponent::releaseGLObjects()
 //==============================================================================
 void OpenGLComponent::renderOpenGL()
 {
+    const auto start = juce::Time::getHighResolutionTicks();
     glClearColor (clearColour.r, clearColour.g, clearColour.b, 1.0f);
     glClear (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
@@ -337,6 +341,7 @@ void OpenGLComponent::renderOpenGL()
         drawHistoryWash (inputs);
     }
 
+    drawingTicks += juce::Time::getHighResolutionTicks() - start;
     finishFrame();
 }
 

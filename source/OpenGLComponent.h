@@ -68,6 +68,10 @@ public:
     /** Frames rendered so far. [any thread] */
     int getRenderedFrameCount() const noexcept { return renderedFrames.load(); }
 
+    /** Time spent drawing frames so far (everything but the profiling wait and the capture),
+        in high-resolution ticks. [any thread] */
+    juce::int64 getDrawingTicks() const noexcept { return drawingTicks.load(); }
+
     /** How often the line list and the plot image have been rebuilt. [any thread] */
     int getLayoutBuildCount() const noexcept { return layoutBuilds.load(); }
     int getPlotImageDrawCount() const noexcept { return plotImageDraws.load(); }
@@ -156,6 +160,7 @@ private:
 
     // Frame capture.
     std::atomic<int> renderedFrames { 0 };
+    std::atomic<juce::int64> drawingTicks { 0 };
     std::atomic<bool> captureRequested { false };
     std::atomic<bool> captureDoneFlag { true };
     juce::Image lastCapture;

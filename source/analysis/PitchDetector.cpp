@@ -1,5 +1,6 @@
 #include "analysis/PitchDetector.h"
 
+#include "analysis/DifferenceFunction.h"
 #include "analysis/FrameMeasurements.h"
 
 #include <algorithm>
@@ -8,7 +9,8 @@
 namespace corvane
 {
 PitchDetector::PitchDetector()
-    : difference (static_cast<size_t> (largestLag + 1), 0.0)
+    : samples (static_cast<size_t> (frameLength + differencePadding), 0.0)
+    , difference (static_cast<size_t> (largestLag + 1), 0.0)
     , normalisedDifference (static_cast<size_t> (largestLag + 1), 0.0)
 {
 }
@@ -37,7 +39,8 @@ std::optional<float> PitchDetector::detect (const float* frame, double sampleRat
     if (lags.first > lags.last)
         return std::nullopt;
 
-    computeDifference (frame, lags.last);
+    std::copy_n (frame, frameLength, samples.data());
+    computeDifferenceFunction (samples.data(), windowLength, lags.last, difference.data());
     normaliseDifference (lags.last);
 
     // Only the first dip below the threshold counts, even when a later one is deeper.
@@ -61,20 +64,6 @@ std::optional<float> PitchDetector::detect (const float* frame, double sampleRat
         return std::nullopt;
 
     return static_cast<float> (frequency);
-}
-
-void PitchDetector::computeDifference (const float* frame, int maxLag) noexcept
-{
-    for (int lag = 0; lag <= maxLag; ++lag)
-    {
-        double sum = 0.0;
-        for (int j = 0; j < windowLength; ++j)
-        {
-            const auto delta = static_cast<double> (frame[j]) - static_cast<double> (frame[j + lag]);
-            sum += delta * delta;
-        }
-        difference[static_cast<size_t> (lag)] = sum;
-    }
 }
 
 void PitchDetector::normaliseDifference (int maxLag) noexcept

@@ -43,10 +43,10 @@ public:
     static LagRange lagRange (double sampleRate) noexcept;
 
 private:
+    std::vector<double> samples; // the frame in double precision, zero-padded for the kernel
     std::vector<double> difference;
     std::vector<double> normalisedDifference;
 
-    void computeDifference (const float* frame, int maxLag) noexcept;
     void normaliseDifference (int maxLag) noexcept;
     double refinedLag (int dip, int maxLag) const noexcept;
 };

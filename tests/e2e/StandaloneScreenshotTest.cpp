@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -89,12 +90,18 @@ protected:
 
     static void SetUpTestSuite()
     {
-        jackServer = "corvane-test-" + std::to_string (getpid());
+        // One fixed name: JACK keeps only a few servers in its registry and reclaims a dead
+        // server's slot only for a server of the same name. The suites that use it take turns.
+        jackServer = "corvane-e2e";
         jackLog = juce::File::createTempFile (".log");
         jack = std::make_unique<ChildUnderTest> (
             std::vector<std::string> { "jackd", "--no-realtime", "--name", jackServer, "-d", "dummy", "-r", "48000", "-p", "512" },
             std::map<std::string, std::string> { { "JACK_NO_AUDIO_RESERVATION", "1" } }, jackLog, jackLog);
-        juce::Thread::sleep (1500);
+
+        // Ready once a client can list its ports.
+        const auto probe = "JACK_DEFAULT_SERVER=" + jackServer + " JACK_NO_START_SERVER=1 jack_lsp > /dev/null 2>&1";
+        for (int attempt = 0; attempt < 100 && std::system (probe.c_str()) != 0; ++attempt)
+            juce::Thread::sleep (100);
     }
 
     static void TearDownTestSuite()

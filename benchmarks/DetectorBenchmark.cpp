@@ -1,0 +1,73 @@
+// The pitch detector on one 2048-sample frame: the shipped SIMD kernel against the plain double
+// loop it must equal, and against aubio's YIN, the detector a user could pick instead.
+#include "analysis/PitchDetector.h"
+#include "analysis/ReferencePitchDetector.h"
+
+#include <aubio/aubio.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace
+{
+std::vector<float> frameOf (bool voiced, double sampleRate)
+{
+    std::vector<float> frame (2048);
+    std::mt19937 random (3);
+    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+    for (size_t i = 0; i < frame.size(); ++i)
+        frame[i] = voiced ? static_cast<float> (0.5 * std::sin (2.0 * 3.141592653589793 * 220.0 * static_cast<double> (i) / sampleRate))
+                          : noise (random);
+    return frame;
+}
+
+void detector (benchmark::State& state)
+{
+    const auto sampleRate = static_cast<double> (state.range (0));
+    const auto frame = frameOf (state.range (1) != 0, sampleRate);
+    corvane::PitchDetector detector;
+    for (auto _ : state)
+        benchmark::DoNotOptimize (detector.detect (frame.data(), sampleRate));
+}
+
+void plainLoop (benchmark::State& state)
+{
+    const auto sampleRate = static_cast<double> (state.range (0));
+    const auto frame = frameOf (state.range (1) != 0, sampleRate);
+    for (auto _ : state)
+        benchmark::DoNotOptimize (corvane::reference::detectPitch (frame.data(), sampleRate));
+}
+
+void aubioYin (benchmark::State& state)
+{
+    const auto sampleRate = static_cast<uint_t> (state.range (0));
+    const auto frame = frameOf (state.range (1) != 0, sampleRate);
+    auto* pitch = new_aubio_pitch ("yin", 2048, 2048, sampleRate);
+    auto* input = new_fvec (2048);
+    auto* output = new_fvec (1);
+    for (uint_t i = 0; i < 2048; ++i)
+        input->data[i] = frame[i];
+    for (auto _ : state)
+    {
+        aubio_pitch_do (pitch, input, output);
+        benchmark::DoNotOptimize (output->data[0]);
+    }
+    del_fvec (output);
+    del_fvec (input);
+    del_aubio_pitch (pitch);
+}
+
+void rates (benchmark::internal::Benchmark* b)
+{
+    b->ArgNames ({ "rate", "voiced" });
+    for (const auto rate : { 44100, 48000, 96000 })
+        for (const auto voiced : { 1, 0 })
+            b->Args ({ rate, voiced });
+}
+} // namespace
+
+BENCHMARK (detector)->Apply (rates);
+BENCHMARK (plainLoop)->Apply (rates);
+BENCHMARK (aubioYin)->Apply (rates);

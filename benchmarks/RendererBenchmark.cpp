@@ -1,0 +1,44 @@
+// The plot renderer's CPU time per frame under Xvfb with Mesa's llvmpipe: with the layout
+// unchanged (one textured quad and a few small vertex lists), and with a layout change every
+// frame (the line list rebuilt and the plot image repainted and uploaded).
+#include "GuiTestSupport.h"
+#include "OpenGLComponent.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+void renderFrame (benchmark::State& state)
+{
+    const auto changeLayoutEveryFrame = state.range (0) != 0;
+    CorvanepluginAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    processor.displayOverride = 2; // the demonstration's marker and lit row
+    OpenGLComponent plot (processor);
+    plot.setBounds (0, 0, 622, 532);
+    plot.addToDesktop (0);
+    plot.setVisible (true);
+    if (! testing_support::pumpMessagesUntil ([&] { return plot.getRenderedFrameCount() > 5; }))
+    {
+        state.SkipWithError ("no OpenGL display");
+        return;
+    }
+
+    auto* scale = processor.parameters.getParameter ("scale");
+    int toggle = 0;
+    for (auto _ : state)
+    {
+        if (changeLayoutEveryFrame)
+            scale->setValueNotifyingHost (scale->convertTo0to1 (static_cast<float> (1 + (toggle++ % 2))));
+        const auto frames = plot.getRenderedFrameCount();
+        const auto ticks = plot.getDrawingTicks();
+        testing_support::pumpMessagesUntil ([&] { return plot.getRenderedFrameCount() > frames; });
+        const auto spent = plot.getDrawingTicks() - ticks;
+        const auto framesDrawn = plot.getRenderedFrameCount() - frames;
+        state.SetIterationTime (juce::Time::highResolutionTicksToSeconds (spent) / std::max (1, framesDrawn));
+    }
+    plot.removeFromDesktop();
+}
+} // namespace
+
+BENCHMARK (renderFrame)->ArgName ("layoutChange")->Arg (0)->Arg (1)->UseManualTime()->Iterations (200);

@@ -1,36 +1,100 @@
 #include "analysis/ChannelChoice.h"
 
+#include <array>
+#include <optional>
+
 namespace corvane
 {
 namespace
 {
-    double energyOf (const float* samples, int numSamples) noexcept
+    // The rule compares energies summed in sample order. Such a sum is one long chain of
+    // dependent additions, slow on the audio thread, so the energies are first summed in eight
+    // independent chains. For sums of non-negative terms any two summation orders lie within a
+    // tiny relative distance of the exact sum, so a comparison that clears that distance decides
+    // exactly as the sample-order sums would; only a near tie falls back to summing in order.
+    constexpr int chains = 8;
+    constexpr int maximumFastChannels = 32;
+
+    double square (float sample) noexcept
+    {
+        return static_cast<double> (sample) * static_cast<double> (sample);
+    }
+
+    double energyInOrder (const float* samples, int numSamples) noexcept
     {
         double energy = 0.0;
         for (int i = 0; i < numSamples; ++i)
-            energy += static_cast<double> (samples[i]) * static_cast<double> (samples[i]);
+            energy += square (samples[i]);
         return energy;
+    }
+
+    double energyInChains (const float* samples, int numSamples) noexcept
+    {
+        std::array<double, chains> partial {};
+        int i = 0;
+        for (; i + chains <= numSamples; i += chains)
+            for (size_t k = 0; k < chains; ++k)
+                partial[k] += square (samples[static_cast<size_t> (i) + k]);
+
+        double tail = 0.0;
+        for (; i < numSamples; ++i)
+            tail += square (samples[i]);
+        return ((partial[0] + partial[1]) + (partial[2] + partial[3])) + ((partial[4] + partial[5]) + (partial[6] + partial[7]))
+               + tail;
+    }
+
+    /** The rule, with energies and a comparison that may decline to decide (nothing). */
+    template <typename EnergyOf, typename IsGreater>
+    std::optional<int> choose (int numChannels, int previous, EnergyOf&& energyOf, IsGreater&& isGreater) noexcept
+    {
+        const auto start = previous >= 0 && previous < numChannels ? previous : 0;
+        auto choice = start;
+        auto threshold = 2.0 * energyOf (start);
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            if (channel == start)
+                continue;
+
+            const auto energy = energyOf (channel);
+            const auto greater = isGreater (energy, threshold);
+            if (! greater.has_value())
+                return std::nullopt;
+            if (*greater)
+            {
+                choice = channel;
+                threshold = energy;
+            }
+        }
+        return choice;
     }
 } // namespace
 
 int chooseAnalysedChannel (const float* const* channels, int numChannels, int numSamples, int previous) noexcept
 {
-    const auto start = previous >= 0 && previous < numChannels ? previous : 0;
-    auto choice = start;
-    auto threshold = 2.0 * energyOf (channels[start], numSamples);
-
-    for (int channel = 0; channel < numChannels; ++channel)
+    if (numChannels <= maximumFastChannels)
     {
-        if (channel == start)
-            continue;
+        std::array<double, maximumFastChannels> energies {};
+        for (int c = 0; c < numChannels; ++c)
+            energies[static_cast<size_t> (c)] = energyInChains (channels[c], numSamples);
 
-        const auto energy = energyOf (channels[channel], numSamples);
-        if (energy > threshold)
+        // Both summation orders lie within n * 2^-53 (relative) of the exact sum; this is wider.
+        const auto margin = (static_cast<double> (numSamples) + chains) * 0x1p-50;
+        const auto clearly = [margin] (double energy, double threshold) -> std::optional<bool>
         {
-            choice = channel;
-            threshold = energy;
-        }
+            if (energy > threshold * (1.0 + margin))
+                return true;
+            if (energy < threshold * (1.0 - margin))
+                return false;
+            if (energy == 0.0 && threshold == 0.0)
+                return false; // silence against silence is exact in any order
+            return std::nullopt;
+        };
+
+        if (const auto choice = choose (numChannels, previous, [&] (int c) { return energies[static_cast<size_t> (c)]; }, clearly))
+            return *choice;
     }
-    return choice;
+
+    const auto exactly = [] (double energy, double threshold) -> std::optional<bool> { return energy > threshold; };
+    return *choose (numChannels, previous, [&] (int c) { return energyInOrder (channels[c], numSamples); }, exactly);
 }
 } // namespace corvane

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace
@@ -77,4 +78,68 @@ TEST (ChannelChoice, EnergyIsMeasuredOverTheWholeBlock)
 
     right[0] = 1.0f; // now 2.0 > 1.28
     EXPECT_EQ (corvane::chooseAnalysedChannel (channels, 2, 64, 0), 1);
+}
+
+// The quick energies must never decide differently from energies summed in sample order, also
+// for energies that tie, nearly tie or differ in their last bits.
+TEST (ChannelChoice, DecidesExactlyAsSampleOrderSumsWould)
+{
+    const auto inOrder = [] (const std::vector<float>& x)
+    {
+        double e = 0.0;
+        for (const auto s : x)
+            e += static_cast<double> (s) * static_cast<double> (s);
+        return e;
+    };
+    const auto reference = [&] (const std::vector<std::vector<float>>& channels, int previous)
+    {
+        const auto n = static_cast<int> (channels.size());
+        const auto start = previous >= 0 && previous < n ? previous : 0;
+        auto choice = start;
+        auto threshold = 2.0 * inOrder (channels[static_cast<size_t> (start)]);
+        for (int c = 0; c < n; ++c)
+        {
+            if (c == start)
+                continue;
+            const auto e = inOrder (channels[static_cast<size_t> (c)]);
+            if (e > threshold)
+            {
+                choice = c;
+                threshold = e;
+            }
+        }
+        return choice;
+    };
+
+    std::mt19937 random (11);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    int nearTies = 0;
+    for (int trial = 0; trial < 3000; ++trial)
+    {
+        const auto numChannels = 1 + trial % 4;
+        const auto length = 1 + (trial * 37) % 700;
+        std::vector<std::vector<float>> channels (static_cast<size_t> (numChannels), std::vector<float> (static_cast<size_t> (length)));
+        for (auto& channel : channels)
+            for (auto& s : channel)
+                s = noise (random);
+
+        // Make near ties: a channel that is the first scaled by sqrt(2) (twice the energy, up to
+        // rounding) or a reordering of it (the same energy summed in another order).
+        if (numChannels > 1 && trial % 3 == 0)
+        {
+            for (size_t i = 0; i < channels[1].size(); ++i)
+                channels[1][i] = channels[0][i] * 1.41421356f;
+            ++nearTies;
+        }
+        if (numChannels > 2 && trial % 5 == 0)
+            channels[2].assign (channels[1].rbegin(), channels[1].rend());
+
+        std::vector<const float*> pointers;
+        for (const auto& channel : channels)
+            pointers.push_back (channel.data());
+        for (int previous = -1; previous <= numChannels; ++previous)
+            ASSERT_EQ (corvane::chooseAnalysedChannel (pointers.data(), numChannels, length, previous), reference (channels, previous))
+                << "trial " << trial << ", previous " << previous;
+    }
+    EXPECT_GT (nearTies, 500);
 }

@@ -1,9 +1,11 @@
 // The pitch detector on one 2048-sample frame: the shipped SIMD kernel against the plain double
 // loop it must equal, and against aubio's YIN, the detector a user could pick instead.
+#include "analysis/DifferenceFunction.h"
 #include "analysis/PitchDetector.h"
 #include "analysis/ReferencePitchDetector.h"
 
 #include <aubio/aubio.h>
+#include <hwy/targets.h>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -71,3 +73,27 @@ void rates (benchmark::internal::Benchmark* b)
 BENCHMARK (detector)->Apply (rates);
 BENCHMARK (plainLoop)->Apply (rates);
 BENCHMARK (aubioYin)->Apply (rates);
+
+namespace
+{
+void differenceFunction (benchmark::State& state)
+{
+    std::vector<double> x (2048 + corvane::differencePadding, 0.0), d (1025);
+    for (size_t i = 0; i < 2048; ++i)
+        x[i] = std::sin (0.01 * static_cast<double> (i));
+    const auto simd = state.range (0) != 0;
+    if (state.range (1) != 0)
+        hwy::SetSupportedTargetsForTest (state.range (1));
+    for (auto _ : state)
+    {
+        if (simd)
+            corvane::computeDifferenceFunction (x.data(), 1024, 800, d.data());
+        else
+            corvane::computeDifferenceFunctionPlainly (x.data(), 1024, 800, d.data());
+        benchmark::DoNotOptimize (d.data());
+    }
+    hwy::SetSupportedTargetsForTest (0);
+}
+} // namespace
+
+BENCHMARK (differenceFunction)->ArgNames ({ "simd", "target" })->Args ({ 0, 0 })->Args ({ 1, 0 })->Args ({ 1, HWY_AVX2 })->Args ({ 1, HWY_SSE4 });

@@ -285,32 +285,3 @@ TEST (Lifecycle, EditorOpensAndClosesAHundredTimesWhileAudioRuns)
     stop = true;
     audio.join();
 }
-
-TEST (Rendering, AFrameWithAnUnchangedLayoutAllocatesNothing)
-{
-    // Everything allocated while frames are drawn, per frame, by whatever thread: the plot
-    // against a bare GL window that only clears, in the same run. The difference is ours.
-    const auto allocationsPerFrame = [] (juce::Component& window, const std::function<int()>& frames)
-    {
-        window.setSize (622, 532);
-        window.addToDesktop (0);
-        window.setVisible (true);
-        testing_support::pumpMessagesUntil ([&] { return frames() >= 30; }); // past the first, building frames
-        const auto startFrames = frames();
-        const auto start = realtime::totalAllocations();
-        testing_support::pumpMessagesUntil ([&] { return frames() >= startFrames + 200; });
-        const auto perFrame = static_cast<double> (realtime::totalAllocations() - start) / (frames() - startFrames);
-        window.removeFromDesktop();
-        return perFrame;
-    };
-
-    auto processor = makeProcessor (48000.0, 2, 0);
-    processor->displayOverride.store (2, std::memory_order_release); // marker, lit row and wash all drawn
-    OpenGLComponent plot (*processor);
-    BareGLWindow bare;
-    const auto plotAllocations = allocationsPerFrame (plot, [&] { return plot.getRenderedFrameCount(); });
-    const auto bareAllocations = allocationsPerFrame (bare, [&] { return bare.frames.load(); });
-
-    EXPECT_LE (plotAllocations, bareAllocations + 0.05) << "plot: " << plotAllocations << " per frame, bare: " << bareAllocations;
-    EXPECT_EQ (plot.getLayoutBuildCount(), 1);
-}

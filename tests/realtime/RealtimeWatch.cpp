@@ -22,12 +22,10 @@ thread_local bool watching = false;
 thread_local realtime::Counts threadCounts;
 
 std::atomic<std::int64_t> liveCount { 0 };
-std::atomic<std::int64_t> totalCount { 0 };
 
 void noteAllocation()
 {
     liveCount.fetch_add (1, std::memory_order_relaxed);
-    totalCount.fetch_add (1, std::memory_order_relaxed);
     if (watching)
         ++threadCounts.allocations;
 }
@@ -151,10 +149,5 @@ Counts ScopedWatch::counts() const
 std::int64_t liveAllocations()
 {
     return liveCount.load();
-}
-
-std::int64_t totalAllocations()
-{
-    return totalCount.load();
 }
 } // namespace realtime

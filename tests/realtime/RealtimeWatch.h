@@ -33,7 +33,4 @@ private:
 
 /** Process-wide count of allocations minus deallocations since start-up, all threads. */
 std::int64_t liveAllocations();
-
-/** Process-wide count of allocations since start-up, all threads. */
-std::int64_t totalAllocations();
 } // namespace realtime

@@ -19,7 +19,8 @@ void wholeFrameAnalysis (benchmark::State& state)
 {
     std::vector<float> frame (2048);
     for (size_t i = 0; i < frame.size(); ++i)
-        frame[i] = static_cast<float> (0.4 * std::sin (2.0 * 3.141592653589793 * 330.0 * static_cast<double> (i) / 48000.0));
+        frame[i] =
+            static_cast<float> (0.4 * std::sin (2.0 * 3.141592653589793 * 330.0 * static_cast<double> (i) / 48000.0));
 
     corvane::PitchDetector detector;
     corvane::PitchTracker tracker;
@@ -45,15 +46,16 @@ void readWhileWriting (benchmark::State& state)
     std::atomic<bool> stop { false };
     std::thread writer;
     if (state.range (0) != 0)
-        writer = std::thread ([&]
-                              {
-                                  while (! stop)
-                                  {
-                                      record.store (Record {});
-                                      // At most the analysis thread's pace would be ~23 a second;
-                                      // this writes as fast as it can, the worst case for readers.
-                                  }
-                              });
+        writer = std::thread (
+            [&]
+            {
+                while (! stop)
+                {
+                    record.store (Record {});
+                    // At most the analysis thread's pace would be ~23 a second;
+                    // this writes as fast as it can, the worst case for readers.
+                }
+            });
     for (auto _ : state)
         benchmark::DoNotOptimize (record.load());
     stop = true;
@@ -61,13 +63,21 @@ void readWhileWriting (benchmark::State& state)
         writer.join();
 }
 
-void latestReading (benchmark::State& state) { readWhileWriting<corvane::PitchReading> (state); }
-void latestHistory (benchmark::State& state) { readWhileWriting<corvane::PitchHistory> (state); }
+void latestReading (benchmark::State& state)
+{
+    readWhileWriting<corvane::PitchReading> (state);
+}
+void latestHistory (benchmark::State& state)
+{
+    readWhileWriting<corvane::PitchHistory> (state);
+}
 
 void buildTuningLines (benchmark::State& state)
 {
-    const corvane::LayoutKey key { 60, corvane::TuningSystem::just, corvane::Scale::chromatic, corvane::DisplayRange::twoOctaves,
-                                   622.0f, 532.0f, corvane::normalPlotMetrics };
+    const corvane::LayoutKey key {
+        60,     corvane::TuningSystem::just, corvane::Scale::chromatic, corvane::DisplayRange::twoOctaves, 622.0f,
+        532.0f, corvane::normalPlotMetrics
+    };
     for (auto _ : state)
         benchmark::DoNotOptimize (corvane::buildTuningLines (key));
 }

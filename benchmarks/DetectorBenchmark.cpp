@@ -5,8 +5,8 @@
 #include "analysis/ReferencePitchDetector.h"
 
 #include <aubio/aubio.h>
-#include <hwy/targets.h>
 #include <benchmark/benchmark.h>
+#include <hwy/targets.h>
 
 #include <cmath>
 #include <random>
@@ -20,7 +20,8 @@ std::vector<float> frameOf (bool voiced, double sampleRate)
     std::mt19937 random (3);
     std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
     for (size_t i = 0; i < frame.size(); ++i)
-        frame[i] = voiced ? static_cast<float> (0.5 * std::sin (2.0 * 3.141592653589793 * 220.0 * static_cast<double> (i) / sampleRate))
+        frame[i] = voiced ? static_cast<float> (
+                                0.5 * std::sin (2.0 * 3.141592653589793 * 220.0 * static_cast<double> (i) / sampleRate))
                           : noise (random);
     return frame;
 }
@@ -96,4 +97,9 @@ void differenceFunction (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (differenceFunction)->ArgNames ({ "simd", "target" })->Args ({ 0, 0 })->Args ({ 1, 0 })->Args ({ 1, HWY_AVX2 })->Args ({ 1, HWY_SSE4 });
+BENCHMARK (differenceFunction)
+    ->ArgNames ({ "simd", "target" })
+    ->Args ({ 0, 0 })
+    ->Args ({ 1, 0 })
+    ->Args ({ 1, HWY_AVX2 })
+    ->Args ({ 1, HWY_SSE4 });

@@ -10,7 +10,8 @@ namespace
 {
 juce::File makeMinuteOfAudio()
 {
-    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("corvane-bench-minute.wav");
+    const auto file =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("corvane-bench-minute.wav");
     if (file.existsAsFile())
         return file;
 
@@ -18,7 +19,8 @@ juce::File makeMinuteOfAudio()
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
         const auto t = static_cast<double> (i) / 48000.0;
-        const auto sample = static_cast<float> (0.4 * std::sin (2.0 * 3.141592653589793 * (220.0 * t + 20.0 * std::sin (0.5 * t))));
+        const auto sample =
+            static_cast<float> (0.4 * std::sin (2.0 * 3.141592653589793 * (220.0 * t + 20.0 * std::sin (0.5 * t))));
         buffer.setSample (0, i, sample);
         buffer.setSample (1, i, 0.3f * sample);
     }
@@ -37,8 +39,8 @@ void analyseOneMinute (benchmark::State& state)
     for (auto _ : state)
         if (std::system (command.toRawUTF8()) != 0)
             state.SkipWithError ("corvane-analyze failed");
-    state.counters["realtime_factor"] = benchmark::Counter (60.0 * static_cast<double> (state.iterations()),
-                                                            benchmark::Counter::kIsRate);
+    state.counters["realtime_factor"] =
+        benchmark::Counter (60.0 * static_cast<double> (state.iterations()), benchmark::Counter::kIsRate);
 }
 } // namespace
 

@@ -4,7 +4,8 @@
 
 ChoiceButtons::ChoiceButtons (juce::AudioParameterChoice& parameter, ButtonFactory makeButton)
     : RadioButtons (parameter.choices, std::move (makeButton))
-    , attachment (parameter, [this] (float index) { showChoice (index); }, nullptr)
+    , attachment (
+          parameter, [this] (float index) { showChoice (index); }, nullptr)
 {
     // setValueAsCompleteGesture sends nothing when the value is already the clicked index.
     onSelect = [this] (int index) { attachment.setValueAsCompleteGesture (static_cast<float> (index)); };

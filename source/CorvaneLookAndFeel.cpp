@@ -68,12 +68,13 @@ CorvaneLookAndFeel::CorvaneLookAndFeel()
 CorvaneLookAndFeel::~CorvaneLookAndFeel() = default;
 
 void CorvaneLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
-                                               const juce::Colour& backgroundColour,
-                                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+                                               const juce::Colour& backgroundColour, bool shouldDrawButtonAsHighlighted,
+                                               bool shouldDrawButtonAsDown)
 {
     const auto radio = isInRadioGroup (button);
     const auto base = radio ? backgroundColour : juce::Colour (Palette::plainButton);
-    const auto area = insetByHalfPixel (static_cast<float> (button.getWidth()), static_cast<float> (button.getHeight()));
+    const auto area =
+        insetByHalfPixel (static_cast<float> (button.getWidth()), static_cast<float> (button.getHeight()));
 
     g.setColour (withInteraction (base, shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown));
     g.fillRoundedRectangle (area, cornerSize);
@@ -94,7 +95,8 @@ void CorvaneLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& bu
     const auto height = button.getHeight();
     if (isInRadioGroup (button))
     {
-        const auto colour = button.findColour (on ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId);
+        const auto colour =
+            button.findColour (on ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId);
         g.setColour (colour.withMultipliedAlpha (enabledFactor (button)));
         g.drawText (button.getButtonText(), juce::Rectangle<int> (8, 0, std::max (width - 16, 0), height),
                     juce::Justification::centredLeft, true);
@@ -116,8 +118,8 @@ void CorvaneLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton
     const auto on = button.getToggleState();
 
     const auto switchArea = std::min (width, switchWidth);
-    const auto labelArea = juce::Rectangle<float> (0.0f, 0.0f, std::max (width - switchArea - 8.0f, 0.0f), height)
-                               .toNearestInt();
+    const auto labelArea =
+        juce::Rectangle<float> (0.0f, 0.0f, std::max (width - switchArea - 8.0f, 0.0f), height).toNearestInt();
     g.setFont (plainFont (controlFontHeight));
     g.setColour (juce::Colour (Palette::toggleText).withMultipliedAlpha (factor));
     g.drawText (button.getButtonText(), labelArea, juce::Justification::centredLeft, true);

@@ -8,7 +8,9 @@ constexpr float inset = 8.0f;
 constexpr float barHeight = 3.0f;
 } // namespace
 
-DisplayRangeIcon::DisplayRangeIcon (corvane::DisplayRange rangeToShow) : juce::Button (juce::String()), range (rangeToShow)
+DisplayRangeIcon::DisplayRangeIcon (corvane::DisplayRange rangeToShow)
+    : juce::Button (juce::String())
+    , range (rangeToShow)
 {
 }
 
@@ -17,10 +19,9 @@ DisplayRangeIcon::~DisplayRangeIcon() = default;
 void DisplayRangeIcon::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
 {
     const auto on = getToggleState();
-    getLookAndFeel().drawButtonBackground (g, *this,
-                                           findColour (on ? juce::TextButton::buttonOnColourId
-                                                          : juce::TextButton::buttonColourId),
-                                           shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
+    getLookAndFeel().drawButtonBackground (
+        g, *this, findColour (on ? juce::TextButton::buttonOnColourId : juce::TextButton::buttonColourId),
+        shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
 
     const auto span = corvane::displaySpan (range);
     g.setColour (findColour (on ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId));

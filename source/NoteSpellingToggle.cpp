@@ -10,10 +10,10 @@ constexpr juce::juce_wchar flatSign = 0x266d;
 
 NoteSpellingToggle::NoteSpellingToggle (juce::AudioParameterChoice& noteSpellingParameter)
     : juce::Button (juce::String())
-    , attachment (noteSpellingParameter, [this] (float index) { showSpelling (index); }, nullptr)
+    , attachment (
+          noteSpellingParameter, [this] (float index) { showSpelling (index); }, nullptr)
 {
-    onClick = [this]
-    { attachment.setValueAsCompleteGesture (spelling == corvane::NoteSpelling::flats ? 1.0f : 0.0f); };
+    onClick = [this] { attachment.setValueAsCompleteGesture (spelling == corvane::NoteSpelling::flats ? 1.0f : 0.0f); };
     attachment.sendInitialUpdate();
 }
 
@@ -26,7 +26,8 @@ void NoteSpellingToggle::showSpelling (float index)
     repaint();
 }
 
-void NoteSpellingToggle::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+void NoteSpellingToggle::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted,
+                                      bool shouldDrawButtonAsDown)
 {
     getLookAndFeel().drawButtonBackground (g, *this, findColour (juce::TextButton::buttonColourId),
                                            shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);

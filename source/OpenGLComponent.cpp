@@ -101,12 +101,13 @@ constexpr float equalMajorThird = 1.2599211f;
 // The textured quad covering the plot; v runs bottom-up because the upload flips the rows.
 void fillQuadVertices (float (&quad)[24], float width, float height)
 {
-    const float vertices[24] = { 0.0f,  0.0f, 0.0f, 1.0f, width, 0.0f,   1.0f, 1.0f, width, height, 1.0f, 0.0f,
-                                 0.0f,  0.0f, 0.0f, 1.0f, width, height, 1.0f, 0.0f, 0.0f,  height, 0.0f, 0.0f };
+    const float vertices[24] = { 0.0f, 0.0f, 0.0f, 1.0f, width, 0.0f,   1.0f, 1.0f, width, height, 1.0f, 0.0f,
+                                 0.0f, 0.0f, 0.0f, 1.0f, width, height, 1.0f, 0.0f, 0.0f,  height, 0.0f, 0.0f };
     std::copy (std::begin (vertices), std::end (vertices), quad);
 }
 
-void appendRectangle (std::vector<OpenGLComponent::Vertex>& vertices, float x0, float y0, float x1, float y1, Rgb colour)
+void appendRectangle (std::vector<OpenGLComponent::Vertex>& vertices, float x0, float y0, float x1, float y1,
+                      Rgb colour)
 {
     vertices.push_back ({ x0, y0, colour.r, colour.g, colour.b });
     vertices.push_back ({ x1, y0, colour.r, colour.g, colour.b });
@@ -151,7 +152,8 @@ int readIntegerSwitch (const char* name)
 } // namespace
 
 //==============================================================================
-OpenGLComponent::OpenGLComponent (CorvanepluginAudioProcessor& processorToShow) : processor (processorToShow)
+OpenGLComponent::OpenGLComponent (CorvanepluginAudioProcessor& processorToShow)
+    : processor (processorToShow)
 {
     readSwitches();
     setPlotMetrics (corvane::normalPlotMetrics);
@@ -328,8 +330,8 @@ void OpenGLComponent::renderOpenGL()
 
         // The screenshot run stages its own display; otherwise the live records are shown.
         const auto override = processor.displayOverride.load (std::memory_order_acquire);
-        const auto reading = override == 2 ? stagedReading (inputs.rootNote, inputs.tuning, inputs.scale)
-                                           : processor.latestReading();
+        const auto reading =
+            override == 2 ? stagedReading (inputs.rootNote, inputs.tuning, inputs.scale) : processor.latestReading();
         drawMarker (inputs, reading);
 
         if (override != 0)
@@ -367,7 +369,7 @@ void OpenGLComponent::updateLayout (const FrameInputs& inputs)
     inTuneCents = processor.inTuneCents.load();
     litBandScale = processor.litBandScale.load();
 
-    const corvane::LayoutKey key { inputs.rootNote, inputs.tuning,  inputs.scale,  inputs.range,
+    const corvane::LayoutKey key { inputs.rootNote, inputs.tuning, inputs.scale,  inputs.range,
                                    inputs.width,    inputs.height, inputs.metrics };
     if (storedKey.has_value() && *storedKey == key)
         return;
@@ -439,8 +441,8 @@ void OpenGLComponent::paintPlotImage (juce::Graphics& g, const FrameInputs& inpu
 
         const auto name = corvane::noteNameBox (line, metrics);
         g.drawText (corvane::midiNoteToName (line.midiNote, inputs.spelling),
-                    juce::Rectangle<float> (name.x, name.y, name.width, name.height),
-                    juce::Justification::centredRight, true);
+                    juce::Rectangle<float> (name.x, name.y, name.width, name.height), juce::Justification::centredRight,
+                    true);
 
         const auto interval = corvane::intervalLabelBox (line, metrics, inputs.width);
         g.drawText (corvane::scaleDegreeLabel (inputs.scale, line.semitones),
@@ -496,8 +498,8 @@ void OpenGLComponent::drawMarker (const FrameInputs& inputs, const corvane::Pitc
             hasLitLine = true;
         }
 
-        const auto centre = corvane::pitchToY (*reading.frequencyHz, corvane::rootFrequency (inputs.rootNote), inputs.range,
-                                               inputs.height);
+        const auto centre = corvane::pitchToY (*reading.frequencyHz, corvane::rootFrequency (inputs.rootNote),
+                                               inputs.range, inputs.height);
         appendBox (markerVertices, corvane::markerQuad (centre, inputs.metrics, inputs.width),
                    reading.clipping ? clippingMarkerColour : markerColour);
         glBindBuffer (GL_ARRAY_BUFFER, markerBuffer);
@@ -519,8 +521,8 @@ void OpenGLComponent::buildHistoryWash (const FrameInputs& inputs, const corvane
     const auto period = inputs.sampleRate > 0.0 ? static_cast<float> (corvane::frameLength / inputs.sampleRate) : 0.0f;
     int points = 0;
     if (historySeconds > 0.0f && period > 0.0f)
-        points = static_cast<int> (std::min (std::ceil (static_cast<double> (historySeconds / period)),
-                                             static_cast<double> (history.count)));
+        points = static_cast<int> (
+            std::min (std::ceil (static_cast<double> (historySeconds / period)), static_cast<double> (history.count)));
 
     const auto left = corvane::plotLeft (inputs.metrics);
     const auto right = corvane::plotRight (inputs.metrics, inputs.width);
@@ -530,9 +532,9 @@ void OpenGLComponent::buildHistoryWash (const FrameInputs& inputs, const corvane
     const auto rootHz = corvane::rootFrequency (inputs.rootNote);
     const auto sampleAge = [&] (int framesOld)
     {
-        const auto index = ((history.writeIndex - 1 - framesOld) % corvane::PitchHistory::capacity
-                            + corvane::PitchHistory::capacity)
-                           % corvane::PitchHistory::capacity;
+        const auto index =
+            ((history.writeIndex - 1 - framesOld) % corvane::PitchHistory::capacity + corvane::PitchHistory::capacity) %
+            corvane::PitchHistory::capacity;
         return history.frequencies[static_cast<size_t> (index)];
     };
 
@@ -576,8 +578,8 @@ void OpenGLComponent::drawPlotQuad (const FrameInputs& inputs)
     plotTexture.bind();
     plotProgram.plotTexture->set (0);
 
-    const auto row = hasLitLine ? corvane::litRowSpan (litLine, inputs.metrics.labelFontHeight, litBandScale)
-                                : corvane::RowSpan {};
+    const auto row =
+        hasLitLine ? corvane::litRowSpan (litLine, inputs.metrics.labelFontHeight, litBandScale) : corvane::RowSpan {};
     plotProgram.litRow->set (row.top, row.bottom);
     plotProgram.accentColour->set (accentColour.r, accentColour.g, accentColour.b);
 
@@ -639,7 +641,8 @@ void OpenGLComponent::spinForProfiling() const
         return;
 
     const auto start = juce::Time::getHighResolutionTicks();
-    const auto end = start + static_cast<juce::int64> (seconds * static_cast<double> (juce::Time::getHighResolutionTicksPerSecond()));
+    const auto end = start + static_cast<juce::int64> (
+                                 seconds * static_cast<double> (juce::Time::getHighResolutionTicksPerSecond()));
     while (juce::Time::getHighResolutionTicks() < end)
     {
     }

@@ -84,7 +84,8 @@ public:
     int liveGLObjectCount() const noexcept { return liveGLObjects.load(); }
 
     /** The reading the screenshot run shows: a major third above the root, exactly in tune. */
-    static corvane::PitchReading stagedReading (int rootNote, corvane::TuningSystem tuning, corvane::Scale scale) noexcept;
+    static corvane::PitchReading stagedReading (int rootNote, corvane::TuningSystem tuning,
+                                                corvane::Scale scale) noexcept;
 
 private:
     struct ColourProgram

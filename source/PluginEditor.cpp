@@ -120,7 +120,7 @@ void CorvanepluginAudioProcessorEditor::setUpChoiceBox (
         box.addItem (parameter.choices[i], i + 1);
     addAndMakeVisible (box);
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (processor.parameters,
-                                                                                          parameterID, box);
+                                                                                           parameterID, box);
 }
 
 //==============================================================================

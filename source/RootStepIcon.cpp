@@ -1,6 +1,10 @@
 #include "RootStepIcon.h"
 
-RootStepIcon::RootStepIcon (bool shouldPointUp) : juce::Button (juce::String()), pointsUp (shouldPointUp) {}
+RootStepIcon::RootStepIcon (bool shouldPointUp)
+    : juce::Button (juce::String())
+    , pointsUp (shouldPointUp)
+{
+}
 
 RootStepIcon::~RootStepIcon() = default;
 

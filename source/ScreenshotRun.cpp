@@ -6,7 +6,8 @@
 
 namespace
 {
-constexpr auto giveUpMessage = "gave up waiting for the plugin to settle (no audio device, so no sample rate and no history?)";
+constexpr auto giveUpMessage =
+    "gave up waiting for the plugin to settle (no audio device, so no sample rate and no history?)";
 
 // Smoothstep: eases a glide in and out.
 float smoothStep (float h)
@@ -43,7 +44,10 @@ float wobbleCents (float u)
 
 ScreenshotRun::ScreenshotRun (CorvanepluginAudioProcessor& processorToStage, juce::Component& editorToShoot,
                               OpenGLComponent& plotToRead)
-    : processor (processorToStage), editor (editorToShoot), plot (plotToRead), output (requestedOutput (processorToStage))
+    : processor (processorToStage)
+    , editor (editorToShoot)
+    , plot (plotToRead)
+    , output (requestedOutput (processorToStage))
 {
     if (output != juce::File())
         startTimer (tickIntervalMs);
@@ -84,7 +88,8 @@ corvane::PitchHistory ScreenshotRun::demonstrationHistory (int rootNote, double 
     for (int k = 0; k < n; ++k)
     {
         const auto u = static_cast<float> (k) / static_cast<float> (n - 1);
-        history.frequencies[static_cast<size_t> (k)] = f0 * std::exp2 ((wobbleCents (u) / 100.0f + semitoneOffset (u)) / 12.0f);
+        history.frequencies[static_cast<size_t> (k)] =
+            f0 * std::exp2 ((wobbleCents (u) / 100.0f + semitoneOffset (u)) / 12.0f);
     }
     history.writeIndex = n % corvane::PitchHistory::capacity;
     history.count = n;
@@ -173,9 +178,9 @@ void ScreenshotRun::composeAndWrite()
 
     if (captured.getWidth() != plotBounds.getWidth() || captured.getHeight() != plotBounds.getHeight())
     {
-        fail ("the captured plot is " + juce::String (captured.getWidth()) + "x" + juce::String (captured.getHeight())
-              + " where the editor holds " + juce::String (plotBounds.getWidth()) + "x"
-              + juce::String (plotBounds.getHeight()) + " - the display is not at a rendering scale of 1");
+        fail ("the captured plot is " + juce::String (captured.getWidth()) + "x" + juce::String (captured.getHeight()) +
+              " where the editor holds " + juce::String (plotBounds.getWidth()) + "x" +
+              juce::String (plotBounds.getHeight()) + " - the display is not at a rendering scale of 1");
         return;
     }
 

@@ -39,8 +39,8 @@ namespace
         double tail = 0.0;
         for (; i < numSamples; ++i)
             tail += square (samples[i]);
-        return ((partial[0] + partial[1]) + (partial[2] + partial[3])) + ((partial[4] + partial[5]) + (partial[6] + partial[7]))
-               + tail;
+        return ((partial[0] + partial[1]) + (partial[2] + partial[3])) +
+               ((partial[4] + partial[5]) + (partial[6] + partial[7])) + tail;
     }
 
     /** The rule, with energies and a comparison that may decline to decide (nothing). */
@@ -90,11 +90,13 @@ int chooseAnalysedChannel (const float* const* channels, int numChannels, int nu
             return std::nullopt;
         };
 
-        if (const auto choice = choose (numChannels, previous, [&] (int c) { return energies[static_cast<size_t> (c)]; }, clearly))
+        if (const auto choice = choose (
+                numChannels, previous, [&] (int c) { return energies[static_cast<size_t> (c)]; }, clearly))
             return *choice;
     }
 
     const auto exactly = [] (double energy, double threshold) -> std::optional<bool> { return energy > threshold; };
-    return *choose (numChannels, previous, [&] (int c) { return energyInOrder (channels[c], numSamples); }, exactly);
+    return *choose (
+        numChannels, previous, [&] (int c) { return energyInOrder (channels[c], numSamples); }, exactly);
 }
 } // namespace corvane

@@ -50,8 +50,8 @@ std::optional<float> PitchDetector::detect (const float* frame, double sampleRat
     if (dip > lags.last)
         return std::nullopt;
 
-    while (dip < lags.last && normalisedDifference[static_cast<size_t> (dip + 1)]
-                                  < normalisedDifference[static_cast<size_t> (dip)])
+    while (dip < lags.last &&
+           normalisedDifference[static_cast<size_t> (dip + 1)] < normalisedDifference[static_cast<size_t> (dip)])
         ++dip;
 
     // A dip that is still falling at the largest lag has its bottom beyond the window; taking

@@ -20,14 +20,14 @@ struct NearestNote
 /** What one analysed frame found, as published for the editor and the plot. */
 struct PitchReading
 {
-    float peak = 0.0f;                 // largest |sample| of the frame's newest 512 samples
-    float rms = 0.0f;                  // RMS of the same samples
-    bool clipping = false;             // peak at or above the clipping threshold
-    std::optional<float> frequencyHz;  // smoothed frequency; empty when the frame had no pitch
+    float peak = 0.0f;                // largest |sample| of the frame's newest 512 samples
+    float rms = 0.0f;                 // RMS of the same samples
+    bool clipping = false;            // peak at or above the clipping threshold
+    std::optional<float> frequencyHz; // smoothed frequency; empty when the frame had no pitch
     TuningSystem tuningSystem = TuningSystem::equalTemperament;
     Scale scale = Scale::major;
     std::optional<NearestNote> nearestNote; // empty without pitch or outside MIDI 0..127
-    int rootNote = 60;                 // the latched root this frame was related to
+    int rootNote = 60;                      // the latched root this frame was related to
 };
 
 /** The last frames' smoothed frequencies, as a ring; 0 marks a frame without pitch. */

@@ -12,7 +12,8 @@ namespace corvane
     rounds to the nearest semitone (equal temperament) or to the nearest of the twelve just
     ratios within the octave. Empty when the step's MIDI note falls outside 0..127 or the
     frequency is not a positive finite number. */
-std::optional<NearestNote> nearestScaleStep (float frequencyHz, int rootNote, TuningSystem tuning, Scale scale) noexcept;
+std::optional<NearestNote> nearestScaleStep (float frequencyHz, int rootNote, TuningSystem tuning,
+                                             Scale scale) noexcept;
 
 /** Turns the detector's per-frame results into readings: smooths the frequency with a one-pole
     low-pass of 0.2 s, relates it to the nearest scale step and keeps the history ring. The

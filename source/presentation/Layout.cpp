@@ -15,9 +15,9 @@ bool sameBits (const PlotMetrics& a, const PlotMetrics& b) noexcept
 
 bool LayoutKey::operator== (const LayoutKey& other) const noexcept
 {
-    return rootNote == other.rootNote && tuning == other.tuning && scale == other.scale && range == other.range
-           && std::memcmp (&width, &other.width, sizeof (float)) == 0
-           && std::memcmp (&height, &other.height, sizeof (float)) == 0 && sameBits (metrics, other.metrics);
+    return rootNote == other.rootNote && tuning == other.tuning && scale == other.scale && range == other.range &&
+           std::memcmp (&width, &other.width, sizeof (float)) == 0 &&
+           std::memcmp (&height, &other.height, sizeof (float)) == 0 && sameBits (metrics, other.metrics);
 }
 
 float pitchToY (float frequencyHz, float rootHz, DisplayRange range, float height) noexcept
@@ -117,12 +117,14 @@ RowSpan litRowSpan (const TuningLine& line, float labelFontHeight, float litBand
     return { line.y - height / 2.0f, line.y + height / 2.0f };
 }
 
-UndetectableBands undetectableBands (const FrequencyRange& range, float rootHz, DisplayRange displayRange,
-                                     float width, float height) noexcept
+UndetectableBands undetectableBands (const FrequencyRange& range, float rootHz, DisplayRange displayRange, float width,
+                                     float height) noexcept
 {
     UndetectableBands bands;
-    const auto yHigh = std::clamp (pitchToY (static_cast<float> (range.highHz), rootHz, displayRange, height), 0.0f, height);
-    const auto yLow = std::clamp (pitchToY (static_cast<float> (range.lowHz), rootHz, displayRange, height), 0.0f, height);
+    const auto yHigh =
+        std::clamp (pitchToY (static_cast<float> (range.highHz), rootHz, displayRange, height), 0.0f, height);
+    const auto yLow =
+        std::clamp (pitchToY (static_cast<float> (range.lowHz), rootHz, displayRange, height), 0.0f, height);
     if (yHigh > 0.0f)
         bands.upper = Box { 0.0f, 0.0f, width, yHigh };
     if (yLow < height)

@@ -36,9 +36,9 @@ bool sameBits (const PlotMetrics& a, const PlotMetrics& b) noexcept;
 /** One horizontal line of the plot: a step of the scale. */
 struct TuningLine
 {
-    int midiNote = 0;  // root + semitones, 0..127
-    int semitones = 0; // above the root, negative below
-    float y = 0.0f;    // vertical centre
+    int midiNote = 0;    // root + semitones, 0..127
+    int semitones = 0;   // above the root, negative below
+    float y = 0.0f;      // vertical centre
     bool isRoot = false; // the root or one of its octaves
 };
 
@@ -68,8 +68,14 @@ struct Box
 };
 
 /** The line area runs from plotLeft to plotRight; nothing is drawn in it when it is empty. */
-inline float plotLeft (const PlotMetrics& metrics) noexcept { return metrics.noteNameWidth; }
-inline float plotRight (const PlotMetrics& metrics, float width) noexcept { return width - metrics.intervalLabelWidth; }
+inline float plotLeft (const PlotMetrics& metrics) noexcept
+{
+    return metrics.noteNameWidth;
+}
+inline float plotRight (const PlotMetrics& metrics, float width) noexcept
+{
+    return width - metrics.intervalLabelWidth;
+}
 
 /** Height of a frequency in the display range's span around the root: the top of the span 4 %
     of the height below the top edge, the bottom 4 % above the bottom edge. Not clamped. */
@@ -119,6 +125,6 @@ struct UndetectableBands
     std::optional<Box> upper;
     std::optional<Box> lower;
 };
-UndetectableBands undetectableBands (const FrequencyRange& range, float rootHz, DisplayRange displayRange,
-                                     float width, float height) noexcept;
+UndetectableBands undetectableBands (const FrequencyRange& range, float rootHz, DisplayRange displayRange, float width,
+                                     float height) noexcept;
 } // namespace corvane

@@ -13,12 +13,10 @@ enum class DisplayRange
     twoHalfOctaves = 2
 };
 
-inline constexpr std::array<DisplayRange, 3> allDisplayRanges { DisplayRange::twoOctaves,
-                                                                DisplayRange::oneFullOctave,
+inline constexpr std::array<DisplayRange, 3> allDisplayRanges { DisplayRange::twoOctaves, DisplayRange::oneFullOctave,
                                                                 DisplayRange::twoHalfOctaves };
 
-inline constexpr std::array<const char*, 3> displayRangeNames { "Two Octaves", "One Full Octave",
-                                                                "Two Half Octaves" };
+inline constexpr std::array<const char*, 3> displayRangeNames { "Two Octaves", "One Full Octave", "Two Half Octaves" };
 
 /** The top and bottom of the plot in octaves relative to the root, positive above it. */
 struct DisplaySpan

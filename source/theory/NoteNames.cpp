@@ -5,9 +5,8 @@ namespace corvane
 namespace
 {
     // Three names per degree 1..7: flattened, natural, sharpened.
-    constexpr std::array<const char*, 21> degreeNames { "b1", "1", "#1", "b2", "2", "#2", "b3",
-                                                        "3",  "#3", "b4", "4", "#4", "b5", "5",
-                                                        "#5", "b6", "6", "#6", "b7", "7", "#7" };
+    constexpr std::array<const char*, 21> degreeNames { "b1", "1",  "#1", "b2", "2",  "#2", "b3", "3",  "#3", "b4", "4",
+                                                        "#4", "b5", "5",  "#5", "b6", "6",  "#6", "b7", "7",  "#7" };
 } // namespace
 
 std::string midiNoteToName (int midiNote, NoteSpelling spelling)

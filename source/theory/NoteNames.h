@@ -16,14 +16,15 @@ enum class NoteSpelling
 inline constexpr std::array<NoteSpelling, 2> allNoteSpellings { NoteSpelling::flats, NoteSpelling::sharps };
 
 /** The twelve pitch classes from C upward. */
-inline constexpr std::array<const char*, 12> flatNames { "C", "Db", "D", "Eb", "E", "F",
-                                                         "Gb", "G", "Ab", "A", "Bb", "B" };
-inline constexpr std::array<const char*, 12> sharpNames { "C", "C#", "D", "D#", "E", "F",
-                                                          "F#", "G", "G#", "A", "A#", "B" };
+inline constexpr std::array<const char*, 12> flatNames {
+    "C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B"
+};
+inline constexpr std::array<const char*, 12> sharpNames { "C",  "C#", "D",  "D#", "E",  "F",
+                                                          "F#", "G",  "G#", "A",  "A#", "B" };
 
 /** The label of each semitone above the root when the scale gives it no degree number. */
-inline constexpr std::array<const char*, 12> chromaticIntervalNames { "1", "b2", "2", "b3", "3", "4",
-                                                                      "#4", "5", "b6", "6", "b7", "7" };
+inline constexpr std::array<const char*, 12> chromaticIntervalNames { "1",  "b2", "2",  "b3", "3",  "4",
+                                                                      "#4", "5",  "b6", "6",  "b7", "7" };
 
 /** The semitone above the root of each major-scale degree 1..7. */
 inline constexpr std::array<int, 7> majorScaleSemitones { 0, 2, 4, 5, 7, 9, 11 };

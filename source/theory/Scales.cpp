@@ -42,18 +42,18 @@ namespace
 
     constexpr std::array<ScaleDefinition, numScales> definitions {
         ScaleDefinition { allTwelve, {} },
-        counted (setOf (0, 2, 4, 5, 7, 9, 11)),  // major
-        counted (setOf (0, 2, 3, 5, 7, 8, 10)),  // minor
-        counted (setOf (0, 2, 3, 5, 7, 8, 11)),  // harmonic minor
-        counted (setOf (0, 2, 3, 5, 7, 9, 11)),  // melodic minor
+        counted (setOf (0, 2, 4, 5, 7, 9, 11)), // major
+        counted (setOf (0, 2, 3, 5, 7, 8, 10)), // minor
+        counted (setOf (0, 2, 3, 5, 7, 8, 11)), // harmonic minor
+        counted (setOf (0, 2, 3, 5, 7, 9, 11)), // melodic minor
         withRow (setOf (0, 2, 4, 7, 9), { 1, 0, 2, 0, 3, 0, 0, 5, 0, 6, 0, 0 }),
         withRow (setOf (0, 3, 5, 7, 10), { 1, 0, 0, 3, 0, 4, 0, 5, 0, 0, 7, 0 }),
         withRow (setOf (0, 3, 5, 6, 7, 10), { 1, 0, 0, 3, 0, 4, 5, 5, 0, 0, 7, 0 }),
-        counted (setOf (0, 2, 3, 5, 7, 9, 10)),  // dorian
-        counted (setOf (0, 1, 3, 5, 7, 8, 10)),  // phrygian
-        counted (setOf (0, 2, 4, 6, 7, 9, 11)),  // lydian
-        counted (setOf (0, 2, 4, 5, 7, 9, 10)),  // mixolydian
-        counted (setOf (0, 1, 3, 5, 6, 8, 10)),  // locrian
+        counted (setOf (0, 2, 3, 5, 7, 9, 10)), // dorian
+        counted (setOf (0, 1, 3, 5, 7, 8, 10)), // phrygian
+        counted (setOf (0, 2, 4, 6, 7, 9, 11)), // lydian
+        counted (setOf (0, 2, 4, 5, 7, 9, 10)), // mixolydian
+        counted (setOf (0, 1, 3, 5, 6, 8, 10)), // locrian
         withRow (setOf (0, 2, 4, 6, 8, 10), { 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 7, 0 }),
         withRow (setOf (0, 3, 4, 7, 8, 11), { 1, 0, 0, 3, 3, 0, 0, 5, 5, 0, 0, 7 }),
         withRow (setOf (0, 1, 3, 4, 6, 7, 9, 10), { 1, 2, 0, 2, 3, 0, 4, 5, 0, 6, 7, 0 }),

@@ -38,28 +38,60 @@ enum class Scale
 inline constexpr int numScales = 26;
 
 /** Every scale, indexed by its choice index. */
-inline constexpr std::array<Scale, numScales> allScales {
-    Scale::chromatic,       Scale::major,           Scale::minor,
-    Scale::harmonicMinor,   Scale::melodicMinor,    Scale::majorPentatonic,
-    Scale::minorPentatonic, Scale::blues,           Scale::dorian,
-    Scale::phrygian,        Scale::lydian,          Scale::mixolydian,
-    Scale::locrian,         Scale::wholeTone,       Scale::augmented,
-    Scale::diminishedHalfWhole, Scale::diminishedWholeHalf, Scale::hungarianMinor,
-    Scale::neapolitanMinor, Scale::neapolitanMajor, Scale::enigmatic,
-    Scale::persian,         Scale::doubleHarmonicMajor, Scale::altered,
-    Scale::bebopMajor,      Scale::bebopDominant
-};
+inline constexpr std::array<Scale, numScales> allScales { Scale::chromatic,
+                                                          Scale::major,
+                                                          Scale::minor,
+                                                          Scale::harmonicMinor,
+                                                          Scale::melodicMinor,
+                                                          Scale::majorPentatonic,
+                                                          Scale::minorPentatonic,
+                                                          Scale::blues,
+                                                          Scale::dorian,
+                                                          Scale::phrygian,
+                                                          Scale::lydian,
+                                                          Scale::mixolydian,
+                                                          Scale::locrian,
+                                                          Scale::wholeTone,
+                                                          Scale::augmented,
+                                                          Scale::diminishedHalfWhole,
+                                                          Scale::diminishedWholeHalf,
+                                                          Scale::hungarianMinor,
+                                                          Scale::neapolitanMinor,
+                                                          Scale::neapolitanMajor,
+                                                          Scale::enigmatic,
+                                                          Scale::persian,
+                                                          Scale::doubleHarmonicMajor,
+                                                          Scale::altered,
+                                                          Scale::bebopMajor,
+                                                          Scale::bebopDominant };
 
 /** The choice labels of the scales, indexed by choice index. */
-inline constexpr std::array<const char*, numScales> scaleNames {
-    "Chromatic",       "Major",          "Minor",          "Harmonic Minor",
-    "Melodic Minor",   "Major Pentatonic", "Minor Pentatonic", "Blues",
-    "Dorian",          "Phrygian",       "Lydian",         "Mixolydian",
-    "Locrian",         "Whole Tone",     "Augmented",      "Diminished (Half-Whole)",
-    "Diminished (Whole-Half)", "Hungarian Minor", "Neapolitan Minor", "Neapolitan Major",
-    "Enigmatic",       "Persian",        "Double Harmonic Major", "Altered",
-    "Bebop Major",     "Bebop Dominant"
-};
+inline constexpr std::array<const char*, numScales> scaleNames { "Chromatic",
+                                                                 "Major",
+                                                                 "Minor",
+                                                                 "Harmonic Minor",
+                                                                 "Melodic Minor",
+                                                                 "Major Pentatonic",
+                                                                 "Minor Pentatonic",
+                                                                 "Blues",
+                                                                 "Dorian",
+                                                                 "Phrygian",
+                                                                 "Lydian",
+                                                                 "Mixolydian",
+                                                                 "Locrian",
+                                                                 "Whole Tone",
+                                                                 "Augmented",
+                                                                 "Diminished (Half-Whole)",
+                                                                 "Diminished (Whole-Half)",
+                                                                 "Hungarian Minor",
+                                                                 "Neapolitan Minor",
+                                                                 "Neapolitan Major",
+                                                                 "Enigmatic",
+                                                                 "Persian",
+                                                                 "Double Harmonic Major",
+                                                                 "Altered",
+                                                                 "Bebop Major",
+                                                                 "Bebop Dominant" };
 
 using SemitoneSet = std::array<bool, 12>;
 using DegreeRow = std::array<int, 12>;

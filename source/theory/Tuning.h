@@ -11,17 +11,15 @@ enum class TuningSystem
     just = 1
 };
 
-inline constexpr std::array<TuningSystem, 2> allTuningSystems { TuningSystem::equalTemperament,
-                                                                TuningSystem::just };
+inline constexpr std::array<TuningSystem, 2> allTuningSystems { TuningSystem::equalTemperament, TuningSystem::just };
 
 inline constexpr std::array<const char*, 2> tuningSystemNames { "Equal Temperament", "Just Intonation" };
 
 /** Frequency ratio of each pitch class above the root in just intonation (5-limit), stored as
     the nearest single-precision values. */
-inline constexpr std::array<float, 12> justIntonationRatios {
-    1.0f,        16.0f / 15.0f, 9.0f / 8.0f, 6.0f / 5.0f, 5.0f / 4.0f, 4.0f / 3.0f,
-    45.0f / 32.0f, 3.0f / 2.0f, 8.0f / 5.0f, 5.0f / 3.0f, 9.0f / 5.0f, 15.0f / 8.0f
-};
+inline constexpr std::array<float, 12> justIntonationRatios { 1.0f,        16.0f / 15.0f, 9.0f / 8.0f,   6.0f / 5.0f,
+                                                              5.0f / 4.0f, 4.0f / 3.0f,   45.0f / 32.0f, 3.0f / 2.0f,
+                                                              8.0f / 5.0f, 5.0f / 3.0f,   9.0f / 5.0f,   15.0f / 8.0f };
 
 /** Frequency in Hz of a MIDI note in equal temperament, note 69 at 440 Hz (single precision). */
 float rootFrequency (int rootMidiNote) noexcept;

@@ -45,20 +45,20 @@ TEST (ChannelChoice, TwiceTheEnergyOfThePreviousChannelIsNeededToSwitch)
         int expected;
     };
     const Case cases[] = {
-        { { 100, 200 }, 0, 0 },           // exactly twice keeps the previous channel
-        { { 100, 201 }, 0, 1 },           // just over twice switches
-        { { 0, 50 }, 0, 1 },              // twice nothing is nothing: a silent left loses at once
+        { { 100, 200 }, 0, 0 }, // exactly twice keeps the previous channel
+        { { 100, 201 }, 0, 1 }, // just over twice switches
+        { { 0, 50 }, 0, 1 },    // twice nothing is nothing: a silent left loses at once
         { { 0, 0 }, 0, 0 },
-        { { 100, 300, 250 }, 0, 1 },      // the loudest of those above the threshold
+        { { 100, 300, 250 }, 0, 1 }, // the loudest of those above the threshold
         { { 100, 250, 300 }, 0, 2 },
-        { { 100, 300, 300 }, 0, 1 },      // equals: the lowest index
-        { { 201, 100 }, 1, 0 },           // switching back also needs twice the energy
+        { { 100, 300, 300 }, 0, 1 }, // equals: the lowest index
+        { { 201, 100 }, 1, 0 },      // switching back also needs twice the energy
         { { 200, 100 }, 1, 1 },
         { { 150, 100 }, 1, 1 },
-        { { 400, 100, 450 }, 1, 2 },      // the threshold rises with each switch
-        { { 100, 450, 400 }, 0, 1 },      // above the first threshold but below the new one
-        { { 7 }, 0, 0 },                  // mono
-        { { 7 }, 1, 0 },                  // a previous channel the bus no longer has counts as 0
+        { { 400, 100, 450 }, 1, 2 }, // the threshold rises with each switch
+        { { 100, 450, 400 }, 0, 1 }, // above the first threshold but below the new one
+        { { 7 }, 0, 0 },             // mono
+        { { 7 }, 1, 0 },             // a previous channel the bus no longer has counts as 0
         { { 100, 300 }, 5, 1 },
         { { 100, 300 }, -1, 1 },
     };
@@ -118,7 +118,8 @@ TEST (ChannelChoice, DecidesExactlyAsSampleOrderSumsWould)
     {
         const auto numChannels = 1 + trial % 4;
         const auto length = 1 + (trial * 37) % 700;
-        std::vector<std::vector<float>> channels (static_cast<size_t> (numChannels), std::vector<float> (static_cast<size_t> (length)));
+        std::vector<std::vector<float>> channels (static_cast<size_t> (numChannels),
+                                                  std::vector<float> (static_cast<size_t> (length)));
         for (auto& channel : channels)
             for (auto& s : channel)
                 s = noise (random);
@@ -138,7 +139,8 @@ TEST (ChannelChoice, DecidesExactlyAsSampleOrderSumsWould)
         for (const auto& channel : channels)
             pointers.push_back (channel.data());
         for (int previous = -1; previous <= numChannels; ++previous)
-            ASSERT_EQ (corvane::chooseAnalysedChannel (pointers.data(), numChannels, length, previous), reference (channels, previous))
+            ASSERT_EQ (corvane::chooseAnalysedChannel (pointers.data(), numChannels, length, previous),
+                       reference (channels, previous))
                 << "trial " << trial << ", previous " << previous;
     }
     EXPECT_GT (nearTies, 500);

@@ -22,10 +22,19 @@ std::vector<double> testFrame (int kind, std::mt19937& random)
         float sample = 0.0f;
         switch (kind % 4)
         {
-            case 0: sample = static_cast<float> (0.5 * std::sin (2.0 * 3.141592653589793 * hz * i / 48000.0)); break;
-            case 1: sample = noise (random); break;
-            case 2: sample = static_cast<float> (0.3 * std::sin (0.01 * i) + 0.2 * std::sin (0.031 * i)) + 1.0e-3f * noise (random); break;
-            default: sample = (i / 37) % 2 == 0 ? 0.8f : -0.8f; break;
+            case 0:
+                sample = static_cast<float> (0.5 * std::sin (2.0 * 3.141592653589793 * hz * i / 48000.0));
+                break;
+            case 1:
+                sample = noise (random);
+                break;
+            case 2:
+                sample = static_cast<float> (0.3 * std::sin (0.01 * i) + 0.2 * std::sin (0.031 * i)) +
+                         1.0e-3f * noise (random);
+                break;
+            default:
+                sample = (i / 37) % 2 == 0 ? 0.8f : -0.8f;
+                break;
         }
         x[static_cast<size_t> (i)] = static_cast<double> (sample); // the detector's frames are floats
     }

@@ -58,15 +58,20 @@ TEST (NearestStep, ExamplesAcrossScalesAndTunings)
         { "just fifth above A4, chromatic", 660.0f, 69, TuningSystem::just, Scale::chromatic, 7, 0.0f, 0.01f },
         { "octave above A4, chromatic just", 880.0f, 69, TuningSystem::just, Scale::chromatic, 12, 0.0f, 0.01f },
         { "octave below A4, chromatic just", 220.0f, 69, TuningSystem::just, Scale::chromatic, -12, 0.0f, 0.01f },
-        { "just minor seventh below the root", 0.9f * 440.0f, 69, TuningSystem::just, Scale::chromatic, -2, 0.0f, 0.01f },
-        { "chromatic equal rounds to the nearest semitone", 452.0f, 69, TuningSystem::equalTemperament, Scale::chromatic, 0,
-          46.6f, 0.1f },
-        { "chromatic equal above half a semitone", 454.0f, 69, TuningSystem::equalTemperament, Scale::chromatic, 1, -45.77f, 0.1f },
-        { "chromatic equal below the root", 426.0f, 69, TuningSystem::equalTemperament, Scale::chromatic, -1, 44.0f, 0.1f },
-        { "blues b5 and 5 are both steps", rootFrequency (66), 60, TuningSystem::equalTemperament, Scale::blues, 6, 0.0f, 0.01f },
+        { "just minor seventh below the root", 0.9f * 440.0f, 69, TuningSystem::just, Scale::chromatic, -2, 0.0f,
+          0.01f },
+        { "chromatic equal rounds to the nearest semitone", 452.0f, 69, TuningSystem::equalTemperament,
+          Scale::chromatic, 0, 46.6f, 0.1f },
+        { "chromatic equal above half a semitone", 454.0f, 69, TuningSystem::equalTemperament, Scale::chromatic, 1,
+          -45.77f, 0.1f },
+        { "chromatic equal below the root", 426.0f, 69, TuningSystem::equalTemperament, Scale::chromatic, -1, 44.0f,
+          0.1f },
+        { "blues b5 and 5 are both steps", rootFrequency (66), 60, TuningSystem::equalTemperament, Scale::blues, 6,
+          0.0f, 0.01f },
         { "below the root in minor pentatonic", rootFrequency (58), 60, TuningSystem::equalTemperament,
           Scale::minorPentatonic, -2, 0.0f, 0.01f },
-        { "two octaves down in a sparse scale", rootFrequency (36), 60, TuningSystem::just, Scale::wholeTone, -24, 0.0f, 0.01f },
+        { "two octaves down in a sparse scale", rootFrequency (36), 60, TuningSystem::just, Scale::wholeTone, -24, 0.0f,
+          0.01f },
     };
     for (const auto& c : cases)
     {
@@ -83,15 +88,18 @@ TEST (NearestStep, ChromaticEqualHalvesGoAwayFromTheRoot)
 {
     const auto root = rootFrequency (60);
     // Just past the half-way point either side, and a hair short of it.
-    EXPECT_EQ (nearestScaleStep (root * std::exp2 (50.01f / 1200.0f), 60, TuningSystem::equalTemperament, Scale::chromatic)
-                   ->semitonesAboveRoot,
-               1);
-    EXPECT_EQ (nearestScaleStep (root * std::exp2 (49.99f / 1200.0f), 60, TuningSystem::equalTemperament, Scale::chromatic)
-                   ->semitonesAboveRoot,
-               0);
-    EXPECT_EQ (nearestScaleStep (root * std::exp2 (-50.01f / 1200.0f), 60, TuningSystem::equalTemperament, Scale::chromatic)
-                   ->semitonesAboveRoot,
-               -1);
+    EXPECT_EQ (
+        nearestScaleStep (root * std::exp2 (50.01f / 1200.0f), 60, TuningSystem::equalTemperament, Scale::chromatic)
+            ->semitonesAboveRoot,
+        1);
+    EXPECT_EQ (
+        nearestScaleStep (root * std::exp2 (49.99f / 1200.0f), 60, TuningSystem::equalTemperament, Scale::chromatic)
+            ->semitonesAboveRoot,
+        0);
+    EXPECT_EQ (
+        nearestScaleStep (root * std::exp2 (-50.01f / 1200.0f), 60, TuningSystem::equalTemperament, Scale::chromatic)
+            ->semitonesAboveRoot,
+        -1);
 }
 
 TEST (NearestStep, NothingOutsideMidiOrWithoutAPositivePitch)
@@ -103,9 +111,9 @@ TEST (NearestStep, NothingOutsideMidiOrWithoutAPositivePitch)
     EXPECT_FALSE (nearestScaleStep (-440.0f, 60, TuningSystem::equalTemperament, Scale::major).has_value());
     EXPECT_FALSE (nearestScaleStep (std::numeric_limits<float>::quiet_NaN(), 60, TuningSystem::just, Scale::chromatic)
                       .has_value());
-    EXPECT_FALSE (nearestScaleStep (std::numeric_limits<float>::infinity(), 60, TuningSystem::equalTemperament,
-                                    Scale::chromatic)
-                      .has_value());
+    EXPECT_FALSE (
+        nearestScaleStep (std::numeric_limits<float>::infinity(), 60, TuningSystem::equalTemperament, Scale::chromatic)
+            .has_value());
 
     // Other scales search four octaves either side and no further.
     const auto far = nearestScaleStep (rootFrequency (60) * 64.0f, 60, TuningSystem::equalTemperament, Scale::major);
@@ -171,7 +179,9 @@ TEST (Tracker, ClippingFromThePeakThreshold)
         float peak;
         bool clipping;
     };
-    const Case cases[] = { { 0.9886f, true }, { std::nextafter (0.9886f, 0.0f), false }, { 1.0f, true }, { 0.0f, false } };
+    const Case cases[] = {
+        { 0.9886f, true }, { std::nextafter (0.9886f, 0.0f), false }, { 1.0f, true }, { 0.0f, false }
+    };
     for (const auto& c : cases)
     {
         PitchTracker tracker;

@@ -1,5 +1,5 @@
-#include "analysis/PitchReading.h"
 #include "analysis/SequencedRecord.h"
+#include "analysis/PitchReading.h"
 
 #include <gtest/gtest.h>
 
@@ -71,35 +71,37 @@ TEST (SequencedRecord, ReadersNeverSeeATornCopy)
     std::vector<std::thread> readers;
     for (int r = 0; r < numReaders; ++r)
     {
-        readers.emplace_back ([&, r]
-                              {
-                                  std::uint32_t last = 0;
-                                  while (! stop.load (std::memory_order_relaxed))
-                                  {
-                                      const auto copy = record.load();
-                                      ++reads[static_cast<size_t> (r)];
-                                      if (! copy.isConsistent())
-                                          ++torn[static_cast<size_t> (r)];
-                                      const auto stamp = copy.words.front();
-                                      if (stamp < last)
-                                          ++backwards[static_cast<size_t> (r)];
-                                      if (stamp != last)
-                                          ++distinct[static_cast<size_t> (r)];
-                                      last = stamp;
-                                  }
-                              });
+        readers.emplace_back (
+            [&, r]
+            {
+                std::uint32_t last = 0;
+                while (! stop.load (std::memory_order_relaxed))
+                {
+                    const auto copy = record.load();
+                    ++reads[static_cast<size_t> (r)];
+                    if (! copy.isConsistent())
+                        ++torn[static_cast<size_t> (r)];
+                    const auto stamp = copy.words.front();
+                    if (stamp < last)
+                        ++backwards[static_cast<size_t> (r)];
+                    if (stamp != last)
+                        ++distinct[static_cast<size_t> (r)];
+                    last = stamp;
+                }
+            });
     }
 
     // A fixed amount of work rather than a time span, so a slow (sanitised, loaded) machine
     // runs the same test, only longer.
     constexpr std::uint32_t versions = 10000;
-    std::thread writer ([&]
-                        {
-                            for (std::uint32_t stamp = 1; stamp <= versions; ++stamp)
-                                record.store (Stamped::of (stamp));
-                            published = versions;
-                            stop = true;
-                        });
+    std::thread writer (
+        [&]
+        {
+            for (std::uint32_t stamp = 1; stamp <= versions; ++stamp)
+                record.store (Stamped::of (stamp));
+            published = versions;
+            stop = true;
+        });
 
     writer.join();
     for (auto& reader : readers)

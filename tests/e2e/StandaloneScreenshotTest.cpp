@@ -45,8 +45,10 @@ public:
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addopen (&actions, 1, outFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen (&actions, 2, errFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen (&actions, 1, outFile.getFullPathName().toRawUTF8(),
+                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen (&actions, 2, errFile.getFullPathName().toRawUTF8(),
+                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
             pid = -1;
         posix_spawn_file_actions_destroy (&actions);
@@ -95,7 +97,8 @@ protected:
         jackServer = "corvane-e2e";
         jackLog = juce::File::createTempFile (".log");
         jack = std::make_unique<ChildUnderTest> (
-            std::vector<std::string> { "jackd", "--no-realtime", "--name", jackServer, "-d", "dummy", "-r", "48000", "-p", "512" },
+            std::vector<std::string> { "jackd", "--no-realtime", "--name", jackServer, "-d", "dummy", "-r", "48000",
+                                       "-p", "512" },
             std::map<std::string, std::string> { { "JACK_NO_AUDIO_RESERVATION", "1" } }, jackLog, jackLog);
 
         // Ready once a client can list its ports.
@@ -157,7 +160,8 @@ protected:
     const auto c = image.getPixelAt (x, y);
     const auto expected = juce::Colour (argb);
     const auto off = [&] (int actual, int wanted) { return std::abs (actual - wanted) > tolerance; };
-    if (off (c.getRed(), expected.getRed()) || off (c.getGreen(), expected.getGreen()) || off (c.getBlue(), expected.getBlue()))
+    if (off (c.getRed(), expected.getRed()) || off (c.getGreen(), expected.getGreen()) ||
+        off (c.getBlue(), expected.getBlue()))
         return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << c.toDisplayString (false)
                                              << ", expected " << expected.toDisplayString (false);
     return ::testing::AssertionSuccess();
@@ -182,12 +186,14 @@ TEST_F (StandaloneScreenshot, WritesThePictureOfTheWholeWindow)
     EXPECT_TRUE (colourNear (image, 231, 434, 0xff63d698)) << "the green light of the level indicator";
 
     // The plot sits at (264, 14), 622 x 532; its lines as the layout places them.
-    const auto lines = corvane::buildTuningLines ({ 60, corvane::TuningSystem::equalTemperament, corvane::Scale::major,
-                                                    corvane::DisplayRange::twoOctaves, 622.0f, 532.0f,
-                                                    corvane::normalPlotMetrics });
-    const auto line = [&] (int note) { return *std::find_if (lines.begin(), lines.end(), [note] (auto& l) { return l.midiNote == note; }); };
+    const auto lines =
+        corvane::buildTuningLines ({ 60, corvane::TuningSystem::equalTemperament, corvane::Scale::major,
+                                     corvane::DisplayRange::twoOctaves, 622.0f, 532.0f, corvane::normalPlotMetrics });
+    const auto line = [&] (int note)
+    { return *std::find_if (lines.begin(), lines.end(), [note] (auto& l) { return l.midiNote == note; }); };
     const auto x = 264 + 60; // the oldest part of the history, sung at the root
-    const auto between = [&] (int upper, int lower) { return 14 + static_cast<int> ((line (upper).y + line (lower).y) / 2.0f); };
+    const auto between = [&] (int upper, int lower)
+    { return 14 + static_cast<int> ((line (upper).y + line (lower).y) / 2.0f); };
     EXPECT_TRUE (colourNear (image, x, between (72, 71), 0xff282d35)) << "the plot's clear colour above the wash";
     EXPECT_TRUE (colourNear (image, x, 14 + static_cast<int> (line (64).y), 0xffffbb24, 3)) << "E4, sung in tune, lit";
     EXPECT_TRUE (colourNear (image, x, 14 + static_cast<int> (line (65).y), 0xff4f5664, 40)) << "F4 is not lit";
@@ -203,9 +209,10 @@ TEST_F (StandaloneScreenshot, GivesUpWithoutAnAudioDevice)
 {
     const auto picture = directory.getChildFile ("never.png");
     runApp (picture.getFullPathName(), false);
-    EXPECT_EQ (runLines (err),
-               "screenshot run failed: gave up waiting for the plugin to settle (no audio device, so no sample rate and "
-               "no history?)");
+    EXPECT_EQ (
+        runLines (err),
+        "screenshot run failed: gave up waiting for the plugin to settle (no audio device, so no sample rate and "
+        "no history?)");
     EXPECT_EQ (runLines (out), "");
     EXPECT_FALSE (picture.exists());
 }

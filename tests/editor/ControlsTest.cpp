@@ -17,8 +17,8 @@ namespace
 {
     const auto c = image.getPixelAt (x, y);
     const auto off = [&] (int actual, int wanted) { return std::abs (actual - wanted) > tolerance; };
-    if (off (c.getRed(), expected.getRed()) || off (c.getGreen(), expected.getGreen())
-        || off (c.getBlue(), expected.getBlue()) || off (c.getAlpha(), expected.getAlpha()))
+    if (off (c.getRed(), expected.getRed()) || off (c.getGreen(), expected.getGreen()) ||
+        off (c.getBlue(), expected.getBlue()) || off (c.getAlpha(), expected.getAlpha()))
         return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << c.toDisplayString (true)
                                              << ", expected " << expected.toDisplayString (true);
     return ::testing::AssertionSuccess();
@@ -133,7 +133,8 @@ TEST (LookAndFeel, HoverAndPressBrightenTheBody)
 
     const auto brighten = [] (juce::Colour c, float amount)
     {
-        const auto channel = [amount] (juce::uint8 v) { return static_cast<juce::uint8> (255 - (255 - v) / (1.0f + amount)); };
+        const auto channel = [amount] (juce::uint8 v)
+        { return static_cast<juce::uint8> (255 - (255 - v) / (1.0f + amount)); };
         return juce::Colour (channel (c.getRed()), channel (c.getGreen()), channel (c.getBlue()), c.getAlpha());
     };
     const struct
@@ -242,7 +243,7 @@ TEST (Controls, DisplayRangeIconsDrawABarPerOctave)
     struct Case
     {
         corvane::DisplayRange range;
-        std::vector<int> barRows;   // rows a bar covers fully: bars at y 33, 20.5, 8 are 3 px tall
+        std::vector<int> barRows; // rows a bar covers fully: bars at y 33, 20.5, 8 are 3 px tall
         std::vector<int> emptyRows;
     };
     const Case cases[] = {
@@ -336,11 +337,12 @@ TEST (Controls, LevelIndicatorLightsOneLight)
         for (int i = 0; i < 3; ++i)
         {
             const auto hue = juce::Colour (hues[i]);
-            EXPECT_TRUE (colourNear (image, 187 + 15 * i, 12, i == c.lit ? hue : hue.withAlpha ((juce::uint8) 0x38), 3))
+            EXPECT_TRUE (colourNear (image, 187 + 15 * i, 12, i == c.lit ? hue : hue.withAlpha ((juce::uint8)0x38), 3))
                 << c.title << " light " << i;
         }
         EXPECT_TRUE (containsColour (image, { 0, 0, 174, 24 }, toggleText, 30)) << "the word Signal";
-        EXPECT_FALSE (hasAnythingBut (image, { 174, 0, 8, 24 }, juce::Colours::transparentBlack)) << "gap after the text";
+        EXPECT_FALSE (hasAnythingBut (image, { 174, 0, 8, 24 }, juce::Colours::transparentBlack))
+            << "gap after the text";
     }
 
     // At 40 px the lights fill the width and there is no room for text.
@@ -348,8 +350,8 @@ TEST (Controls, LevelIndicatorLightsOneLight)
     led.setLevel (corvane::InputLevel::silent);
     const auto narrow = paintOf (led);
     EXPECT_TRUE (colourNear (narrow, 5, 12, juce::Colour (hues[0])));
-    EXPECT_TRUE (colourNear (narrow, 20, 12, juce::Colour (hues[1]).withAlpha ((juce::uint8) 0x38), 3));
-    EXPECT_TRUE (colourNear (narrow, 35, 12, juce::Colour (hues[2]).withAlpha ((juce::uint8) 0x38), 3));
+    EXPECT_TRUE (colourNear (narrow, 20, 12, juce::Colour (hues[1]).withAlpha ((juce::uint8)0x38), 3));
+    EXPECT_TRUE (colourNear (narrow, 35, 12, juce::Colour (hues[2]).withAlpha ((juce::uint8)0x38), 3));
     bool clicksToSelf = true, clicksToChildren = true;
     led.getInterceptsMouseClicks (clicksToSelf, clicksToChildren);
     EXPECT_FALSE (clicksToSelf);
@@ -391,7 +393,8 @@ TEST (Controls, RadioButtonRowWidthsAndClicks)
         row.setBounds (0, 0, c.width, 44);
         for (int i = 0; i < 3; ++i)
         {
-            EXPECT_EQ (row.getButton (i)->getBounds(), c.bounds[static_cast<size_t> (i)]) << c.width << " px, button " << i;
+            EXPECT_EQ (row.getButton (i)->getBounds(), c.bounds[static_cast<size_t> (i)])
+                << c.width << " px, button " << i;
             EXPECT_NE (dynamic_cast<juce::TextButton*> (row.getButton (i)), nullptr);
             EXPECT_EQ (row.getButton (i)->getRadioGroupId(), 1);
         }

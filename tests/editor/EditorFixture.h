@@ -56,7 +56,8 @@ namespace testing_support
 class ScopedEnvironment
 {
 public:
-    ScopedEnvironment (const char* variableName, const char* value) : name (variableName)
+    ScopedEnvironment (const char* variableName, const char* value)
+        : name (variableName)
     {
         if (const auto* old = std::getenv (name))
             previous = juce::String (old);
@@ -83,7 +84,10 @@ private:
 class RepaintCounter final : public juce::CachedComponentImage
 {
 public:
-    explicit RepaintCounter (int& counter) : count (counter) {}
+    explicit RepaintCounter (int& counter)
+        : count (counter)
+    {
+    }
     void paint (juce::Graphics&) override {}
     bool invalidateAll() override { return note(); }
     bool invalidate (const juce::Rectangle<int>&) override { return note(); }

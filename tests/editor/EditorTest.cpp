@@ -84,7 +84,8 @@ TEST (Editor, LayoutOfBothWindowSizes)
 
         for (auto a = children.begin(); a != children.end(); ++a)
             for (auto b = std::next (a); b != children.end(); ++b)
-                EXPECT_FALSE (a->second->getBounds().intersects (b->second->getBounds())) << a->first << " / " << b->first;
+                EXPECT_FALSE (a->second->getBounds().intersects (b->second->getBounds()))
+                    << a->first << " / " << b->first;
 
         // The gap between the display-range row and the level indicator stays empty.
         const Bounds gap { 14, 262, 222, (big ? 802 : 422) - 262 };
@@ -104,15 +105,16 @@ TEST (Editor, WindowSizeFromTheSavedSettingOrTheEnvironment)
         bool big;
     };
     const Case cases[] = {
-        { nullptr, 0, false }, { nullptr, 1, true },     { "  big ", 0, true }, { "BIG", 0, true },
-        { "Normal", 1, false }, { "NORMAL", 1, false }, { "huge", 1, true },   { "huge", 0, false },
+        { nullptr, 0, false },  { nullptr, 1, true },   { "  big ", 0, true },  { "BIG", 0, true },
+        { "Normal", 1, false }, { "NORMAL", 1, false }, { "huge", 1, true },    { "huge", 0, false },
         { "", 1, true },        { "   ", 0, false },    { "bigger", 0, false },
     };
     for (const auto& c : cases)
     {
         ScopedEnvironment environment ("CORVANE_WINDOW_SIZE", c.variable);
         Window window (c.saved);
-        const auto label = juce::String (c.variable != nullptr ? c.variable : "unset") + ", saved " + juce::String (c.saved);
+        const auto label =
+            juce::String (c.variable != nullptr ? c.variable : "unset") + ", saved " + juce::String (c.saved);
         EXPECT_EQ (window.editor->getWidth(), c.big ? 1400 : 900) << label;
         EXPECT_EQ (window.editor->getHeight(), c.big ? 940 : 560) << label;
         EXPECT_EQ (Access::bigWindowToggle (*window.editor).getToggleState(), c.big) << label;
@@ -254,7 +256,8 @@ TEST (Editor, HoldingARootButtonRepeatsAfterADelay)
     const auto press = [&] (bool down)
     {
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, centre,
-                                down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
+                                down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)
+                                     : juce::ModifierKeys(),
                                 juce::MouseInputSource::defaultPressure, 0.0f, juce::Time::currentTimeMillis());
     };
 
@@ -291,7 +294,8 @@ TEST (Editor, DisplayRangeRowFollowsTheParameter)
     {
         EXPECT_EQ (row.getButton (i)->getButtonText(), names[i]);
         EXPECT_EQ (row.getButton (i)->getBounds(), Bounds (48 * i, 0, 44, 44));
-        EXPECT_EQ (dynamic_cast<DisplayRangeIcon*> (row.getButton (i))->getRange(), static_cast<corvane::DisplayRange> (i));
+        EXPECT_EQ (dynamic_cast<DisplayRangeIcon*> (row.getButton (i))->getRange(),
+                   static_cast<corvane::DisplayRange> (i));
     }
     EXPECT_TRUE (row.getButton (0)->getToggleState());
 
@@ -397,17 +401,18 @@ TEST (Editor, OpensAndClosesWhileAudioRuns)
 {
     auto processor = makeProcessor();
     std::atomic<bool> stop { false };
-    std::thread audio ([&]
-                       {
-                           juce::AudioBuffer<float> buffer (2, 256);
-                           juce::MidiBuffer midi;
-                           while (! stop)
-                           {
-                               buffer.clear();
-                               processor->processBlock (buffer, midi);
-                               juce::Thread::sleep (1);
-                           }
-                       });
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            while (! stop)
+            {
+                buffer.clear();
+                processor->processBlock (buffer, midi);
+                juce::Thread::sleep (1);
+            }
+        });
     for (int i = 0; i < 20; ++i)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());

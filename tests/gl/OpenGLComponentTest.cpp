@@ -1,8 +1,8 @@
 // Renders the pitch plot for real, in a window on the test's X server (Mesa's llvmpipe under
 // Xvfb), and checks the pixels it reads back. A machine without a display or without an
 // OpenGL 3.2 core context fails these tests rather than skipping them.
-#include "GuiTestSupport.h"
 #include "OpenGLComponent.h"
+#include "GuiTestSupport.h"
 #include "processor/ProcessorFixture.h"
 
 #include <gtest/gtest.h>
@@ -35,9 +35,9 @@ const Rgb undetectableColour { 28, 31, 37 };
     const auto c = image.getPixelAt (x, y);
     const auto off = [&] (int actual, int wanted) { return std::abs (actual - wanted) > tolerance; };
     if (off (c.getRed(), expected.r) || off (c.getGreen(), expected.g) || off (c.getBlue(), expected.b))
-        return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << int (c.getRed()) << ", "
-                                             << int (c.getGreen()) << ", " << int (c.getBlue()) << "), expected ("
-                                             << expected.r << ", " << expected.g << ", " << expected.b << ")";
+        return ::testing::AssertionFailure()
+               << "pixel (" << x << ", " << y << ") is (" << int (c.getRed()) << ", " << int (c.getGreen()) << ", "
+               << int (c.getBlue()) << "), expected (" << expected.r << ", " << expected.g << ", " << expected.b << ")";
     return ::testing::AssertionSuccess();
 }
 
@@ -65,7 +65,8 @@ public:
     {
         plot->addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar);
         plot->setVisible (true);
-        const auto ready = pumpMessagesUntil ([this] { return plot->areProgramsReady() && plot->getRenderedFrameCount() > 2; });
+        const auto ready =
+            pumpMessagesUntil ([this] { return plot->areProgramsReady() && plot->getRenderedFrameCount() > 2; });
         EXPECT_TRUE (ready) << "no OpenGL 3.2 core context rendered (is there a display with GL?)";
     }
 
@@ -89,8 +90,8 @@ public:
     {
         return corvane::buildTuningLines ({ processor->latchedRootNote.load(), corvane::TuningSystem::equalTemperament,
                                             corvane::Scale::major, corvane::DisplayRange::twoOctaves,
-                                            static_cast<float> (plot->getWidth()), static_cast<float> (plot->getHeight()),
-                                            corvane::normalPlotMetrics });
+                                            static_cast<float> (plot->getWidth()),
+                                            static_cast<float> (plot->getHeight()), corvane::normalPlotMetrics });
     }
 
     std::unique_ptr<CorvanepluginAudioProcessor> processor;
@@ -101,14 +102,17 @@ public:
 std::optional<int> fullyCoveredRow (float centreY, float thickness)
 {
     const auto row = static_cast<int> (std::floor (centreY));
-    if (centreY - thickness / 2.0f <= static_cast<float> (row) && static_cast<float> (row + 1) <= centreY + thickness / 2.0f)
+    if (centreY - thickness / 2.0f <= static_cast<float> (row) &&
+        static_cast<float> (row + 1) <= centreY + thickness / 2.0f)
         return row;
     return std::nullopt;
 }
 
 float midX()
 {
-    return (corvane::plotLeft (corvane::normalPlotMetrics) + corvane::plotRight (corvane::normalPlotMetrics, plotWidth)) / 2.0f;
+    return (corvane::plotLeft (corvane::normalPlotMetrics) +
+            corvane::plotRight (corvane::normalPlotMetrics, plotWidth)) /
+           2.0f;
 }
 } // namespace
 
@@ -172,7 +176,8 @@ TEST (PlotRendering, UndetectableBandsAtTheEdgesOfTheRange)
     // At root 36 the lower edge of the range (63.5 Hz) lies inside the plot.
     PlotOnScreen low (36);
     image = low.capture();
-    const auto yLow = corvane::pitchToY (63.544f, corvane::rootFrequency (36), corvane::DisplayRange::twoOctaves, plotHeight);
+    const auto yLow =
+        corvane::pitchToY (63.544f, corvane::rootFrequency (36), corvane::DisplayRange::twoOctaves, plotHeight);
     ASSERT_LT (yLow, plotHeight - 20.0f);
     EXPECT_TRUE (colourNear (image, 2, plotHeight - 3, undetectableColour)) << "lower band";
     EXPECT_TRUE (colourNear (image, 2, 3, clearColour)) << "no upper band";
@@ -220,7 +225,8 @@ TEST (PlotRendering, MarkerHasOnePixelSoftEdges)
     // Beside the line area, before the interval labels begin.
     const auto x = static_cast<int> (corvane::plotRight (corvane::normalPlotMetrics, plotWidth)) + 2;
     const auto frequency = corvane::rootFrequency (60) * 1.2599211f;
-    const auto centre = corvane::pitchToY (frequency, corvane::rootFrequency (60), corvane::DisplayRange::twoOctaves, plotHeight);
+    const auto centre =
+        corvane::pitchToY (frequency, corvane::rootFrequency (60), corvane::DisplayRange::twoOctaves, plotHeight);
 
     int partial = 0;
     for (int row = static_cast<int> (centre) - 3; row <= static_cast<int> (centre) + 3; ++row)
@@ -229,9 +235,11 @@ TEST (PlotRendering, MarkerHasOnePixelSoftEdges)
         // around each edge of the 2 px band (half thickness 1, half pixel 0.5 at scale 1).
         const auto d = std::abs (static_cast<float> (row) + 0.5f - centre);
         const auto coverage = std::clamp (1.5f - d, 0.0f, 1.0f);
-        const Rgb expected { static_cast<int> (std::lround (markerColour.r * coverage + clearColour.r * (1.0f - coverage))),
-                             static_cast<int> (std::lround (markerColour.g * coverage + clearColour.g * (1.0f - coverage))),
-                             static_cast<int> (std::lround (markerColour.b * coverage + clearColour.b * (1.0f - coverage))) };
+        const Rgb expected {
+            static_cast<int> (std::lround (markerColour.r * coverage + clearColour.r * (1.0f - coverage))),
+            static_cast<int> (std::lround (markerColour.g * coverage + clearColour.g * (1.0f - coverage))),
+            static_cast<int> (std::lround (markerColour.b * coverage + clearColour.b * (1.0f - coverage)))
+        };
         EXPECT_TRUE (colourNear (image, x, row, expected, 3)) << "row " << row << ", coverage " << coverage;
         partial += (coverage > 0.0f && coverage < 1.0f) ? 1 : 0;
     }
@@ -271,8 +279,8 @@ TEST (PlotRendering, HistoryWashWithGaps)
     EXPECT_TRUE (colourNear (image, xOfAge (120), y, washed, 3));
     EXPECT_TRUE (colourNear (image, xOfAge (175) - 2, y, clearColour)) << "older than the shown history";
 
-    const auto abovePitch = static_cast<int> (corvane::pitchToY (pitch * 1.1f, corvane::rootFrequency (60),
-                                                                  corvane::DisplayRange::twoOctaves, plotHeight));
+    const auto abovePitch = static_cast<int> (
+        corvane::pitchToY (pitch * 1.1f, corvane::rootFrequency (60), corvane::DisplayRange::twoOctaves, plotHeight));
     EXPECT_TRUE (colourNear (image, xOfAge (20), abovePitch - 4, clearColour)) << "nothing above the pitch";
 }
 
@@ -430,7 +438,8 @@ TEST (PlotSwitches, FourfoldMultisamplingRendersOnThisMachine)
     const auto image = screen.capture();
     const auto lines = screen.lines();
     const auto root = *std::find_if (lines.begin(), lines.end(), [] (auto& l) { return l.midiNote == 60; });
-    EXPECT_TRUE (colourNear (image, static_cast<int> (midX()), static_cast<int> (std::floor (root.y)), rootLineColour, 8));
+    EXPECT_TRUE (
+        colourNear (image, static_cast<int> (midX()), static_cast<int> (std::floor (root.y)), rootLineColour, 8));
 }
 
 TEST (PlotSwitches, DrawNothingStillSpinsEveryFrame)

@@ -97,7 +97,8 @@ TEST (HostedPlugin, FourChoiceParametersWithTheirChoicesAndDefaults)
         EXPECT_EQ (parameter->getNumSteps(), e.numChoices);
         EXPECT_TRUE (parameter->isAutomatable());
 
-        const auto toNormalised = [&] (int index) { return static_cast<float> (index) / static_cast<float> (e.numChoices - 1); };
+        const auto toNormalised = [&] (int index)
+        { return static_cast<float> (index) / static_cast<float> (e.numChoices - 1); };
         EXPECT_NEAR (parameter->getDefaultValue(), toNormalised (e.defaultIndex), 1.0e-6);
         EXPECT_NEAR (parameter->getValue(), toNormalised (e.defaultIndex), 1.0e-6);
         EXPECT_EQ (parameter->getText (toNormalised (0), 100), e.someChoices[0]);
@@ -114,7 +115,8 @@ TEST (HostedPlugin, StateCarriesTheParameterIds)
     // The host wraps the plug-in's own block, base64-encoded, in an XML document of its own.
     juce::MemoryBlock hostState;
     plugin->getStateInformation (hostState);
-    const auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize()));
+    const auto wrapper =
+        juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize()));
     ASSERT_NE (wrapper, nullptr);
     const auto* component = wrapper->getChildByName ("IComponent");
     ASSERT_NE (component, nullptr);
@@ -159,7 +161,8 @@ TEST (HostedPlugin, AudioPassesThroughBitExact)
 
             for (int ch = 0; ch < 2; ++ch)
                 for (int i = 0; i < 512; ++i)
-                    ASSERT_EQ (buffer.getSample (ch, i), input.getSample (ch, i)) << "channel " << ch << " sample " << i;
+                    ASSERT_EQ (buffer.getSample (ch, i), input.getSample (ch, i))
+                        << "channel " << ch << " sample " << i;
         }
         plugin->releaseResources();
     }

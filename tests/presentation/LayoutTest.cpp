@@ -68,8 +68,8 @@ double equalTemperedRootHz (int midiNote)
 // 5-limit just ratios as exact rationals, so the test does not reuse the library's float table.
 double justOctavesAboveRoot (int semitones)
 {
-    static const double ratios[12] = { 1.0,       16.0 / 15.0, 9.0 / 8.0, 6.0 / 5.0, 5.0 / 4.0, 4.0 / 3.0,
-                                       45.0 / 32.0, 3.0 / 2.0, 8.0 / 5.0, 5.0 / 3.0, 9.0 / 5.0, 15.0 / 8.0 };
+    static const double ratios[12] = { 1.0,         16.0 / 15.0, 9.0 / 8.0, 6.0 / 5.0, 5.0 / 4.0, 4.0 / 3.0,
+                                       45.0 / 32.0, 3.0 / 2.0,   8.0 / 5.0, 5.0 / 3.0, 9.0 / 5.0, 15.0 / 8.0 };
     const auto octave = static_cast<int> (std::floor (semitones / 12.0));
     const auto pitchClass = semitones - 12 * octave;
     return std::log2 (ratios[pitchClass]) + octave;
@@ -124,8 +124,8 @@ TEST (PitchToY, PlacesTheSpanBetweenTheMarginsAndDoesNotClampBeyondIt)
         { DisplayRange::twoOctaves, -1.0, 0.96 },
         { DisplayRange::twoOctaves, 0.0, 0.5 },
         { DisplayRange::twoOctaves, 0.5, 0.27 },
-        { DisplayRange::twoOctaves, 2.0, -0.42 },  // an octave above the top: above the plot
-        { DisplayRange::twoOctaves, -2.0, 1.42 },  // an octave below the bottom: below the plot
+        { DisplayRange::twoOctaves, 2.0, -0.42 }, // an octave above the top: above the plot
+        { DisplayRange::twoOctaves, -2.0, 1.42 }, // an octave below the bottom: below the plot
         { DisplayRange::oneFullOctave, 1.0, 0.04 },
         { DisplayRange::oneFullOctave, 0.0, 0.96 },
         { DisplayRange::oneFullOctave, 0.5, 0.5 },
@@ -143,8 +143,8 @@ TEST (PitchToY, PlacesTheSpanBetweenTheMarginsAndDoesNotClampBeyondIt)
                 const auto frequency = static_cast<float> (rootHz * std::exp2 (c.octavesAboveRoot));
                 EXPECT_NEAR (corvane::pitchToY (frequency, static_cast<float> (rootHz), c.range, height),
                              c.fractionOfHeight * height, pixelTolerance)
-                    << "range " << static_cast<int> (c.range) << " octaves " << c.octavesAboveRoot << " root "
-                    << rootHz << " height " << height;
+                    << "range " << static_cast<int> (c.range) << " octaves " << c.octavesAboveRoot << " root " << rootHz
+                    << " height " << height;
             }
 }
 
@@ -181,31 +181,64 @@ TEST (TuningLines, ListTheScaleStepsInsideTheRangeAndInsideMidi)
         std::vector<int> steps;
     };
     const std::vector<Case> cases {
-        { "C major, two octaves", 60, Scale::major, DisplayRange::twoOctaves,
+        { "C major, two octaves",
+          60,
+          Scale::major,
+          DisplayRange::twoOctaves,
           { -12, -10, -8, -7, -5, -3, -1, 0, 2, 4, 5, 7, 9, 11, 12 } },
-        { "C chromatic, one octave", 60, Scale::chromatic, DisplayRange::oneFullOctave,
+        { "C chromatic, one octave",
+          60,
+          Scale::chromatic,
+          DisplayRange::oneFullOctave,
           { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 } },
-        { "C major, two half octaves", 60, Scale::major, DisplayRange::twoHalfOctaves,
+        { "C major, two half octaves",
+          60,
+          Scale::major,
+          DisplayRange::twoHalfOctaves,
           { -7, -5, -3, -1, 0, 2, 4, 5, 7 } },
-        { "C chromatic, two half octaves", 60, Scale::chromatic, DisplayRange::twoHalfOctaves,
+        { "C chromatic, two half octaves",
+          60,
+          Scale::chromatic,
+          DisplayRange::twoHalfOctaves,
           { -7, -6, -5, -4, -3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7 } },
-        { "C major pentatonic, two octaves", 60, Scale::majorPentatonic, DisplayRange::twoOctaves,
+        { "C major pentatonic, two octaves",
+          60,
+          Scale::majorPentatonic,
+          DisplayRange::twoOctaves,
           { -12, -10, -8, -5, -3, 0, 2, 4, 7, 9, 12 } },
         { "A blues, one octave", 57, Scale::blues, DisplayRange::oneFullOctave, { 0, 3, 5, 6, 7, 10, 12 } },
-        { "D minor pentatonic, two half octaves", 62, Scale::minorPentatonic, DisplayRange::twoHalfOctaves,
+        { "D minor pentatonic, two half octaves",
+          62,
+          Scale::minorPentatonic,
+          DisplayRange::twoHalfOctaves,
           { -7, -5, -2, 0, 3, 5, 7 } },
-        { "low root reaches note 24", 36, Scale::major, DisplayRange::twoOctaves,
+        { "low root reaches note 24",
+          36,
+          Scale::major,
+          DisplayRange::twoOctaves,
           { -12, -10, -8, -7, -5, -3, -1, 0, 2, 4, 5, 7, 9, 11, 12 } },
         { "high root reaches note 90", 78, Scale::major, DisplayRange::oneFullOctave, { 0, 2, 4, 5, 7, 9, 11, 12 } },
         // Root 5: step -5 lands on MIDI 0 exactly and stays; -7 and below would be negative.
-        { "root 5 drops notes below 0", 5, Scale::major, DisplayRange::twoOctaves,
+        { "root 5 drops notes below 0",
+          5,
+          Scale::major,
+          DisplayRange::twoOctaves,
           { -5, -3, -1, 0, 2, 4, 5, 7, 9, 11, 12 } },
         // Root 120: step 7 lands on MIDI 127 exactly and stays; 9 and above would be past it.
-        { "root 120 drops notes above 127", 120, Scale::major, DisplayRange::twoOctaves,
+        { "root 120 drops notes above 127",
+          120,
+          Scale::major,
+          DisplayRange::twoOctaves,
           { -12, -10, -8, -7, -5, -3, -1, 0, 2, 4, 5, 7 } },
-        { "root 127 keeps only the lower octave", 127, Scale::chromatic, DisplayRange::twoOctaves,
+        { "root 127 keeps only the lower octave",
+          127,
+          Scale::chromatic,
+          DisplayRange::twoOctaves,
           { -12, -11, -10, -9, -8, -7, -6, -5, -4, -3, -2, -1, 0 } },
-        { "root 0 keeps only the upper half", 0, Scale::chromatic, DisplayRange::twoHalfOctaves,
+        { "root 0 keeps only the upper half",
+          0,
+          Scale::chromatic,
+          DisplayRange::twoHalfOctaves,
           { 0, 1, 2, 3, 4, 5, 6, 7 } },
     };
 
@@ -413,12 +446,9 @@ TEST (AgeToX, RunsFromTheRightEdgeNowToTheLeftEdgeAtTheEndOfHistory)
         double x;
     };
     const Case cases[] = {
-        { 0.0f, 8.0f, 42.0f, 592.0f, 592.0 },
-        { 8.0f, 8.0f, 42.0f, 592.0f, 42.0 },
-        { 4.0f, 8.0f, 42.0f, 592.0f, 317.0 },
-        { 2.0f, 8.0f, 42.0f, 592.0f, 454.5 },
-        { 1.0f, 4.0f, 42.0f, 592.0f, 454.5 },
-        { 3.0f, 4.0f, 10.0f, 110.0f, 35.0 },
+        { 0.0f, 8.0f, 42.0f, 592.0f, 592.0 },   { 8.0f, 8.0f, 42.0f, 592.0f, 42.0 },
+        { 4.0f, 8.0f, 42.0f, 592.0f, 317.0 },   { 2.0f, 8.0f, 42.0f, 592.0f, 454.5 },
+        { 1.0f, 4.0f, 42.0f, 592.0f, 454.5 },   { 3.0f, 4.0f, 10.0f, 110.0f, 35.0 },
         { 16.0f, 8.0f, 42.0f, 592.0f, -508.0 }, // older than the history: off the left, not clamped
     };
     for (const auto& c : cases)
@@ -465,9 +495,23 @@ TEST (DetectableRange, AcceptedBandIsHalfASemitoneBeyondC2AndC6)
 
 TEST (DetectableRange, FollowsTheDetectorsLagsAndAcceptedBand)
 {
-    const double rates[] = { 0.0,     -1.0,    60.0,     120.0,    130.0,    200.0,
-                             1000.0,  4000.0,  8000.0,   44100.0,  48000.0,  88200.0,
-                             96000.0, 192000.0, 1.2e6,   2.0e6,    std::numeric_limits<double>::infinity() };
+    const double rates[] = { 0.0,
+                             -1.0,
+                             60.0,
+                             120.0,
+                             130.0,
+                             200.0,
+                             1000.0,
+                             4000.0,
+                             8000.0,
+                             44100.0,
+                             48000.0,
+                             88200.0,
+                             96000.0,
+                             192000.0,
+                             1.2e6,
+                             2.0e6,
+                             std::numeric_limits<double>::infinity() };
     for (const auto rate : rates)
     {
         const auto expected = expectedDetectableRange (rate);
@@ -542,18 +586,54 @@ TEST (LabelsAndBands, SitAroundEachLineInTheirGutters)
         double band[4];
     };
     const Case cases[] = {
-        { "normal, root line", corvane::normalPlotMetrics, 622.0f, 250.0f, true,
-          { 0.0, 237.6, 36.0, 24.8 }, { 598.0, 237.6, 24.0, 24.8 }, { 42.0, 248.5, 550.0, 3.0 } },
-        { "normal, other line", corvane::normalPlotMetrics, 622.0f, 100.0f, false,
-          { 0.0, 87.6, 36.0, 24.8 }, { 598.0, 87.6, 24.0, 24.8 }, { 42.0, 99.125, 550.0, 1.75 } },
-        { "big, root line", corvane::bigPlotMetrics, 900.0f, 250.0f, true,
-          { 0.0, 236.8, 36.0, 26.4 }, { 876.0, 236.8, 24.0, 26.4 }, { 42.0, 248.0, 828.0, 4.0 } },
-        { "big, other line", corvane::bigPlotMetrics, 900.0f, 40.0f, false,
-          { 0.0, 26.8, 36.0, 26.4 }, { 876.0, 26.8, 24.0, 26.4 }, { 42.0, 38.75, 828.0, 2.5 } },
-        { "custom, root line", custom, 400.0f, 50.0f, true,
-          { 0.0, 42.0, 42.0, 16.0 }, { 368.0, 42.0, 32.0, 16.0 }, { 50.0, 47.5, 310.0, 5.0 } },
-        { "custom, other line", custom, 400.0f, 50.0f, false,
-          { 0.0, 42.0, 42.0, 16.0 }, { 368.0, 42.0, 32.0, 16.0 }, { 50.0, 49.5, 310.0, 1.0 } },
+        { "normal, root line",
+          corvane::normalPlotMetrics,
+          622.0f,
+          250.0f,
+          true,
+          { 0.0, 237.6, 36.0, 24.8 },
+          { 598.0, 237.6, 24.0, 24.8 },
+          { 42.0, 248.5, 550.0, 3.0 } },
+        { "normal, other line",
+          corvane::normalPlotMetrics,
+          622.0f,
+          100.0f,
+          false,
+          { 0.0, 87.6, 36.0, 24.8 },
+          { 598.0, 87.6, 24.0, 24.8 },
+          { 42.0, 99.125, 550.0, 1.75 } },
+        { "big, root line",
+          corvane::bigPlotMetrics,
+          900.0f,
+          250.0f,
+          true,
+          { 0.0, 236.8, 36.0, 26.4 },
+          { 876.0, 236.8, 24.0, 26.4 },
+          { 42.0, 248.0, 828.0, 4.0 } },
+        { "big, other line",
+          corvane::bigPlotMetrics,
+          900.0f,
+          40.0f,
+          false,
+          { 0.0, 26.8, 36.0, 26.4 },
+          { 876.0, 26.8, 24.0, 26.4 },
+          { 42.0, 38.75, 828.0, 2.5 } },
+        { "custom, root line",
+          custom,
+          400.0f,
+          50.0f,
+          true,
+          { 0.0, 42.0, 42.0, 16.0 },
+          { 368.0, 42.0, 32.0, 16.0 },
+          { 50.0, 47.5, 310.0, 5.0 } },
+        { "custom, other line",
+          custom,
+          400.0f,
+          50.0f,
+          false,
+          { 0.0, 42.0, 42.0, 16.0 },
+          { 368.0, 42.0, 32.0, 16.0 },
+          { 50.0, 49.5, 310.0, 1.0 } },
     };
 
     for (const auto& c : cases)
@@ -663,8 +743,8 @@ TEST_F (LitLine, LightsOnlyANoteOnThePlotStrictlyWithinTheTolerance)
     for (const auto& c : cases)
     {
         const auto lit = corvane::findLitLine (lines, readingOf (c.midiNote, c.cents), c.inTuneCents);
-        SCOPED_TRACE ("note " + std::to_string (c.midiNote) + " at " + std::to_string (c.cents) + " cents within "
-                      + std::to_string (c.inTuneCents));
+        SCOPED_TRACE ("note " + std::to_string (c.midiNote) + " at " + std::to_string (c.cents) + " cents within " +
+                      std::to_string (c.inTuneCents));
         if (c.lit)
         {
             const auto* expected = lineFor (c.midiNote);
@@ -692,10 +772,9 @@ TEST_F (LitLine, NothingWithoutANearestNoteOrWithoutLines)
 
 TEST_F (LitLine, TakesTheFirstOfTwoLinesForTheSameNote)
 {
-    const std::vector<TuningLine> duplicated { { 59, -1, 300.0f, false },
-                                               { 60, 0, 250.0f, true },
-                                               { 60, 12, 20.0f, false },
-                                               { 62, 2, 200.0f, false } };
+    const std::vector<TuningLine> duplicated {
+        { 59, -1, 300.0f, false }, { 60, 0, 250.0f, true }, { 60, 12, 20.0f, false }, { 62, 2, 200.0f, false }
+    };
     expectSameLine (corvane::findLitLine (duplicated, readingOf (60, 3.0f), 15.0f), duplicated[1]);
 }
 
@@ -739,8 +818,8 @@ TEST (UndetectableBands, ShadeWhatTheDetectorCannotReportAtRealRates)
     {
         SCOPED_TRACE (c.name);
         const auto rootHz = equalTemperedRootHz (c.root);
-        const auto bands = corvane::undetectableBands (c.detectable, static_cast<float> (rootHz), c.range, plotWidth,
-                                                       plotHeight);
+        const auto bands =
+            corvane::undetectableBands (c.detectable, static_cast<float> (rootHz), c.range, plotWidth, plotHeight);
 
         ASSERT_EQ (bands.upper.has_value(), c.upper);
         ASSERT_EQ (bands.lower.has_value(), c.lower);

@@ -120,13 +120,8 @@ TEST (Capture, SamplesOfTheChosenBusAndChannelArriveUnchanged)
         int expectedBufferChannel; // -1: silence
     };
     const Case cases[] = {
-        { 2, 0, 0, 1 },
-        { 1, 0, 0, 0 },
-        { 2, 2, 0, 1 },
-        { 2, 2, 1, 3 },
-        { 2, 1, 1, 2 },
-        { 1, 2, 1, 2 },
-        { 2, 0, 1, -1 }, // side-chain chosen but disabled: silence
+        { 2, 0, 0, 1 },  { 1, 0, 0, 0 }, { 2, 2, 0, 1 },  { 2, 2, 1, 3 },
+        { 2, 1, 1, 2 },  { 1, 2, 1, 2 }, { 2, 0, 1, -1 }, // side-chain chosen but disabled: silence
         { 1, 0, 1, -1 },
     };
     for (const auto& c : cases)
@@ -191,7 +186,8 @@ TEST (Capture, AnalysisPublishesLevelAndReadingPerFrame)
 
     juce::AudioBuffer<float> sine (1, 2048);
     for (int i = 0; i < 2048; ++i)
-        sine.setSample (0, i, 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 440.0f * static_cast<float> (i) / 48000.0f));
+        sine.setSample (
+            0, i, 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 440.0f * static_cast<float> (i) / 48000.0f));
     process (*processor, sine);
     ProcessorTestAccess::useTimeSlice (*processor);
 

@@ -201,7 +201,7 @@ TEST (Processor, ProfileSpinSwitchIsReadAtConstruction)
         double expectedSeconds;
     };
     const Case cases[] = {
-        { "2.5", 0.0025 }, { "  40", 0.04 }, { "1e1", 0.01 }, { "0", 0.0 }, { "-3", 0.0 },
+        { "2.5", 0.0025 }, { "  40", 0.04 }, { "1e1", 0.01 },  { "0", 0.0 },     { "-3", 0.0 },
         { "abc", 0.0 },    { "", 0.0 },      { nullptr, 0.0 }, { "1e999", 0.0 },
     };
     for (const auto& c : cases)

@@ -11,10 +11,7 @@ struct ProcessorTestAccess
 {
     /** Takes the processor off its analysis thread, so that useTimeSlice runs only when the
         test calls it. Waits for a running call to finish. */
-    static void stopAnalysisThread (CorvanepluginAudioProcessor& p)
-    {
-        p.analysisThread.removeTimeSliceClient (&p);
-    }
+    static void stopAnalysisThread (CorvanepluginAudioProcessor& p) { p.analysisThread.removeTimeSliceClient (&p); }
 
     static int useTimeSlice (CorvanepluginAudioProcessor& p) { return p.useTimeSlice(); }
     static int pendingSamples (const CorvanepluginAudioProcessor& p) { return p.sampleFifo.getNumReady(); }
@@ -54,7 +51,7 @@ inline juce::AudioChannelSet channels (int count)
 /** A processor prepared at a sample rate, with its buses set to the given channel counts
     (0 disables the side-chain). */
 inline std::unique_ptr<CorvanepluginAudioProcessor> makeProcessor (double sampleRate = 48000.0, int mainChannels = 2,
-                                                                 int sidechainChannels = 0, int blockSize = 512)
+                                                                   int sidechainChannels = 0, int blockSize = 512)
 {
     auto processor = std::make_unique<CorvanepluginAudioProcessor>();
     juce::AudioProcessor::BusesLayout layout;
@@ -78,9 +75,8 @@ inline void process (juce::AudioProcessor& processor, juce::AudioBuffer<float>& 
 /** Runs one silent block of the given length through a processor. */
 inline void processSilence (juce::AudioProcessor& processor, int numSamples, juce::MidiBuffer midi = {})
 {
-    juce::AudioBuffer<float> buffer (std::max (processor.getTotalNumInputChannels(),
-                                               processor.getTotalNumOutputChannels()),
-                                     numSamples);
+    juce::AudioBuffer<float> buffer (
+        std::max (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()), numSamples);
     buffer.clear();
     processor.processBlock (buffer, midi);
 }

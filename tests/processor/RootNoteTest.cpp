@@ -13,8 +13,8 @@ namespace
     processor must have latched after it. */
 struct Block
 {
-    std::vector<int> rootRequests;  // stored in order; the last one wins
-    std::vector<int> stepClicks;    // each added to the step request
+    std::vector<int> rootRequests; // stored in order; the last one wins
+    std::vector<int> stepClicks;   // each added to the step request
     std::vector<juce::MidiMessage> midi;
     int expectedRoot;
 };
@@ -78,7 +78,8 @@ TEST (RootNote, RequestsAndSteps)
         { "step down at the bottom stays", 36, { { {}, { -1 }, {}, 36 } } },
         { "clicks between blocks accumulate", 60, { { {}, { +1, +1, +1 }, {}, 63 }, { {}, { -1 }, {}, 62 } } },
         { "a large queued step clamps", 60, { { {}, { +40 }, {}, 78 }, { {}, { -100 }, {}, 36 } } },
-        { "requests outside the range are ignored", 60,
+        { "requests outside the range are ignored",
+          60,
           { { { 35 }, {}, {}, 60 }, { { 79 }, {}, {}, 60 }, { { -1 }, {}, {}, 60 }, { { 50 }, {}, {}, 50 } } },
         { "range edges are accepted", 60, { { { 36 }, {}, {}, 36 }, { { 78 }, {}, {}, 78 } } },
         { "the last request before a block wins", 60, { { { 40, 70 }, {}, {}, 70 } } },
@@ -93,27 +94,46 @@ TEST (RootNote, RequestsAndSteps)
 TEST (RootNote, MidiLatchesTheFirstNoteFromSilence)
 {
     const Scenario scenarios[] = {
-        { "later notes of a chord leave the root", 60,
-          { { {}, {}, { on (64) }, 64 }, { {}, {}, { on (67) }, 64 }, { {}, {}, { off (64) }, 64 },
-            { {}, {}, { off (67) }, 64 }, { {}, {}, { on (55) }, 55 } } },
+        { "later notes of a chord leave the root",
+          60,
+          { { {}, {}, { on (64) }, 64 },
+            { {}, {}, { on (67) }, 64 },
+            { {}, {}, { off (64) }, 64 },
+            { {}, {}, { off (67) }, 64 },
+            { {}, {}, { on (55) }, 55 } } },
         { "first note in the buffer wins", 60, { { {}, {}, { on (62), on (50) }, 62 } } },
-        { "velocity zero is a note-off", 60,
+        { "velocity zero is a note-off",
+          60,
           { { {}, {}, { on (64), on (64, 1, 0) }, 64 }, { {}, {}, { on (57) }, 57 } } },
-        { "a held note played again changes nothing", 60,
+        { "a held note played again changes nothing",
+          60,
           { { {}, {}, { on (64) }, 64 }, { {}, {}, { on (64) }, 64 }, { {}, {}, { off (64), on (52) }, 52 } } },
-        { "notes outside the range clamp", 60, { { {}, {}, { on (30), off (30) }, 36 }, { {}, {}, { on (100) }, 78 } } },
-        { "all notes off re-arms the latch", 60,
+        { "notes outside the range clamp",
+          60,
+          { { {}, {}, { on (30), off (30) }, 36 }, { {}, {}, { on (100) }, 78 } } },
+        { "all notes off re-arms the latch",
+          60,
           { { {}, {}, { on (64) }, 64 }, { {}, {}, { controller (123, 7) }, 64 }, { {}, {}, { on (59) }, 59 } } },
-        { "all sound off re-arms the latch", 60,
-          { { {}, {}, { on (64), on (67) }, 64 }, { {}, {}, { controller (120, 16) }, 64 }, { {}, {}, { on (48) }, 48 } } },
-        { "other controllers do not", 60,
-          { { {}, {}, { on (64) }, 64 }, { {}, {}, { controller (121, 1), controller (64, 1) }, 64 },
+        { "all sound off re-arms the latch",
+          60,
+          { { {}, {}, { on (64), on (67) }, 64 },
+            { {}, {}, { controller (120, 16) }, 64 },
+            { {}, {}, { on (48) }, 48 } } },
+        { "other controllers do not",
+          60,
+          { { {}, {}, { on (64) }, 64 },
+            { {}, {}, { controller (121, 1), controller (64, 1) }, 64 },
             { {}, {}, { on (48) }, 64 } } },
-        { "channels are not looked at", 60,
+        { "channels are not looked at",
+          60,
           { { {}, {}, { on (64, 3) }, 64 }, { {}, {}, { off (64, 9) }, 64 }, { {}, {}, { on (41, 12) }, 41 } } },
-        { "other events are ignored", 60,
-          { { {}, {}, { juce::MidiMessage::pitchWheel (1, 9000), juce::MidiMessage::programChange (1, 5),
-                        juce::MidiMessage::aftertouchChange (1, 64, 30) }, 60 } } },
+        { "other events are ignored",
+          60,
+          { { {},
+              {},
+              { juce::MidiMessage::pitchWheel (1, 9000), juce::MidiMessage::programChange (1, 5),
+                juce::MidiMessage::aftertouchChange (1, 64, 30) },
+              60 } } },
     };
     for (const auto& scenario : scenarios)
         runScenario (scenario);

@@ -65,7 +65,8 @@ struct Snapshot
     static Snapshot of (CorvanepluginAudioProcessor& p)
     {
         return { choiceIndex (p, "tuningSystem"), choiceIndex (p, "scale"), choiceIndex (p, "displayRange"),
-                 choiceIndex (p, "noteSpelling"), p.rootNoteRequest.load(), p.windowSize.load(), p.audioInputSource.load() };
+                 choiceIndex (p, "noteSpelling"), p.rootNoteRequest.load(), p.windowSize.load(),
+                 p.audioInputSource.load() };
     }
 
     bool operator== (const Snapshot&) const = default;
@@ -88,7 +89,8 @@ std::unique_ptr<CorvanepluginAudioProcessor> makeCustomisedProcessor()
 
 std::string document (const std::string& rootAttributes, const std::string& children = "")
 {
-    return R"(<?xml version="1.0" encoding="UTF-8"?> <CorvaneState )" + rootAttributes + ">" + children + "</CorvaneState>";
+    return R"(<?xml version="1.0" encoding="UTF-8"?> <CorvaneState )" + rootAttributes + ">" + children +
+           "</CorvaneState>";
 }
 } // namespace
 
@@ -232,8 +234,8 @@ TEST (State, SettingsOutsideTheirRangesRestoreDefaults)
 TEST (State, MissingParametersReturnToDefaults)
 {
     auto processor = makeProcessor();
-    setChoice (*processor, "scale", 5);          // will change back to its default
-    setChoice (*processor, "displayRange", 0);   // already at its default
+    setChoice (*processor, "scale", 5);        // will change back to its default
+    setChoice (*processor, "displayRange", 0); // already at its default
     save (*processor);
 
     restore (*processor, stateBlock (document (R"(latchedRootNote="60")")));
@@ -252,9 +254,10 @@ TEST (State, MissingParametersReturnToDefaults)
 TEST (State, RestoredParametersTakeEffect)
 {
     auto processor = makeProcessor();
-    restore (*processor, stateBlock (document (R"(latchedRootNote="60")",
-                                               R"(<PARAM id="scale" value="24.0"/><PARAM id="tuningSystem" value="1.0"/>)"
-                                               R"(<PARAM id="noteSpelling" value="1.0"/><PARAM id="displayRange" value="1.0"/>)")));
+    restore (*processor,
+             stateBlock (document (R"(latchedRootNote="60")",
+                                   R"(<PARAM id="scale" value="24.0"/><PARAM id="tuningSystem" value="1.0"/>)"
+                                   R"(<PARAM id="noteSpelling" value="1.0"/><PARAM id="displayRange" value="1.0"/>)")));
     EXPECT_EQ (choiceIndex (*processor, "scale"), 24.0f);
     EXPECT_EQ (choiceIndex (*processor, "tuningSystem"), 1.0f);
     EXPECT_EQ (choiceIndex (*processor, "noteSpelling"), 1.0f);
@@ -280,15 +283,18 @@ TEST (State, TheRootChangesOnlyAtTheNextBlock)
 TEST (State, UnknownAttributesAndChildrenSurvive)
 {
     auto processor = makeProcessor();
-    restore (*processor, stateBlock (document (R"(futureSetting="x &amp; y" windowSize="1")",
-                                               R"(<PARAM id="scale" value="3.0"/><Extra note="kept"><Inner/></Extra>)")));
+    restore (*processor,
+             stateBlock (document (R"(futureSetting="x &amp; y" windowSize="1")",
+                                   R"(<PARAM id="scale" value="3.0"/><Extra note="kept"><Inner/></Extra>)")));
     processSilence (*processor, 8);
 
     for (int i = 0; i < 2; ++i)
     {
         const auto text = blockText (save (*processor));
-        EXPECT_NE (text.find (R"(<CorvaneState futureSetting="x &amp; y" windowSize="1" latchedRootNote="60" audioInputSource="0">)"),
-                   std::string::npos)
+        EXPECT_NE (
+            text.find (
+                R"(<CorvaneState futureSetting="x &amp; y" windowSize="1" latchedRootNote="60" audioInputSource="0">)"),
+            std::string::npos)
             << text;
         EXPECT_NE (text.find (R"(<Extra note="kept"><Inner/></Extra>)"), std::string::npos) << text;
     }

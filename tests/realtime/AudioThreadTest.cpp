@@ -1,6 +1,6 @@
-#include "processor/ProcessorFixture.h"
 #include "GuiTestSupport.h"
 #include "OpenGLComponent.h"
+#include "processor/ProcessorFixture.h"
 #include "realtime/RealtimeWatch.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,8 @@ juce::MidiBuffer midiTraffic (int blockLength, int seed)
     for (int i = 0; i < 6; ++i)
     {
         const auto note = random.nextInt (128);
-        midi.addEvent (juce::MidiMessage::noteOn (1 + random.nextInt (16), note, static_cast<juce::uint8> (1 + random.nextInt (127))),
+        midi.addEvent (juce::MidiMessage::noteOn (1 + random.nextInt (16), note,
+                                                  static_cast<juce::uint8> (1 + random.nextInt (127))),
                        random.nextInt (last + 1));
         midi.addEvent (juce::MidiMessage::noteOff (1, note), random.nextInt (last + 1));
     }
@@ -40,7 +41,8 @@ void fillWithSignal (juce::AudioBuffer<float>& buffer, int seed)
     {
         const auto frequency = 100.0f + 150.0f * static_cast<float> (ch + seed % 5);
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-            buffer.setSample (ch, i, 0.4f * std::sin (0.01f * frequency * static_cast<float> (i)) + 0.05f * random.nextFloat());
+            buffer.setSample (
+                ch, i, 0.4f * std::sin (0.01f * frequency * static_cast<float> (i)) + 0.05f * random.nextFloat());
     }
 }
 } // namespace
@@ -236,41 +238,47 @@ TEST (Lifecycle, EditorOpensAndClosesAHundredTimesWhileAudioRuns)
     auto processor = makeProcessor (48000.0, 2, 0);
     std::atomic<bool> stop { false };
     std::atomic<int> blocks { 0 };
-    std::thread audio ([&]
-                       {
-                           juce::AudioBuffer<float> buffer (2, 256);
-                           juce::MidiBuffer midi;
-                           while (! stop)
-                           {
-                               fillWithSignal (buffer, blocks);
-                               processor->processBlock (buffer, midi);
-                               ++blocks;
-                               juce::Thread::sleep (2);
-                           }
-                       });
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            while (! stop)
+            {
+                fillWithSignal (buffer, blocks);
+                processor->processBlock (buffer, midi);
+                ++blocks;
+                juce::Thread::sleep (2);
+            }
+        });
 
     // Off screen, nothing at all may stay behind.
     // (Messages the editor posted are delivered before counting, as a host's loop would.)
-    const auto offScreen = growthOver (100, [&]
-                                       {
-                                           std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
-                                           editor = nullptr;
-                                           testing_support::pumpMessagesFor (2);
-                                       });
+    const auto offScreen =
+        growthOver (100,
+                    [&]
+                    {
+                        std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+                        editor = nullptr;
+                        testing_support::pumpMessagesFor (2);
+                    });
     EXPECT_EQ (offScreen, 0) << "editors made and destroyed off screen";
 
     // On screen, with the plot attached and rendering as in a host: no more than a bare GL
     // window leaves behind in the same run.
     const auto blocksBefore = blocks.load();
-    const auto onScreen = growthOver (100, [&]
-                                      {
-                                          std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
-                                          auto* plot = dynamic_cast<OpenGLComponent*> (
-                                              editor->getChildComponent (editor->getNumChildComponents() - 1));
-                                          ASSERT_NE (plot, nullptr);
-                                          showUntilRendered (*editor, [plot] { return plot->getRenderedFrameCount(); });
-                                      });
-    const auto platform = growthOver (100, []
+    const auto onScreen =
+        growthOver (100,
+                    [&]
+                    {
+                        std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+                        auto* plot = dynamic_cast<OpenGLComponent*> (
+                            editor->getChildComponent (editor->getNumChildComponents() - 1));
+                        ASSERT_NE (plot, nullptr);
+                        showUntilRendered (*editor, [plot] { return plot->getRenderedFrameCount(); });
+                    });
+    const auto platform = growthOver (100,
+                                      []
                                       {
                                           BareGLWindow window;
                                           showUntilRendered (window, [&window] { return window.frames.load(); });

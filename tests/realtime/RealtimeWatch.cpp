@@ -129,7 +129,8 @@ extern "C"
 
 namespace realtime
 {
-ScopedWatch::ScopedWatch() : start (threadCounts)
+ScopedWatch::ScopedWatch()
+    : start (threadCounts)
 {
     watching = true;
 }

@@ -20,13 +20,13 @@ TEST (ChoiceIndex, ScaleRoundsHalvesToEvenAndFallsBackToMajor)
         Scale expected;
     };
     const Case cases[] = {
-        { 0.0f, Scale::chromatic },      { 0.5f, Scale::chromatic },    { 1.5f, Scale::minor },
+        { 0.0f, Scale::chromatic },      { 0.5f, Scale::chromatic },        { 1.5f, Scale::minor },
         { 2.5f, Scale::minor },          { 3.4999f, Scale::harmonicMinor }, { 24.5f, Scale::bebopMajor },
-        { 25.0f, Scale::bebopDominant }, { 25.4f, Scale::bebopDominant }, { 25.5f, Scale::major },
-        { 25.6f, Scale::major },         { 26.0f, Scale::major },       { -0.4f, Scale::chromatic },
-        { -0.5f, Scale::chromatic },     { -0.6f, Scale::major },       { -1.0f, Scale::major },
-        { 7.0f, Scale::blues },          { 1.0e30f, Scale::major },     { -1.0e30f, Scale::major },
-        { notANumber, Scale::major },           { infinity, Scale::major },         { -infinity, Scale::major },
+        { 25.0f, Scale::bebopDominant }, { 25.4f, Scale::bebopDominant },   { 25.5f, Scale::major },
+        { 25.6f, Scale::major },         { 26.0f, Scale::major },           { -0.4f, Scale::chromatic },
+        { -0.5f, Scale::chromatic },     { -0.6f, Scale::major },           { -1.0f, Scale::major },
+        { 7.0f, Scale::blues },          { 1.0e30f, Scale::major },         { -1.0e30f, Scale::major },
+        { notANumber, Scale::major },    { infinity, Scale::major },        { -infinity, Scale::major },
     };
     for (const auto& c : cases)
         EXPECT_EQ (choiceFromIndex<Scale> (c.value), c.expected) << c.value;

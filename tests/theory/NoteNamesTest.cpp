@@ -35,12 +35,12 @@ TEST (NoteNames, NamedExamples)
         const char* expected;
     };
     const Case cases[] = {
-        { 60, NoteSpelling::flats, "C4" },   { 69, NoteSpelling::flats, "A4" },
-        { 61, NoteSpelling::flats, "Db4" },  { 61, NoteSpelling::sharps, "C#4" },
-        { 0, NoteSpelling::sharps, "C-1" },  { 127, NoteSpelling::flats, "G9" },
-        { -1, NoteSpelling::flats, "B-2" },  { -12, NoteSpelling::flats, "C-2" },
+        { 60, NoteSpelling::flats, "C4" },    { 69, NoteSpelling::flats, "A4" },
+        { 61, NoteSpelling::flats, "Db4" },   { 61, NoteSpelling::sharps, "C#4" },
+        { 0, NoteSpelling::sharps, "C-1" },   { 127, NoteSpelling::flats, "G9" },
+        { -1, NoteSpelling::flats, "B-2" },   { -12, NoteSpelling::flats, "C-2" },
         { -13, NoteSpelling::sharps, "B-3" }, { -11, NoteSpelling::sharps, "C#-2" },
-        { 70, NoteSpelling::flats, "Bb4" },  { 70, NoteSpelling::sharps, "A#4" },
+        { 70, NoteSpelling::flats, "Bb4" },   { 70, NoteSpelling::sharps, "A#4" },
         { 11, NoteSpelling::flats, "B-1" },   { 12, NoteSpelling::flats, "C0" },
     };
     for (const auto& c : cases)
@@ -92,9 +92,9 @@ TEST (IntervalNames, DegreeWithAccidental)
         const char* expected; // nullptr: no name
     };
     const Case cases[] = {
-        { 1, 0, "1" },   { 1, 1, "#1" },  { 2, 1, "b2" }, { 2, 3, "#2" }, { 3, 3, "b3" },
-        { 3, 4, "3" },   { 4, 6, "#4" },  { 5, 6, "b5" }, { 5, 7, "5" },  { 5, 8, "#5" },
-        { 6, 10, "#6" }, { 7, 10, "b7" }, { 7, 11, "7" }, { 1, 11, nullptr }, { 6, 11, nullptr },
+        { 1, 0, "1" },     { 1, 1, "#1" },    { 2, 1, "b2" },    { 2, 3, "#2" },     { 3, 3, "b3" },
+        { 3, 4, "3" },     { 4, 6, "#4" },    { 5, 6, "b5" },    { 5, 7, "5" },      { 5, 8, "#5" },
+        { 6, 10, "#6" },   { 7, 10, "b7" },   { 7, 11, "7" },    { 1, 11, nullptr }, { 6, 11, nullptr },
         { 3, 6, nullptr }, { 0, 0, nullptr }, { 8, 0, nullptr }, { -1, 0, nullptr },
     };
     for (const auto& c : cases)

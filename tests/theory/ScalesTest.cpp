@@ -121,11 +121,20 @@ TEST (Scales, LabelsIgnoreTheOctave)
         const char* expected;
     };
     const Case cases[] = {
-        { Scale::major, -12, "1" },     { Scale::major, 0, "1" },       { Scale::major, 12, "1" },
-        { Scale::major, -1, "7" },      { Scale::major, -8, "3" },      { Scale::minor, 15, "b3" },
-        { Scale::blues, 6, "b5" },      { Scale::blues, 7, "5" },       { Scale::blues, -6, "b5" },
-        { Scale::augmented, 3, "b3" },  { Scale::augmented, 4, "3" },   { Scale::augmented, 8, "#5" },
-        { Scale::diminishedHalfWhole, 3, "#2" }, { Scale::major, 1, "b2" }, // not a member: chromatic name
+        { Scale::major, -12, "1" },
+        { Scale::major, 0, "1" },
+        { Scale::major, 12, "1" },
+        { Scale::major, -1, "7" },
+        { Scale::major, -8, "3" },
+        { Scale::minor, 15, "b3" },
+        { Scale::blues, 6, "b5" },
+        { Scale::blues, 7, "5" },
+        { Scale::blues, -6, "b5" },
+        { Scale::augmented, 3, "b3" },
+        { Scale::augmented, 4, "3" },
+        { Scale::augmented, 8, "#5" },
+        { Scale::diminishedHalfWhole, 3, "#2" },
+        { Scale::major, 1, "b2" }, // not a member: chromatic name
     };
     for (const auto& c : cases)
         EXPECT_STREQ (corvane::scaleDegreeLabel (c.scale, c.n), c.expected) << static_cast<int> (c.scale) << "/" << c.n;

@@ -1,5 +1,5 @@
-#include "theory/DisplayRange.h"
 #include "theory/Tuning.h"
+#include "theory/DisplayRange.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +24,18 @@ TEST (Tuning, JustStepsAreExactRatiosOfTheRoot)
         float ratioOfRoot;
     };
     const Case cases[] = {
-        { 0, 1.0f },       { 4, 1.25f },      { 7, 1.5f },       { 12, 2.0f },
-        { 13, 16.0f / 15.0f * 2.0f }, { -12, 0.5f }, { -5, 1.5f * 0.5f }, { -7, 4.0f / 3.0f * 0.5f },
-        { -1, 0.9375f },   { -24, 0.25f },    { 24, 4.0f },      { 11, 1.875f },
+        { 0, 1.0f },
+        { 4, 1.25f },
+        { 7, 1.5f },
+        { 12, 2.0f },
+        { 13, 16.0f / 15.0f * 2.0f },
+        { -12, 0.5f },
+        { -5, 1.5f * 0.5f },
+        { -7, 4.0f / 3.0f * 0.5f },
+        { -1, 0.9375f },
+        { -24, 0.25f },
+        { 24, 4.0f },
+        { 11, 1.875f },
     };
     for (const float root : { 261.62558f, 440.0f, 65.406395f })
         for (const auto& c : cases)

@@ -13,12 +13,33 @@ TEST (AnalyzeOptions, RootNotesByNumberOrName)
         std::optional<int> expected;
     };
     const Case cases[] = {
-        { "60", 60 },   { "C4", 60 },   { "c4", 60 },    { "F#3", 54 },  { "Gb3", 54 },  { "Bb2", 46 },
-        { "A4", 69 },   { "B#3", 60 },  { "Cb4", 59 },   { "30", 36 },   { "100", 78 },  { "C-1", 36 },
-        { "G9", 78 },   { "+50", 50 },  { "-5", 36 },    { "99999999999999999999", 78 },
-        { "", std::nullopt },    { "H4", std::nullopt },  { "C", std::nullopt },    { "abc", std::nullopt },
-        { "C#", std::nullopt },  { "4C", std::nullopt },  { "60.5", std::nullopt }, { "C4x", std::nullopt },
-        { "Cx4", std::nullopt }, { "-", std::nullopt },   { "C99999999999", std::nullopt },
+        { "60", 60 },
+        { "C4", 60 },
+        { "c4", 60 },
+        { "F#3", 54 },
+        { "Gb3", 54 },
+        { "Bb2", 46 },
+        { "A4", 69 },
+        { "B#3", 60 },
+        { "Cb4", 59 },
+        { "30", 36 },
+        { "100", 78 },
+        { "C-1", 36 },
+        { "G9", 78 },
+        { "+50", 50 },
+        { "-5", 36 },
+        { "99999999999999999999", 78 },
+        { "", std::nullopt },
+        { "H4", std::nullopt },
+        { "C", std::nullopt },
+        { "abc", std::nullopt },
+        { "C#", std::nullopt },
+        { "4C", std::nullopt },
+        { "60.5", std::nullopt },
+        { "C4x", std::nullopt },
+        { "Cx4", std::nullopt },
+        { "-", std::nullopt },
+        { "C99999999999", std::nullopt },
     };
     for (const auto& c : cases)
         EXPECT_EQ (parseRootNote (c.text), c.expected) << "'" << c.text << "'";
@@ -38,8 +59,8 @@ TEST (AnalyzeOptions, ScalesByLabelIgnoringCase)
 
 TEST (AnalyzeOptions, FullCommandLines)
 {
-    const auto parsed = parseArguments ({ "--root", "F#3", "--scale", "dorian", "--tuning", "just", "--spelling",
-                                          "sharps", "--raw", "take.wav" });
+    const auto parsed = parseArguments (
+        { "--root", "F#3", "--scale", "dorian", "--tuning", "just", "--spelling", "sharps", "--raw", "take.wav" });
     ASSERT_TRUE (parsed.options.has_value()) << parsed.error;
     EXPECT_EQ (parsed.options->inputPath, "take.wav");
     EXPECT_EQ (parsed.options->rootNote, 54);

@@ -133,7 +133,8 @@ enum Column
 
 float sine (double frequency, double sampleRate, int i, float amplitude = 0.5f)
 {
-    return amplitude * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * frequency * i / sampleRate));
+    return amplitude *
+           static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * frequency * i / sampleRate));
 }
 } // namespace
 
@@ -165,10 +166,12 @@ TEST_F (AnalyzeTool, SweepIsFollowedFrameByFrame)
     const double rate = 48000.0, seconds = 4.0, low = 110.0, high = 880.0;
     const auto numSamples = static_cast<int> (rate * seconds);
     const auto k = std::log (high / low) / seconds;
-    const auto file = writeAudio ("sweep.flac", 1, rate, numSamples, [&] (int, int i)
+    const auto file = writeAudio ("sweep.flac", 1, rate, numSamples,
+                                  [&] (int, int i)
                                   {
                                       const auto t = i / rate;
-                                      const auto phase = 2.0 * juce::MathConstants<double>::pi * low * (std::exp (k * t) - 1.0) / k;
+                                      const auto phase =
+                                          2.0 * juce::MathConstants<double>::pi * low * (std::exp (k * t) - 1.0) / k;
                                       return 0.5f * static_cast<float> (std::sin (phase));
                                   });
 
@@ -194,8 +197,9 @@ TEST_F (AnalyzeTool, SweepIsFollowedFrameByFrame)
 TEST_F (AnalyzeTool, ChordOfAFifthIsHeardAtItsCommonFundamental)
 {
     // A3 and E4 together repeat every 1/110 s: the detector finds A2.
-    const auto file = writeAudio ("chord.aiff", 1, 48000.0, 48000, [] (int, int i)
-                                  { return sine (220.0, 48000.0, i, 0.3f) + sine (330.0, 48000.0, i, 0.3f); });
+    const auto file =
+        writeAudio ("chord.aiff", 1, 48000.0, 48000,
+                    [] (int, int i) { return sine (220.0, 48000.0, i, 0.3f) + sine (330.0, 48000.0, i, 0.3f); });
     const auto result = run ({ "--raw", "--scale", "chromatic", file.getFullPathName() });
     ASSERT_EQ (result.exitCode, 0) << result.err;
     for (const auto& row : rows (result.out))
@@ -208,8 +212,9 @@ TEST_F (AnalyzeTool, ChordOfAFifthIsHeardAtItsCommonFundamental)
 
 TEST_F (AnalyzeTool, TheLouderChannelOfAStereoFileIsAnalysed)
 {
-    const auto file = writeAudio ("stereo.wav", 2, 48000.0, 24000, [] (int ch, int i)
-                                  { return ch == 0 ? sine (440.0, 48000.0, i, 0.2f) : sine (660.0, 48000.0, i, 0.5f); });
+    const auto file = writeAudio (
+        "stereo.wav", 2, 48000.0, 24000,
+        [] (int ch, int i) { return ch == 0 ? sine (440.0, 48000.0, i, 0.2f) : sine (660.0, 48000.0, i, 0.5f); });
     const auto result = run ({ file.getFullPathName() });
     ASSERT_EQ (result.exitCode, 0) << result.err;
     for (const auto& row : rows (result.out))
@@ -236,7 +241,8 @@ TEST_F (AnalyzeTool, EveryFormatAndTheNamingOptions)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.fileName);
-        const auto file = writeAudio (c.fileName, 1, 48000.0, 48000, [&] (int, int i) { return sine (c.frequency, 48000.0, i); });
+        const auto file =
+            writeAudio (c.fileName, 1, 48000.0, 48000, [&] (int, int i) { return sine (c.frequency, 48000.0, i); });
         auto arguments = c.options;
         arguments.push_back (file.getFullPathName());
         const auto result = run (arguments);
@@ -255,7 +261,8 @@ TEST_F (AnalyzeTool, EveryFormatAndTheNamingOptions)
 
 TEST_F (AnalyzeTool, ClippingIsReported)
 {
-    const auto file = writeAudio ("loud.wav", 1, 48000.0, 4096, [] (int, int i) { return i % 200 < 100 ? 1.0f : -1.0f; });
+    const auto file =
+        writeAudio ("loud.wav", 1, 48000.0, 4096, [] (int, int i) { return i % 200 < 100 ? 1.0f : -1.0f; });
     const auto result = run ({ file.getFullPathName() });
     ASSERT_EQ (result.exitCode, 0) << result.err;
     for (const auto& row : rows (result.out))

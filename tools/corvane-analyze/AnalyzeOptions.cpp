@@ -105,7 +105,8 @@ std::optional<int> parseRootNote (const std::string& text)
 
     if (! midiNote.has_value())
         return std::nullopt;
-    return static_cast<int> (std::clamp (*midiNote, static_cast<long long> (lowestRoot), static_cast<long long> (highestRoot)));
+    return static_cast<int> (
+        std::clamp (*midiNote, static_cast<long long> (lowestRoot), static_cast<long long> (highestRoot)));
 }
 
 std::optional<Scale> parseScale (const std::string& text)
@@ -125,7 +126,7 @@ ParseResult parseArguments (const std::vector<std::string>& arguments)
     for (size_t i = 0; i < arguments.size(); ++i)
     {
         const auto& argument = arguments[i];
-        const auto takeValue = [&] () -> std::optional<std::string>
+        const auto takeValue = [&]() -> std::optional<std::string>
         {
             if (i + 1 >= arguments.size())
                 return std::nullopt;
@@ -151,7 +152,8 @@ ParseResult parseArguments (const std::vector<std::string>& arguments)
             {
                 const auto root = parseRootNote (*value);
                 if (! root)
-                    return { std::nullopt, "root '" + *value + "' is not a note (use a MIDI number or a name such as C4 or F#3)" };
+                    return { std::nullopt,
+                             "root '" + *value + "' is not a note (use a MIDI number or a name such as C4 or F#3)" };
                 options.rootNote = *root;
             }
             else if (argument == "--scale")

@@ -32,7 +32,10 @@ namespace
 } // namespace
 
 StreamAnalyser::StreamAnalyser (const Options& optionsToUse, double rate, std::ostream& output)
-    : options (optionsToUse), sampleRate (rate), out (output), frame (static_cast<size_t> (frameLength), 0.0f)
+    : options (optionsToUse)
+    , sampleRate (rate)
+    , out (output)
+    , frame (static_cast<size_t> (frameLength), 0.0f)
 {
 }
 
@@ -78,9 +81,9 @@ void StreamAnalyser::analyseFrame()
     const auto reading = tracker.track (inputs);
     if (options.raw)
     {
-        const auto nearest = inputs.detectedHz.has_value()
-                                 ? nearestScaleStep (*inputs.detectedHz, options.rootNote, options.tuning, options.scale)
-                                 : std::nullopt;
+        const auto nearest = inputs.detectedHz.has_value() ? nearestScaleStep (*inputs.detectedHz, options.rootNote,
+                                                                               options.tuning, options.scale)
+                                                           : std::nullopt;
         writeRow (reading, inputs.detectedHz, nearest, level);
     }
     else

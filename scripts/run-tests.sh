@@ -9,4 +9,4 @@ source "$here/xvfb.sh"
 start_xvfb
 trap stop_xvfb EXIT
 
-ctest --test-dir "$build_dir" --output-on-failure --timeout 600 -j "$(nproc)"
+ctest --test-dir "$build_dir" --output-on-failure --timeout 180 -j "$(nproc)"

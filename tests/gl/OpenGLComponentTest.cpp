@@ -164,23 +164,28 @@ TEST (PlotRendering, ClearColourLinesAndLabels)
 
 TEST (PlotRendering, UndetectableBandsAtTheEdgesOfTheRange)
 {
-    // At root 78 the two octaves reach above what the detector reports at 48 kHz (1077 Hz).
-    PlotOnScreen high (78);
-    auto image = high.capture();
-    const auto rootHz = corvane::rootFrequency (78);
-    const auto yHigh = corvane::pitchToY (1077.1647f, rootHz, corvane::DisplayRange::twoOctaves, plotHeight);
-    ASSERT_GT (yHigh, 20.0f);
-    EXPECT_TRUE (colourNear (image, 2, static_cast<int> (yHigh / 2.0f), undetectableColour)) << "upper band, top rows";
-    EXPECT_TRUE (colourNear (image, 2, plotHeight - 3, clearColour)) << "no lower band";
-
-    // At root 36 the lower edge of the range (63.5 Hz) lies inside the plot.
-    PlotOnScreen low (36);
-    image = low.capture();
-    const auto yLow =
-        corvane::pitchToY (63.544f, corvane::rootFrequency (36), corvane::DisplayRange::twoOctaves, plotHeight);
-    ASSERT_LT (yLow, plotHeight - 20.0f);
-    EXPECT_TRUE (colourNear (image, 2, plotHeight - 3, undetectableColour)) << "lower band";
-    EXPECT_TRUE (colourNear (image, 2, 3, clearColour)) << "no upper band";
+    // One plot on screen at a time.
+    {
+        // At root 78 the two octaves reach above what the detector reports at 48 kHz (1077 Hz).
+        PlotOnScreen high (78);
+        const auto image = high.capture();
+        const auto yHigh =
+            corvane::pitchToY (1077.1647f, corvane::rootFrequency (78), corvane::DisplayRange::twoOctaves, plotHeight);
+        ASSERT_GT (yHigh, 20.0f);
+        EXPECT_TRUE (colourNear (image, 2, static_cast<int> (yHigh / 2.0f), undetectableColour))
+            << "upper band, top rows";
+        EXPECT_TRUE (colourNear (image, 2, plotHeight - 3, clearColour)) << "no lower band";
+    }
+    {
+        // At root 36 the lower edge of the range (63.5 Hz) lies inside the plot.
+        PlotOnScreen low (36);
+        const auto image = low.capture();
+        const auto yLow =
+            corvane::pitchToY (63.544f, corvane::rootFrequency (36), corvane::DisplayRange::twoOctaves, plotHeight);
+        ASSERT_LT (yLow, plotHeight - 20.0f);
+        EXPECT_TRUE (colourNear (image, 2, plotHeight - 3, undetectableColour)) << "lower band";
+        EXPECT_TRUE (colourNear (image, 2, 3, clearColour)) << "no upper band";
+    }
 }
 
 TEST (PlotRendering, StagedMajorThirdLightsItsRow)

@@ -75,7 +75,7 @@ juce::File ScreenshotRun::requestedOutput (const CorvanepluginAudioProcessor& pr
 corvane::PitchHistory ScreenshotRun::demonstrationHistory (int rootNote, double sampleRate)
 {
     corvane::PitchHistory history;
-    const auto f0 = 440.0f * std::exp2 (static_cast<float> (rootNote - 69) / 12.0f);
+    const auto f0 = corvane::rootFrequency (rootNote);
     const auto period = sampleRate > 0.0 ? corvane::frameLength / sampleRate : 0.0;
     if (! (f0 > 0.0f && period > 0.0))
         return history;

@@ -72,6 +72,22 @@ void rates (benchmark::internal::Benchmark* b)
 } // namespace
 
 BENCHMARK (detector)->Apply (rates);
+
+namespace
+{
+// The detector as a CPU without AVX-512 (or without AVX2) would run it, at 48 kHz.
+void detectorOnOneTarget (benchmark::State& state)
+{
+    const auto frame = frameOf (true, 48000.0);
+    corvane::PitchDetector detector;
+    hwy::SetSupportedTargetsForTest (state.range (0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize (detector.detect (frame.data(), 48000.0));
+    hwy::SetSupportedTargetsForTest (0);
+}
+} // namespace
+
+BENCHMARK (detectorOnOneTarget)->ArgName ("target")->Arg (HWY_AVX2)->Arg (HWY_SSE4);
 BENCHMARK (plainLoop)->Apply (rates);
 BENCHMARK (aubioYin)->Apply (rates);
 

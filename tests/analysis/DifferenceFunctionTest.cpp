@@ -64,16 +64,21 @@ TEST (DifferenceFunction, EveryCompiledTargetMatchesThePlainLoopBitForBit)
     {
         hwy::SetSupportedTargetsForTest (target);
         tested.push_back (hwy::TargetName (target));
-        for (const auto maxLag : { 0, 1, 2, 15, 16, 17, 133, 735, 800, 1023, 1024 })
+        // Windows shorter than a vector, and of every length around one, test the steps at
+        // both ends of the window, where only some lanes have a term to add.
+        for (const auto window : { 1, 3, 7, 8, 9, 17, 1023, 1024 })
         {
-            for (const auto& x : frames)
+            for (const auto maxLag : { 0, 1, 2, 15, 16, 17, 133, 735, 800, 1023, 1024 })
             {
-                std::vector<double> fast (static_cast<size_t> (maxLag + 1), -1.0), plain (fast);
-                corvane::computeDifferenceFunction (x.data(), 1024, maxLag, fast.data());
-                corvane::computeDifferenceFunctionPlainly (x.data(), 1024, maxLag, plain.data());
-                for (int lag = 0; lag <= maxLag; ++lag)
-                    ASSERT_TRUE (sameBits (fast[static_cast<size_t> (lag)], plain[static_cast<size_t> (lag)]))
-                        << hwy::TargetName (target) << ", lag " << lag << " of " << maxLag;
+                for (const auto& x : frames)
+                {
+                    std::vector<double> fast (static_cast<size_t> (maxLag + 1), -1.0), plain (fast);
+                    corvane::computeDifferenceFunction (x.data(), window, maxLag, fast.data());
+                    corvane::computeDifferenceFunctionPlainly (x.data(), window, maxLag, plain.data());
+                    for (int lag = 0; lag <= maxLag; ++lag)
+                        ASSERT_TRUE (sameBits (fast[static_cast<size_t> (lag)], plain[static_cast<size_t> (lag)]))
+                            << hwy::TargetName (target) << ", window " << window << ", lag " << lag << " of " << maxLag;
+                }
             }
         }
     }

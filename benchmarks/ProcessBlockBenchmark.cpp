@@ -1,6 +1,7 @@
 // processBlock on the audio thread against the cheapest thing a plug-in could do with a
 // block: copy it once.
 #include "PluginProcessor.h"
+#include "ScopedDenormalFlush.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,6 +42,16 @@ void processBlock (benchmark::State& state)
     }
 }
 
+// The same, on an audio thread where the host already flushes denormals, as most hosts do:
+// then processBlock has no floating-point mode to change and restore.
+void processBlockOnFlushingHost (benchmark::State& state)
+{
+    const auto previous = ScopedDenormalFlush::readControlRegister();
+    ScopedDenormalFlush::writeControlRegister (previous | ScopedDenormalFlush::flushBits);
+    processBlock (state);
+    ScopedDenormalFlush::writeControlRegister (previous);
+}
+
 void copyBlock (benchmark::State& state)
 {
     const auto blockSize = static_cast<int> (state.range (0));
@@ -65,4 +76,5 @@ void sizes (benchmark::internal::Benchmark* b)
 } // namespace
 
 BENCHMARK (processBlock)->Apply (sizes);
+BENCHMARK (processBlockOnFlushingHost)->Apply (sizes);
 BENCHMARK (copyBlock)->Apply (sizes);

@@ -7,6 +7,7 @@ add_library(corvane_core STATIC
     source/theory/DisplayRange.cpp
     source/analysis/FrameMeasurements.cpp
     source/analysis/PitchDetector.cpp
+    source/analysis/BlockEnergy.cpp
     source/analysis/DifferenceFunction.cpp
     source/analysis/ChannelChoice.cpp
     source/analysis/PitchTracker.cpp

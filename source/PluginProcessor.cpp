@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "PluginEditor.h"
+#include "ScopedDenormalFlush.h"
 #include "analysis/ChannelChoice.h"
 #include "theory/ChoiceIndex.h"
 
@@ -211,7 +212,7 @@ bool CorvanepluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& lay
 //==============================================================================
 void CorvanepluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    juce::ScopedNoDenormals noDenormals;
+    const ScopedDenormalFlush flushDenormals;
 
     const auto numSamples = buffer.getNumSamples();
     for (auto channel = getTotalNumInputChannels(); channel < buffer.getNumChannels(); ++channel)
@@ -225,11 +226,15 @@ void CorvanepluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
 
 void CorvanepluginAudioProcessor::maintainRootNote (const juce::MidiBuffer& midi) noexcept
 {
-    const auto requested = rootNoteRequest.exchange (-1);
+    // A locked exchange costs as much as the rest of a small block, so each request is
+    // looked at first and taken only when there is one. A request stored just after the look
+    // is taken at the next block, as it would be had it come a moment later.
+    const auto requested = rootNoteRequest.load (std::memory_order_relaxed) == -1 ? -1 : rootNoteRequest.exchange (-1);
     if (requested >= lowestRootNote && requested <= highestRootNote)
         rootNote = requested;
 
-    if (const auto step = rootStepRequest.exchange (0); step != 0)
+    if (const auto step = rootStepRequest.load (std::memory_order_relaxed) == 0 ? 0 : rootStepRequest.exchange (0);
+        step != 0)
     {
         // Widened so that any number of queued clicks clamps instead of overflowing.
         const auto stepped = static_cast<long long> (rootNote) + step;
@@ -240,7 +245,9 @@ void CorvanepluginAudioProcessor::maintainRootNote (const juce::MidiBuffer& midi
     for (const auto metadata : midi)
         applyMidiEvent (metadata.data, metadata.numBytes);
 
-    latchedRootNote.store (rootNote);
+    // Readers need only the value, not an order with other memory: a release store is a plain
+    // move, where the default would be a locked exchange on every block.
+    latchedRootNote.store (rootNote, std::memory_order_release);
 }
 
 void CorvanepluginAudioProcessor::applyMidiEvent (const juce::uint8* data, int numBytes) noexcept

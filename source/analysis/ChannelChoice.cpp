@@ -1,5 +1,7 @@
 #include "analysis/ChannelChoice.h"
 
+#include "analysis/BlockEnergy.h"
+
 #include <array>
 #include <optional>
 
@@ -8,11 +10,11 @@ namespace corvane
 namespace
 {
     // The rule compares energies summed in sample order. Such a sum is one long chain of
-    // dependent additions, slow on the audio thread, so the energies are first summed in eight
-    // independent chains. For sums of non-negative terms any two summation orders lie within a
-    // tiny relative distance of the exact sum, so a comparison that clears that distance decides
-    // exactly as the sample-order sums would; only a near tie falls back to summing in order.
-    constexpr int chains = 8;
+    // dependent additions, slow on the audio thread, so the energies are first summed in any
+    // order (independent chains, in SIMD lanes). For sums of non-negative terms any two
+    // summation orders lie within a tiny relative distance of the exact sum, so a comparison
+    // that clears that distance decides exactly as the sample-order sums would; only a near tie
+    // falls back to summing in order.
     constexpr int maximumFastChannels = 32;
 
     double square (float sample) noexcept
@@ -26,21 +28,6 @@ namespace
         for (int i = 0; i < numSamples; ++i)
             energy += square (samples[i]);
         return energy;
-    }
-
-    double energyInChains (const float* samples, int numSamples) noexcept
-    {
-        std::array<double, chains> partial {};
-        int i = 0;
-        for (; i + chains <= numSamples; i += chains)
-            for (size_t k = 0; k < chains; ++k)
-                partial[k] += square (samples[static_cast<size_t> (i) + k]);
-
-        double tail = 0.0;
-        for (; i < numSamples; ++i)
-            tail += square (samples[i]);
-        return ((partial[0] + partial[1]) + (partial[2] + partial[3])) +
-               ((partial[4] + partial[5]) + (partial[6] + partial[7])) + tail;
     }
 
     /** The rule, with energies and a comparison that may decline to decide (nothing). */
@@ -73,12 +60,13 @@ int chooseAnalysedChannel (const float* const* channels, int numChannels, int nu
 {
     if (numChannels <= maximumFastChannels)
     {
-        std::array<double, maximumFastChannels> energies {};
+        std::array<double, maximumFastChannels> energies; // only the first numChannels are used
         for (int c = 0; c < numChannels; ++c)
-            energies[static_cast<size_t> (c)] = energyInChains (channels[c], numSamples);
+            energies[static_cast<size_t> (c)] = blockEnergyInAnyOrder (channels[c], numSamples);
 
-        // Both summation orders lie within n * 2^-53 (relative) of the exact sum; this is wider.
-        const auto margin = (static_cast<double> (numSamples) + chains) * 0x1p-50;
+        // Both summation orders lie within n * 2^-53 (relative) of the exact sum; this is
+        // eight times wider.
+        const auto margin = static_cast<double> (numSamples + 1) * 0x1p-50;
         const auto clearly = [margin] (double energy, double threshold) -> std::optional<bool>
         {
             if (energy > threshold * (1.0 + margin))

@@ -1,5 +1,9 @@
 #include "analysis/ChannelChoice.h"
 
+#include "analysis/BlockEnergy.h"
+
+#include <hwy/targets.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -144,4 +148,38 @@ TEST (ChannelChoice, DecidesExactlyAsSampleOrderSumsWould)
                 << "trial " << trial << ", previous " << previous;
     }
     EXPECT_GT (nearTies, 500);
+}
+
+// The block energy may sum in any order, but it must take every sample exactly once. Squares of
+// small dyadic values add up exactly in any order, so the sum must match to the bit; for every
+// length around the vector and step sizes, on every instruction set compiled in.
+TEST (ChannelChoice, BlockEnergyTakesEverySampleOnceOnEveryTarget)
+{
+    std::mt19937 random (17);
+    std::uniform_int_distribution<int> pick (-4, 4);
+    std::vector<float> samples (4100);
+    for (auto& s : samples)
+        s = static_cast<float> (pick (random)) * 0.25f;
+
+    std::vector<int> lengths { 511, 512, 513, 4095, 4096 };
+    for (int n = 0; n <= 130; ++n)
+        lengths.push_back (n);
+
+    for (const auto target : hwy::SupportedAndGeneratedTargets())
+    {
+        hwy::SetSupportedTargetsForTest (target);
+        for (const auto offset : { 0, 1, 3 }) // unaligned starts too
+        {
+            for (const auto n : lengths)
+            {
+                double inOrder = 0.0;
+                for (int i = 0; i < n; ++i)
+                    inOrder += static_cast<double> (samples[static_cast<size_t> (offset + i)]) *
+                               samples[static_cast<size_t> (offset + i)];
+                ASSERT_EQ (corvane::blockEnergyInAnyOrder (samples.data() + offset, n), inOrder)
+                    << hwy::TargetName (target) << ", " << n << " samples from " << offset;
+            }
+        }
+    }
+    hwy::SetSupportedTargetsForTest (0);
 }

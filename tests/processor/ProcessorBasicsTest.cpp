@@ -1,10 +1,14 @@
 #include "processor/ProcessorFixture.h"
 
+#include "ScopedDenormalFlush.h"
+#include "analysis/ChannelChoice.h"
 #include "theory/ChoiceIndex.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
+#include <vector>
 
 using namespace testing_support;
 
@@ -191,6 +195,44 @@ TEST (Processor, ClearsOutputChannelsBeyondTheInputs)
         EXPECT_EQ (buffer.getSample (1, i), 0.0f);
         EXPECT_EQ (buffer.getSample (2, i), 0.0f);
     }
+}
+
+// Denormals are flushed while a block is processed, and the host's floating-point mode is
+// exactly as it was afterwards, whatever it was. The flush is seen through the channel choice:
+// a channel of denormals has no energy when they are flushed, so the silent channel the
+// processor heard before keeps the analysis.
+TEST (Processor, FlushesDenormalsDuringABlockAndRestoresTheHostsMode)
+{
+    if (ScopedDenormalFlush::flushBits == 0)
+        GTEST_SKIP() << "no denormal control on this architecture";
+
+    const auto original = ScopedDenormalFlush::readControlRegister();
+    const auto without = original & ~ScopedDenormalFlush::flushBits;
+    const auto lowestBit = ScopedDenormalFlush::flushBits & (~ScopedDenormalFlush::flushBits + 1);
+    for (const auto hostMode : { without, without | ScopedDenormalFlush::flushBits, without | lowestBit })
+    {
+        auto processor = makeProcessor (48000.0, 2, 0);
+        juce::AudioBuffer<float> buffer (2, 256);
+        buffer.clear();
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (1, i, std::numeric_limits<float>::denorm_min() * 1000.0f);
+
+        ScopedDenormalFlush::writeControlRegister (hostMode);
+        process (*processor, buffer);
+        const auto after = ScopedDenormalFlush::readControlRegister();
+        ScopedDenormalFlush::writeControlRegister (original);
+
+        EXPECT_EQ (after, hostMode) << "the host's mode was " << std::hex << hostMode;
+        EXPECT_EQ (ProcessorTestAccess::analysedChannel (*processor), 0) << "denormals counted as energy";
+    }
+
+    // Without the flush the same block does move the choice, so the check above can fail.
+    const auto denormals = std::vector<float> (256, std::numeric_limits<float>::denorm_min() * 1000.0f);
+    const auto silence = std::vector<float> (256, 0.0f);
+    const float* channels[] = { silence.data(), denormals.data() };
+    ScopedDenormalFlush::writeControlRegister (without);
+    EXPECT_EQ (corvane::chooseAnalysedChannel (channels, 2, 256, 0), 1);
+    ScopedDenormalFlush::writeControlRegister (original);
 }
 
 TEST (Processor, ProfileSpinSwitchIsReadAtConstruction)

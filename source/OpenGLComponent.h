@@ -193,4 +193,6 @@ private:
     void countLiveGLObjects() noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OpenGLComponent)
+
+    friend struct PlotTestAccess;
 };

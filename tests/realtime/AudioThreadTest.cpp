@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -62,6 +66,38 @@ TEST (RealtimeWatch, SeesAllocationsAndLocks)
     EXPECT_GE (counts.deallocations, 2);
     EXPECT_EQ (counts.locks, 1);
     EXPECT_FALSE (counts.isClean());
+}
+
+TEST (RealtimeWatch, TellsOwnAllocationsFromThoseOfSharedLibraries)
+{
+    const auto measure = [] (const std::function<void()>& work)
+    {
+        realtime::startWatchingThisThread();
+        work();
+        return realtime::stopWatchingThisThread();
+    };
+
+    const auto own = measure (
+        []
+        {
+            auto block = std::make_unique<std::array<char, 100>>();
+            *static_cast<volatile char*> (block->data()) = 1;
+        });
+    EXPECT_EQ (own.allocations, 1);
+    EXPECT_EQ (own.ownAllocations, 1) << "new, called from this executable";
+
+    const auto viaMalloc = measure (
+        []
+        {
+            juce::HeapBlock<char> block (100);
+            *static_cast<volatile char*> (block.get()) = 1; // used, so the compiler keeps it
+        });
+    EXPECT_EQ (viaMalloc.ownAllocations, 1) << "malloc, called from JUCE compiled in";
+
+    // This constructor is compiled into the shared C++ library, which calls new for the text.
+    const auto foreign = measure ([] { std::runtime_error error ("a message that has to be copied somewhere"); });
+    EXPECT_EQ (foreign.allocations, 1);
+    EXPECT_EQ (foreign.ownAllocations, 0) << "new, called from the shared C++ library";
 }
 
 TEST (AudioThread, ProcessBlockNeitherAllocatesNorLocks)
@@ -290,6 +326,63 @@ TEST (Lifecycle, EditorOpensAndClosesAHundredTimesWhileAudioRuns)
     // the editor itself (dozens of objects) shows far above that. Leaks of single objects are
     // LeakSanitizer's job (make test-asan).
     EXPECT_LE (onScreen, platform + 200) << "editors: " << onScreen << ", bare GL windows: " << platform;
+    stop = true;
+    audio.join();
+}
+
+struct PlotTestAccess
+{
+    static juce::OpenGLContext& context (OpenGLComponent& plot) { return plot.context; }
+};
+
+// Once the plot's layout and image are built, a frame only fills vertex lists kept from frame
+// to frame and draws. Everything the render thread allocates over a stretch of frames is
+// counted, from the framework's render loop to the callback; what the GL driver allocates for
+// its own uploads is told apart by the caller and reported, not judged.
+TEST (RenderThread, FramesWithAnUnchangedLayoutAllocateNothingOfTheirOwn)
+{
+    auto processor = makeProcessor (48000.0, 2, 0);
+    std::atomic<bool> stop { false };
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+            for (int block = 0; ! stop; ++block)
+            {
+                fillWithSignal (buffer, block);
+                processor->processBlock (buffer, midi);
+                juce::Thread::sleep (10);
+            }
+        });
+
+    OpenGLComponent plot (*processor);
+    plot.setSize (622, 532);
+    plot.addToDesktop (0);
+    plot.setVisible (true);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return plot.getRenderedFrameCount() >= 10; }));
+    ASSERT_TRUE (plot.areProgramsReady());
+
+    auto& context = PlotTestAccess::context (plot);
+    const auto layoutsBefore = plot.getLayoutBuildCount();
+    const auto imagesBefore = plot.getPlotImageDrawCount();
+    const auto historyBefore = processor->latestHistory().count;
+    context.executeOnGLThread ([] (juce::OpenGLContext&) { realtime::startWatchingThisThread(); }, true);
+    const auto framesBefore = plot.getRenderedFrameCount();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return plot.getRenderedFrameCount() >= framesBefore + 120; }));
+    realtime::Counts counts;
+    context.executeOnGLThread ([&counts] (juce::OpenGLContext&) { counts = realtime::stopWatchingThisThread(); }, true);
+    const auto frames = plot.getRenderedFrameCount() - framesBefore;
+
+    EXPECT_EQ (plot.getLayoutBuildCount(), layoutsBefore);
+    EXPECT_EQ (plot.getPlotImageDrawCount(), imagesBefore);
+    EXPECT_NE (processor->latestHistory().count, historyBefore) << "the history moved while watched";
+    EXPECT_EQ (counts.ownAllocations, 0) << "over " << frames << " frames";
+    std::printf ("render thread over %d frames: %lld allocations of our own, %lld by the GL driver\n", frames,
+                 static_cast<long long> (counts.ownAllocations),
+                 static_cast<long long> (counts.allocations - counts.ownAllocations));
+
+    plot.removeFromDesktop();
     stop = true;
     audio.join();
 }

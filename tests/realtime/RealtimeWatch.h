@@ -16,6 +16,11 @@ struct Counts
     std::int64_t locks = 0;
     std::int64_t waits = 0;
 
+    /** The allocations called for by code compiled into this executable (ours, JUCE's, and
+        the standard library's inline code), as opposed to shared libraries such as the
+        OpenGL driver, whose own caches are not ours to keep still. */
+    std::int64_t ownAllocations = 0;
+
     bool isClean() const { return allocations == 0 && deallocations == 0 && locks == 0 && waits == 0; }
 };
 
@@ -30,6 +35,11 @@ public:
 private:
     Counts start;
 };
+
+/** The same without a scope, for threads the test does not own (a framework's render thread
+    runs one callback to start and another to stop). */
+void startWatchingThisThread();
+Counts stopWatchingThisThread();
 
 /** Process-wide count of allocations minus deallocations since start-up, all threads. */
 std::int64_t liveAllocations();

@@ -11,7 +11,7 @@ ARTEFACTS = $(BUILD_DIR)/Corvane_artefacts/$(BUILD_TYPE)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: setup configure build test run install-plugins clean test-asan test-tsan screenshot bench
+.PHONY: setup configure build test run install-plugins clean test-asan test-tsan screenshot bench fuzz soak
 
 setup:
 	@scripts/setup.sh
@@ -36,6 +36,20 @@ test-tsan: setup
 	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_SANITIZE=thread --log-level=WARNING
 	@cmake --build build-tsan --parallel $(JOBS)
 	@scripts/run-tests.sh build-tsan
+
+# libFuzzer on the state restore, the analysis chain and the tool's command line, each for
+# FUZZ_SECONDS, in a clang build tree of its own with AddressSanitizer and UBSan.
+FUZZ_SECONDS ?= 120
+fuzz: setup
+	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+		-DCMAKE_CXX_COMPILER=clang++ -DCORVANE_SANITIZE=address,undefined -DCORVANE_FUZZ=ON --log-level=WARNING
+	@cmake --build build-fuzz --parallel $(JOBS) --target corvane_fuzz_state corvane_fuzz_analysis corvane_fuzz_arguments
+	@scripts/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
+
+# An hour of audio through the real processor and analysis thread (CORVANE_SOAK_HOURS=n for
+# another length); not part of make test.
+soak: build
+	@$(BUILD_DIR)/corvane_soak
 
 install-plugins: build
 	@scripts/install-plugins.sh $(ARTEFACTS)

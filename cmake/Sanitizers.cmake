@@ -10,3 +10,13 @@ if(CORVANE_SANITIZE)
         add_compile_options(-fno-sanitize-recover=undefined)
     endif()
 endif()
+
+# CORVANE_FUZZ builds the libFuzzer targets (clang only). Everything, JUCE included, is built
+# with the fuzzer's coverage instrumentation so that it can steer into JUCE's parsers too.
+option(CORVANE_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
+if(CORVANE_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "CORVANE_FUZZ needs clang (configure with -DCMAKE_CXX_COMPILER=clang++)")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

@@ -57,7 +57,11 @@ gtest_discover_tests(corvane_analysis_tests DISCOVERY_MODE PRE_TEST)
 # Loads the built VST3 bundle through JUCE's own VST3 hosting, as a DAW would. Hosting needs
 # JUCE compiled with the VST3 host switched on, so this test builds the modules it uses itself.
 juce_add_console_app(corvane_host_tests PRODUCT_NAME "Corvane host tests")
-target_sources(corvane_host_tests PRIVATE tests/host/HostedPluginTest.cpp tests/JuceTestMain.cpp)
+target_sources(corvane_host_tests PRIVATE
+    tests/host/HostedPluginTest.cpp
+    tests/host/HostValidationTest.cpp
+    tests/JuceTestMain.cpp)
+target_include_directories(corvane_host_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
 target_compile_definitions(corvane_host_tests PRIVATE
     JUCE_PLUGINHOST_VST3=1
     JUCE_MODAL_LOOPS_PERMITTED=1
@@ -110,3 +114,13 @@ corvane_add_plugin_test(corvane_e2e_tests tests/e2e/StandaloneScreenshotTest.cpp
 target_compile_definitions(corvane_e2e_tests PRIVATE
     CORVANE_STANDALONE_APP="$<TARGET_GENEX_EVAL:Corvane_Standalone,$<TARGET_PROPERTY:Corvane_Standalone,JUCE_PLUGIN_ARTEFACT_FILE>>")
 add_dependencies(corvane_e2e_tests Corvane_Standalone)
+
+# The hour-long soak: built with everything else, run only by make soak, never by ctest.
+add_executable(corvane_soak tests/soak/SoakTest.cpp tests/JuceTestMain.cpp)
+target_include_directories(corvane_soak PRIVATE
+    "${CMAKE_CURRENT_SOURCE_DIR}/source"
+    "${CMAKE_CURRENT_SOURCE_DIR}/tests"
+    $<TARGET_PROPERTY:Corvane,INCLUDE_DIRECTORIES>)
+target_compile_definitions(corvane_soak PRIVATE $<TARGET_PROPERTY:Corvane,COMPILE_DEFINITIONS>)
+target_compile_options(corvane_soak PRIVATE ${CORVANE_WARNING_FLAGS})
+target_link_libraries(corvane_soak PRIVATE Corvane GTest::gtest X11::X11)

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 namespace
 {
@@ -77,6 +78,80 @@ int restoredSetting (const juce::ValueTree& tree, const char* name, int lowest, 
 
     const auto value = leadingInteger (tree.getProperty (name).toString());
     return value >= lowest && value <= highest ? value : fallback;
+}
+/** Our states nest two elements deep. A block nested far deeper is damaged or hostile, and
+    the framework's XML parser recurses once per level: thousands of levels overflow the stack
+    and take the host down with it. */
+constexpr int deepestStateNesting = 64;
+
+/** Whether the elements of an XML text (or anything containing one) nest no deeper than the
+    limit. Errs on the deep side: it counts every opening tag outside comments, declarations,
+    CDATA and quoted attribute values, so the parser can never recurse deeper than counted. */
+bool isNestingWithin (const char* text, size_t size, int limit) noexcept
+{
+    const auto* const end = text + size;
+    const auto startsWith = [end] (const char* p, std::string_view prefix)
+    { return static_cast<size_t> (end - p) >= prefix.size() && std::string_view (p, prefix.size()) == prefix; };
+    const auto skipPast = [end] (const char* p, std::string_view terminator)
+    {
+        const auto found = std::string_view (p, static_cast<size_t> (end - p)).find (terminator);
+        return found == std::string_view::npos ? end : p + found + terminator.size();
+    };
+
+    int depth = 0;
+    for (auto* p = text; p < end;)
+    {
+        if (*p != '<')
+        {
+            ++p;
+        }
+        else if (startsWith (p, "<!--"))
+        {
+            p = skipPast (p + 4, "-->");
+        }
+        else if (startsWith (p, "<![CDATA["))
+        {
+            p = skipPast (p + 9, "]]>");
+        }
+        else if (startsWith (p, "<!") || startsWith (p, "<?"))
+        {
+            p = skipPast (p + 2, ">");
+        }
+        else if (startsWith (p, "</"))
+        {
+            depth = std::max (0, depth - 1);
+            p = skipPast (p + 2, ">");
+        }
+        else
+        {
+            if (++depth > limit)
+                return false;
+
+            // The rest of the tag: a '/' right before its '>' closes it again, but not inside a
+            // quoted attribute value.
+            char quote = 0;
+            for (++p; p < end; ++p)
+            {
+                if (quote != 0)
+                {
+                    if (*p == quote)
+                        quote = 0;
+                }
+                else if (*p == '"' || *p == '\'')
+                {
+                    quote = *p;
+                }
+                else if (*p == '>')
+                {
+                    if (p[-1] == '/')
+                        --depth;
+                    ++p;
+                    break;
+                }
+            }
+        }
+    }
+    return true;
 }
 } // namespace
 
@@ -385,7 +460,9 @@ void CorvanepluginAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
 
 void CorvanepluginAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr)
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+    if (! isNestingWithin (static_cast<const char*> (data), static_cast<size_t> (sizeInBytes), deepestStateNesting))
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);

@@ -175,6 +175,52 @@ TEST (State, UnrecognisedBlocksChangeNothing)
     EXPECT_TRUE (Snapshot::of (*processor) == before) << "no data";
 }
 
+// The XML parser recurses once per level of nesting, so a damaged or hostile block nested
+// thousands deep would overflow the stack inside the host. Such blocks are refused whole,
+// however the nesting is dressed up; nesting within reason, and tags inside comments and
+// quoted values, are no reason to refuse.
+TEST (State, DeeplyNestedBlocksAreRefusedWithoutHarm)
+{
+    const auto repeated = [] (const std::string& text, int times)
+    {
+        std::string result;
+        for (int i = 0; i < times; ++i)
+            result += text;
+        return result;
+    };
+    constexpr int levels = 200000;
+    const auto settings = std::string (R"(latchedRootNote="50" windowSize="0" audioInputSource="0")");
+    const auto applied = R"(<PARAM id="scale" value="3.0"/>)";
+
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        bool restores;
+    };
+    const Case cases[] = {
+        { "nested elements", document (settings, repeated ("<a>", levels) + repeated ("</a>", levels)), false },
+        { "left open", document (settings, repeated ("<a>", levels)), false },
+        { "self-closing look-alikes in values", document (settings, repeated (R"(<a x="/>" y='/>'>)", levels)), false },
+        { "nested in another root", "<Other>" + repeated ("<a>", levels) + "</Other>", false },
+        { "some unknown nesting", document (settings, repeated ("<a>", 20) + repeated ("</a>", 20) + applied), true },
+        { "tags in a comment", document (settings, "<!--" + repeated ("<a>", levels) + "-->" + applied), true },
+        { "tags in a value", document (settings + R"( note=")" + repeated ("&lt;a&gt;", 1000) + "\"", applied), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto processor = makeCustomisedProcessor();
+        processor->rootNoteRequest = -1;
+        const auto before = Snapshot::of (*processor);
+        restore (*processor, stateBlock (c.text));
+        if (c.restores)
+            EXPECT_EQ (choiceIndex (*processor, "scale"), 3.0f) << c.name;
+        else
+            EXPECT_TRUE (Snapshot::of (*processor) == before) << c.name;
+    }
+}
+
 TEST (State, LengthFieldIsCutToTheDataOrCutsTheText)
 {
     const auto text = document (R"(latchedRootNote="52" windowSize="1" audioInputSource="0")");

@@ -99,6 +99,10 @@ TEST (AnalyzeOptions, ErrorsNameTheProblem)
         { { "--scale", "Klingon", "a.wav" }, "unknown scale 'Klingon'" },
         { { "--tuning", "pythagorean", "a.wav" }, "unknown tuning 'pythagorean'" },
         { { "--spelling", "both", "a.wav" }, "unknown spelling 'both'" },
+        // Control characters in a quoted argument are escaped, so the error stays on one line.
+        { { "-h\n" }, "unknown option '-h\\n'" },
+        { { "--scale", "Major\r\x01\x7f", "a.wav" }, "unknown scale 'Major\\r\\x01\\x7f'" },
+        { { "a.wav", "--root", "C\t4" }, "root 'C\\t4' is not a note" },
     };
     for (const auto& c : cases)
     {

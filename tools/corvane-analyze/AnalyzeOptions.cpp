@@ -11,6 +11,29 @@ namespace
     constexpr int lowestRoot = 36;
     constexpr int highestRoot = 78;
 
+    /** An argument as an error message may quote it: control characters (a newline pasted into
+        a shell, say) written as escapes, so that every error stays on one line. */
+    std::string quotable (const std::string& text)
+    {
+        static constexpr char hexDigits[] = "0123456789abcdef";
+        std::string quoted;
+        for (const auto c : text)
+        {
+            const auto byte = static_cast<unsigned char> (c);
+            if (byte == '\n')
+                quoted += "\\n";
+            else if (byte == '\r')
+                quoted += "\\r";
+            else if (byte == '\t')
+                quoted += "\\t";
+            else if (byte < 0x20 || byte == 0x7f)
+                quoted += std::string ("\\x") + hexDigits[byte >> 4] + hexDigits[byte & 0xf];
+            else
+                quoted += c;
+        }
+        return quoted;
+    }
+
     std::string lowerCase (std::string text)
     {
         std::transform (text.begin(), text.end(), text.begin(),
@@ -146,41 +169,41 @@ ParseResult parseArguments (const std::vector<std::string>& arguments)
         {
             const auto value = takeValue();
             if (! value.has_value())
-                return { std::nullopt, argument + " needs a value" };
+                return { std::nullopt, quotable (argument) + " needs a value" };
 
             if (argument == "--root")
             {
                 const auto root = parseRootNote (*value);
                 if (! root)
-                    return { std::nullopt,
-                             "root '" + *value + "' is not a note (use a MIDI number or a name such as C4 or F#3)" };
+                    return { std::nullopt, "root '" + quotable (*value) +
+                                               "' is not a note (use a MIDI number or a name such as C4 or F#3)" };
                 options.rootNote = *root;
             }
             else if (argument == "--scale")
             {
                 const auto scale = parseScale (*value);
                 if (! scale)
-                    return { std::nullopt, "unknown scale '" + *value + "'" };
+                    return { std::nullopt, "unknown scale '" + quotable (*value) + "'" };
                 options.scale = *scale;
             }
             else if (argument == "--tuning")
             {
                 const auto tuning = parseTuning (*value);
                 if (! tuning)
-                    return { std::nullopt, "unknown tuning '" + *value + "' (use equal or just)" };
+                    return { std::nullopt, "unknown tuning '" + quotable (*value) + "' (use equal or just)" };
                 options.tuning = *tuning;
             }
             else
             {
                 const auto spelling = parseSpelling (*value);
                 if (! spelling)
-                    return { std::nullopt, "unknown spelling '" + *value + "' (use flats or sharps)" };
+                    return { std::nullopt, "unknown spelling '" + quotable (*value) + "' (use flats or sharps)" };
                 options.spelling = *spelling;
             }
         }
         else if (argument.size() > 1 && argument[0] == '-')
         {
-            return { std::nullopt, "unknown option '" + argument + "'" };
+            return { std::nullopt, "unknown option '" + quotable (argument) + "'" };
         }
         else
         {

@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""Writes the fuzzers' seed corpora: plausible inputs from which libFuzzer mutates.
+
+    make-fuzz-seeds.py OUTPUT_DIR
+
+creates OUTPUT_DIR/state, OUTPUT_DIR/analysis and OUTPUT_DIR/arguments. The seeds are made here
+rather than kept as binary files in the repository."""
+import math
+import os
+import random
+import struct
+import sys
+
+STATE_MAGIC = 0x21324356
+PARAMETERS = {"displayRange": 3, "noteSpelling": 2, "scale": 8, "tuningSystem": 2}
+
+
+def state_block(text, length=None, magic=STATE_MAGIC):
+    """A saved state as hosts store it: magic, length field, UTF-8 XML text, closing zero."""
+    body = text.encode("utf-8", "surrogateescape") if isinstance(text, str) else text
+    field = len(body) if length is None else length
+    return struct.pack("<II", magic & 0xFFFFFFFF, field & 0xFFFFFFFF) + body + b"\0"
+
+
+def state_document(root="60", window="0", source="0", values=None, extra=""):
+    values = values or {"displayRange": "0.0", "noteSpelling": "0.0", "scale": "1.0", "tuningSystem": "0.0"}
+    params = "".join('<PARAM id="%s" value="%s"/>' % (name, values[name]) for name in sorted(values))
+    return ('<?xml version="1.0" encoding="UTF-8"?> <CorvaneState latchedRootNote="%s" windowSize="%s" '
+            'audioInputSource="%s"%s>%s</CorvaneState>' % (root, window, source, extra, params))
+
+
+def state_seeds():
+    seeds = {"default": state_block(state_document())}
+    for name, count in PARAMETERS.items():
+        for index in range(count):
+            values = {n: "0.0" for n in PARAMETERS}
+            values[name] = "%d.0" % index
+            seeds["%s-%d" % (name, index)] = state_block(state_document(values=values))
+    seeds["big-window-sidechain"] = state_block(state_document(window="1", source="1"))
+    for root in ["36", "78", "-5", "200", "99999999999999999999", "C4", "", " 61", "6.5e1"]:
+        seeds["root-%r" % root] = state_block(state_document(root=root))
+    seeds["huge-length"] = state_block(state_document(), length=0x7FFFFFFF)
+    seeds["all-ones-length"] = state_block(state_document(), length=0xFFFFFFFF)
+    seeds["zero-length"] = state_block(state_document(), length=0)
+    seeds["short-length"] = state_block(state_document(), length=20)
+    seeds["wrong-magic"] = state_block(state_document(), magic=0x12345678)
+    seeds["bare-xml"] = state_document().encode()
+    seeds["invalid-utf8"] = state_block(state_document().encode().replace(b"CorvaneState latched",
+                                                                           b"CorvaneState \xff\xfe\xc3( latched"))
+    seeds["truncated-utf8"] = state_block(state_document().encode()[:-3] + b"\xe2\x82")
+    seeds["wrong-tag"] = state_block(state_document().replace("CorvaneState", "OtherPlugin"))
+    seeds["deep-nesting"] = state_block("<CorvaneState>" + "<a>" * 5000 + "</a>" * 5000 + "</CorvaneState>")
+    seeds["many-attributes"] = state_block(
+        state_document(extra="".join(' x%d="%d"' % (i, i) for i in range(3000))))
+    seeds["many-children"] = state_block(
+        state_document().replace("</CorvaneState>", '<PARAM id="scale" value="2"/>' * 2000 + "</CorvaneState>"))
+    seeds["empty"] = b""
+    return seeds
+
+
+def analysis_input(rate, samples, root=60, tuning=0.0, scale=1.0):
+    header = struct.pack("<dbff", rate, root - 128 if root > 127 else root, tuning, scale)
+    return header + struct.pack("<%df" % len(samples), *samples)
+
+
+def analysis_seeds():
+    seeds = {}
+    for rate in [8000.0, 44100.0, 48000.0, 96000.0, 192000.0]:
+        for hz in [65.0, 220.0, 440.0, 1000.0]:
+            wave = [0.5 * math.sin(2 * math.pi * hz * i / rate) for i in range(2048)]
+            seeds["sine-%d-%d" % (rate, hz)] = analysis_input(rate, wave)
+    random.seed(7)
+    seeds["noise"] = analysis_input(48000.0, [random.uniform(-1, 1) for _ in range(2048)])
+    seeds["silence"] = analysis_input(48000.0, [0.0] * 2048)
+    seeds["nan-rate"] = analysis_input(float("nan"), [0.5] * 64)
+    seeds["negative-rate"] = analysis_input(-48000.0, [0.5, -0.5] * 32)
+    seeds["infinite-sample"] = analysis_input(48000.0, [float("inf")] + [0.1] * 63, scale=float("nan"))
+    seeds["just-chromatic"] = analysis_input(44100.0, [0.8 * math.sin(0.05 * i) for i in range(2048)],
+                                             root=78, tuning=1.0, scale=0.0)
+    return seeds
+
+
+def argument_seeds():
+    lines = [
+        ["take.wav"],
+        ["--root", "C4", "--scale", "Minor", "--tuning", "just", "--spelling", "sharps", "take.flac"],
+        ["--raw", "--root", "60", "take.aiff"],
+        ["--help"],
+        ["--root", "F#3", "x.ogg"],
+        ["--root", "Bb-1", "--scale", "Harmonic Minor", "y.wav"],
+        ["--loud", "a.wav"],
+        ["a.wav", "b.wav"],
+    ]
+    return {"line-%d" % i: "\0".join(args).encode() for i, args in enumerate(lines)}
+
+
+def write(directory, seeds):
+    os.makedirs(directory, exist_ok=True)
+    for name, data in seeds.items():
+        safe = "".join(c if c.isalnum() or c in "-_." else "_" for c in name)
+        with open(os.path.join(directory, safe), "wb") as f:
+            f.write(data)
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    out = sys.argv[1]
+    write(os.path.join(out, "state"), state_seeds())
+    write(os.path.join(out, "analysis"), analysis_seeds())
+    write(os.path.join(out, "arguments"), argument_seeds())
+
+
+if __name__ == "__main__":
+    main()

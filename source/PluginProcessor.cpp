@@ -153,6 +153,20 @@ bool isNestingWithin (const char* text, size_t size, int limit) noexcept
     }
     return true;
 }
+/** Whether the text of a state block, as the framework's reader will take it (after the magic
+    number and the length field, cut to the shorter of the two), is valid UTF-8. Its decoder
+    trusts a lead byte's promise of continuation bytes and reads past the end of the text when a
+    damaged block breaks that promise. */
+bool isStateTextValidUtf8 (const void* data, int sizeInBytes) noexcept
+{
+    if (sizeInBytes <= 8)
+        return true; // the reader takes no text at all
+    const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
+    if (length <= 0)
+        return true;
+    return juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + 8,
+                                                  std::min (sizeInBytes - 8, length));
+}
 } // namespace
 
 //==============================================================================
@@ -462,7 +476,8 @@ void CorvanepluginAudioProcessor::setStateInformation (const void* data, int siz
 {
     if (data == nullptr || sizeInBytes <= 0)
         return;
-    if (! isNestingWithin (static_cast<const char*> (data), static_cast<size_t> (sizeInBytes), deepestStateNesting))
+    if (! isNestingWithin (static_cast<const char*> (data), static_cast<size_t> (sizeInBytes), deepestStateNesting) ||
+        ! isStateTextValidUtf8 (data, sizeInBytes))
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);

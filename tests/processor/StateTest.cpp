@@ -158,6 +158,11 @@ TEST (State, UnrecognisedBlocksChangeNothing)
         { "text starting with a zero", stateBlock (std::string ("\0<CorvaneState/>", 16)) },
         { "another root tag", stateBlock (R"(<OtherState latchedRootNote="50"/>)") },
         { "raw XML without the header", juce::MemoryBlock (defaultDocument.data(), defaultDocument.size()) },
+        // Malformed UTF-8 made the framework's decoder read past the text (found by fuzzing).
+        { "bytes that are never UTF-8", stateBlock (std::string (defaultDocument).insert (60, "\xff\xff\xff")) },
+        { "a sequence cut off by the end", stateBlock (defaultDocument.substr (0, 200) + "\xf0\x9f") },
+        { "a sequence cut off by the length field",
+          stateBlock (defaultDocument + "\xe2\x82\xac", static_cast<juce::int32> (defaultDocument.size() + 2)) },
     };
 
     for (const auto& c : cases)

@@ -124,3 +124,7 @@ target_include_directories(corvane_soak PRIVATE
 target_compile_definitions(corvane_soak PRIVATE $<TARGET_PROPERTY:Corvane,COMPILE_DEFINITIONS>)
 target_compile_options(corvane_soak PRIVATE ${CORVANE_WARNING_FLAGS})
 target_link_libraries(corvane_soak PRIVATE Corvane GTest::gtest X11::X11)
+
+# Where Mesa's DRI drivers live, for the test runner of the sanitizer builds.
+set_source_files_properties(tests/JuceTestMain.cpp PROPERTIES
+    COMPILE_DEFINITIONS "CORVANE_DRI_DIR=\"/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/dri\"")

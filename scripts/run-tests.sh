@@ -9,4 +9,7 @@ source "$here/xvfb.sh"
 start_xvfb
 trap stop_xvfb EXIT
 
+# Under make test-asan: leaks inside third-party code that are not ours to fix.
+export LSAN_OPTIONS="suppressions=$here/../tests/sanitizers/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 ctest --test-dir "$build_dir" --output-on-failure --timeout 180 -j "$(nproc)"

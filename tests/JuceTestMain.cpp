@@ -6,6 +6,8 @@
 
 #include <X11/Xlib.h>
 
+#include <dlfcn.h>
+
 namespace
 {
 // What a host does before it loads plug-ins: Xlib must be thread-safe (the OpenGL thread talks
@@ -21,10 +23,24 @@ void prepareXlibAsAHostWould()
     XInitThreads();
     XSetErrorHandler (ignoreXError);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Mesa unloads its OpenGL driver when the last context closes. LeakSanitizer looks at exit,
+// and would then take what the driver's own globals still point to for leaks. Loaded here for
+// good, the driver keeps its globals, and a leak report means a real leak.
+void keepTheOpenGLDriverLoaded()
+{
+    for (const auto* library : { "libGLX_mesa.so.0", CORVANE_DRI_DIR "/swrast_dri.so" })
+        dlopen (library, RTLD_NOW | RTLD_NODELETE);
+}
+#else
+void keepTheOpenGLDriverLoaded() {}
+#endif
 } // namespace
 
 int main (int argc, char** argv)
 {
+    keepTheOpenGLDriverLoaded();
     prepareXlibAsAHostWould();
     juce::ScopedJuceInitialiser_GUI juce;
     ::testing::InitGoogleTest (&argc, argv);

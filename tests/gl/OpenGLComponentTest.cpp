@@ -466,3 +466,19 @@ TEST (PlotSwitches, DrawNothingStillSpinsEveryFrame)
     const auto image = screen.capture();
     EXPECT_TRUE (colourNear (image, plotWidth / 2, plotHeight / 2, clearColour, 0));
 }
+
+// Two instances with their windows open, as in a host's session: both plots render, and both
+// close again, over and over.
+TEST (PlotRendering, TwoPlotsOnScreenAtOnceComeAndGo)
+{
+    for (int round = 0; round < 30; ++round)
+    {
+        SCOPED_TRACE (round);
+        PlotOnScreen high (78);
+        PlotOnScreen low (36);
+        const auto highImage = high.capture();
+        const auto lowImage = low.capture();
+        EXPECT_TRUE (colourNear (highImage, 2, 3, undetectableColour));
+        EXPECT_TRUE (colourNear (lowImage, 2, plotHeight - 3, undetectableColour));
+    }
+}

@@ -19,8 +19,14 @@ gtest_discover_tests(corvane_theory_tests DISCOVERY_MODE PRE_TEST)
 # Suites that open windows share the test's one X server; they take turns on it, since JUCE's
 # X11 layer has been seen to crash when two processes create and destroy GL windows on one
 # server at the same moment.
+# Suites marked OPENGL render with OpenGL and carry the ctest label "opengl".
 function(corvane_add_plugin_test name)
-    add_executable(${name} ${ARGN} tests/JuceTestMain.cpp)
+    cmake_parse_arguments(PARSE_ARGV 1 TEST "OPENGL" "" "")
+    set(labels "")
+    if(TEST_OPENGL)
+        set(labels opengl)
+    endif()
+    add_executable(${name} ${TEST_UNPARSED_ARGUMENTS} tests/JuceTestMain.cpp)
     target_include_directories(${name} PRIVATE
         "${CMAKE_CURRENT_SOURCE_DIR}/source"
         "${CMAKE_CURRENT_SOURCE_DIR}/tests"
@@ -28,7 +34,8 @@ function(corvane_add_plugin_test name)
     target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:Corvane,COMPILE_DEFINITIONS>)
     target_compile_options(${name} PRIVATE ${CORVANE_WARNING_FLAGS})
     target_link_libraries(${name} PRIVATE Corvane GTest::gtest X11::X11)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES RESOURCE_LOCK x_server)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+        PROPERTIES RESOURCE_LOCK x_server LABELS "${labels}")
 endfunction()
 
 corvane_add_plugin_test(corvane_processor_tests
@@ -98,19 +105,19 @@ target_compile_definitions(corvane_analyze_tool_tests PRIVATE CORVANE_ANALYZE_BI
 add_dependencies(corvane_analyze_tool_tests corvane-analyze)
 
 # Real OpenGL in a window on the test's X server.
-corvane_add_plugin_test(corvane_gl_tests tests/gl/OpenGLComponentTest.cpp)
+corvane_add_plugin_test(corvane_gl_tests OPENGL tests/gl/OpenGLComponentTest.cpp)
 
 add_executable(corvane_presentation_tests tests/presentation/LayoutTest.cpp)
 target_link_libraries(corvane_presentation_tests PRIVATE corvane_core GTest::gtest_main)
 target_compile_options(corvane_presentation_tests PRIVATE ${CORVANE_WARNING_FLAGS})
 gtest_discover_tests(corvane_presentation_tests DISCOVERY_MODE PRE_TEST)
 
-corvane_add_plugin_test(corvane_editor_tests
+corvane_add_plugin_test(corvane_editor_tests OPENGL
     tests/editor/EditorTest.cpp
     tests/editor/ControlsTest.cpp)
 
 # The built standalone app, end to end.
-corvane_add_plugin_test(corvane_e2e_tests tests/e2e/StandaloneScreenshotTest.cpp)
+corvane_add_plugin_test(corvane_e2e_tests OPENGL tests/e2e/StandaloneScreenshotTest.cpp)
 target_compile_definitions(corvane_e2e_tests PRIVATE
     CORVANE_STANDALONE_APP="$<TARGET_GENEX_EVAL:Corvane_Standalone,$<TARGET_PROPERTY:Corvane_Standalone,JUCE_PLUGIN_ARTEFACT_FILE>>")
 add_dependencies(corvane_e2e_tests Corvane_Standalone)

@@ -9,7 +9,18 @@ source "$here/xvfb.sh"
 start_xvfb
 trap stop_xvfb EXIT
 
-# Under make test-asan: leaks inside third-party code that are not ours to fix.
+# Under make test-asan and make test-tsan: reports inside third-party code that are not ours
+# to fix, each with its reason in the file.
 export LSAN_OPTIONS="suppressions=$here/../tests/sanitizers/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export TSAN_OPTIONS="suppressions=$here/../tests/sanitizers/tsan.supp:second_deadlock_stack=1${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
 
-ctest --test-dir "$build_dir" --output-on-failure --timeout 180 -j "$(nproc)"
+# ThreadSanitizer cannot follow Mesa's software OpenGL driver (not built with it), so under
+# make test-tsan the suites that render with OpenGL are left out, and so is its deadlock
+# detector, whose fixed table overflows with many plug-in instances' locks.
+selection=()
+if grep -q '^CORVANE_SANITIZE:STRING=thread$' "$build_dir/CMakeCache.txt" 2>/dev/null; then
+    selection=(-LE opengl -E 'HostValidation.EditorOpensAndClosesWhileAudioRuns|HostedPlugin.NeverReadsTheScreenshotSwitch')
+    export TSAN_OPTIONS="detect_deadlocks=0:$TSAN_OPTIONS"
+fi
+
+ctest --test-dir "$build_dir" --output-on-failure --timeout 180 -j "$(nproc)" "${selection[@]}"

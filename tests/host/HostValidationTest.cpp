@@ -177,10 +177,12 @@ TEST (HostValidation, StateAndAutomationFromAnotherThreadWhileAudioRuns)
         });
 
     std::vector<juce::MemoryBlock> saved;
-    const auto end = juce::Time::getMillisecondCounter() + 3000;
+    // At least three seconds and a hundred restores, whichever takes longer (sanitizer builds
+    // run several times slower).
+    const auto start = juce::Time::getMillisecondCounter();
     juce::Random random (5);
     int restores = 0;
-    while (juce::Time::getMillisecondCounter() < end)
+    while (juce::Time::getMillisecondCounter() - start < 3000 || restores <= 100)
     {
         saved.push_back (saveState (*plugin));
         restoreState (*plugin, saved[static_cast<size_t> (random.nextInt (static_cast<int> (saved.size())))]);

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdio>
 #include <dirent.h>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -84,6 +85,45 @@ private:
     }
 };
 
+/** A host's audio thread: runs blocks of the given lengths until stopped, and notes whether
+    every block passed through unchanged. */
+class PlaybackThread
+{
+public:
+    PlaybackThread (juce::AudioProcessor& plugin, std::function<int (int block)> blockLength, int pauseMs = 0)
+        : thread (
+              [this, &plugin, blockLength, pauseMs]
+              {
+                  BlockRunner runner;
+                  while (! stopping)
+                  {
+                      if (! runner.runBlock (plugin, blockLength (blocks)))
+                          passedThrough = false;
+                      ++blocks;
+                      if (pauseMs > 0)
+                          std::this_thread::sleep_for (std::chrono::milliseconds (pauseMs));
+                  }
+              })
+    {
+    }
+
+    ~PlaybackThread() { stop(); }
+
+    void stop()
+    {
+        stopping = true;
+        if (thread.joinable())
+            thread.join();
+    }
+
+    std::atomic<int> blocks { 0 };
+    std::atomic<bool> passedThrough { true };
+
+private:
+    std::atomic<bool> stopping { false };
+    std::thread thread;
+};
+
 juce::MemoryBlock saveState (juce::AudioProcessor& plugin)
 {
     juce::MemoryBlock block;
@@ -144,30 +184,19 @@ TEST (HostValidation, StateAndAutomationFromAnotherThreadWhileAudioRuns)
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (48000.0, 256); // blocks of 64 to 224 samples below
 
-    std::atomic<bool> stop { false }, passedThrough { true };
-    std::atomic<int> blocks { 0 };
-    std::thread audio (
-        [&]
-        {
-            BlockRunner runner;
-            while (! stop)
-            {
-                if (! runner.runBlock (*plugin, 64 + (blocks % 5) * 40))
-                    passedThrough = false;
-                ++blocks;
-            }
-        });
+    PlaybackThread audio (*plugin, [] (int block) { return 64 + (block % 5) * 40; });
 
     // The message thread saves and restores while the test thread automates every parameter;
     // each restore puts back a state saved earlier in the run.
     auto& parameters = plugin->getParameters();
     ASSERT_GE (parameters.size(), 4);
+    std::atomic<bool> stopAutomation { false };
     std::atomic<int> automationSteps { 0 };
     std::thread automation (
         [&]
         {
             juce::Random random (3);
-            while (! stop)
+            while (! stopAutomation)
             {
                 for (int p = 0; p < 4; ++p)
                     parameters[p]->setValueNotifyingHost (random.nextFloat());
@@ -189,14 +218,14 @@ TEST (HostValidation, StateAndAutomationFromAnotherThreadWhileAudioRuns)
         ++restores;
         testing_support::pumpMessagesFor (1);
     }
-    stop = true;
+    stopAutomation = true;
     automation.join();
-    audio.join();
+    audio.stop();
 
     std::printf ("%d blocks processed while %d states were saved and restored and %d rounds of automation ran\n",
-                 blocks.load(), restores, automationSteps.load());
-    EXPECT_TRUE (passedThrough.load());
-    EXPECT_GT (blocks.load(), 1000);
+                 audio.blocks.load(), restores, automationSteps.load());
+    EXPECT_TRUE (audio.passedThrough.load());
+    EXPECT_GT (audio.blocks.load(), 1000);
     EXPECT_GT (automationSteps.load(), 1000);
     EXPECT_GT (restores, 100);
 
@@ -272,20 +301,8 @@ TEST (HostValidation, EditorOpensAndClosesWhileAudioRuns)
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (48000.0, 256);
 
-    std::atomic<bool> stop { false }, passedThrough { true };
-    std::atomic<int> blocks { 0 };
-    std::thread audio (
-        [&]
-        {
-            BlockRunner runner;
-            while (! stop)
-            {
-                if (! runner.runBlock (*plugin, 256))
-                    passedThrough = false;
-                ++blocks;
-                std::this_thread::sleep_for (std::chrono::milliseconds (2));
-            }
-        });
+    PlaybackThread audio (
+        *plugin, [] (int) { return 256; }, 2);
 
     constexpr int openings = 15;
     for (int i = 0; i < openings; ++i)
@@ -299,12 +316,10 @@ TEST (HostValidation, EditorOpensAndClosesWhileAudioRuns)
         editor = nullptr;
         testing_support::pumpMessagesFor (5);
     }
-    const auto blocksWhileEditing = blocks.load();
-    stop = true;
-    audio.join();
+    audio.stop();
 
-    EXPECT_TRUE (passedThrough.load());
-    EXPECT_GT (blocksWhileEditing, openings * 10) << "audio kept running";
+    EXPECT_TRUE (audio.passedThrough.load());
+    EXPECT_GT (audio.blocks.load(), openings * 10) << "audio kept running";
 }
 
 TEST (HostValidation, StateSavedInOneInstanceRestoresInAnotherByteForByte)

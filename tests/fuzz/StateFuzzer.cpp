@@ -1,6 +1,7 @@
 // Any bytes a host could hand setStateInformation: a saved project from another version, a
 // damaged file, or plain garbage. A restore must leave every setting within its range, and
-// whatever state it leaves must save and restore again into a second instance unchanged.
+// whatever state it leaves must save and restore into a second instance with the same
+// settings.
 #include "PluginProcessor.h"
 
 #include "GuiTestSupport.h"
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -47,6 +49,16 @@ void requireSettingsInRange (CorvanepluginAudioProcessor& processor)
     require (processor.windowSize.load() == 0 || processor.windowSize.load() == 1);
     require (processor.audioInputSource.load() == 0 || processor.audioInputSource.load() == 1);
 }
+/** Everything a restore puts in force at once, to compare two instances by. */
+std::vector<int> settingsOf (CorvanepluginAudioProcessor& processor)
+{
+    std::vector<int> settings;
+    for (auto* parameter : processor.getParameters())
+        settings.push_back (dynamic_cast<juce::AudioParameterChoice*> (parameter)->getIndex());
+    settings.push_back (processor.windowSize.load());
+    settings.push_back (processor.audioInputSource.load());
+    return settings;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -66,7 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto saved = save (restored);
     copy.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
     requireSettingsInRange (copy);
-    require (save (copy) == saved);
+    require (settingsOf (copy) == settingsOf (restored));
+
+    // A save writes the latched root; a restored root waits for the next block (and a save
+    // before it still writes the previous root), so the copy's request must be the latched one.
+    require (copy.rootNoteRequest.load() == restored.latchedRootNote.load());
 
     // Parameter changes post messages; deliver them, as a host's message loop would.
     while (juce::detail::dispatchNextMessageOnSystemQueue (true))

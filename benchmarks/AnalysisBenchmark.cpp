@@ -1,8 +1,6 @@
 // One analysis frame as the analysis thread runs it (measurements, detector, tracking,
 // publication), and the readers of what it publishes.
-#include "analysis/FrameMeasurements.h"
-#include "analysis/PitchDetector.h"
-#include "analysis/PitchTracker.h"
+#include "analysis/FrameAnalyser.h"
 #include "analysis/SequencedRecord.h"
 #include "presentation/Layout.h"
 
@@ -22,19 +20,18 @@ void wholeFrameAnalysis (benchmark::State& state)
         frame[i] =
             static_cast<float> (0.4 * std::sin (2.0 * 3.141592653589793 * 330.0 * static_cast<double> (i) / 48000.0));
 
-    corvane::PitchDetector detector;
-    corvane::PitchTracker tracker;
+    corvane::FrameAnalyser analyser;
+    corvane::FrameAnalyser::Settings settings;
+    settings.sampleRate = 48000.0;
     corvane::SequencedRecord<corvane::PitchReading> reading;
     corvane::SequencedRecord<corvane::PitchHistory> history;
     for (auto _ : state)
     {
-        corvane::PitchTracker::Frame inputs;
-        inputs.level = corvane::measureLevel (frame.data());
-        inputs.detectedHz = detector.detect (frame.data(), 48000.0);
-        benchmark::DoNotOptimize (corvane::inputLevelOf (corvane::frameEnergy (frame.data())));
-        inputs.sampleRate = 48000.0;
-        reading.store (tracker.track (inputs));
-        history.store (tracker.history());
+        analyser.gather (frame.data(), static_cast<int> (frame.size()));
+        const auto result = analyser.analyse (settings);
+        benchmark::DoNotOptimize (result.inputLevel);
+        reading.store (result.reading);
+        history.store (analyser.history());
     }
 }
 

@@ -1,8 +1,10 @@
 // The plot renderer's CPU time per frame under Xvfb with Mesa's llvmpipe: with the layout
 // unchanged (one textured quad and a few small vertex lists), and with a layout change every
-// frame (the line list rebuilt and the plot image repainted and uploaded).
+// frame (the line list rebuilt and the plot image repainted and uploaded); and the painting of
+// the plot image alone, in software, without a processor or an OpenGL context.
 #include "GuiTestSupport.h"
 #include "OpenGLComponent.h"
+#include "PlotImagePainter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,6 +41,19 @@ void renderFrame (benchmark::State& state)
     }
     plot.removeFromDesktop();
 }
+
+void paintPlotImage (benchmark::State& state)
+{
+    const corvane::LayoutKey key {
+        60,     corvane::TuningSystem::just, corvane::Scale::chromatic, corvane::DisplayRange::twoOctaves, 622.0f,
+        532.0f, corvane::normalPlotMetrics
+    };
+    const auto lines = corvane::buildTuningLines (key);
+    const PlotImagePainter::Content content { lines, key.metrics, key.width, corvane::NoteSpelling::flats, key.scale };
+    for (auto _ : state)
+        benchmark::DoNotOptimize (PlotImagePainter::render (content, 622, 532, 1.0f));
+}
 } // namespace
 
+BENCHMARK (paintPlotImage);
 BENCHMARK (renderFrame)->ArgName ("layoutChange")->Arg (0)->Arg (1)->UseManualTime()->Iterations (200);

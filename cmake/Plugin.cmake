@@ -3,7 +3,7 @@
 juce_add_plugin(Corvane
     PRODUCT_NAME "Corvane"
     PLUGIN_NAME "Corvane"
-    VERSION 1.2.0
+    VERSION ${PROJECT_VERSION}
     COMPANY_NAME "Corvane"
     COMPANY_COPYRIGHT "Copyright 2026 Corvane"
     PLUGIN_MANUFACTURER_CODE Cvne
@@ -21,6 +21,7 @@ juce_add_plugin(Corvane
 set(CORVANE_PLUGIN_SOURCES
     source/PluginProcessor.cpp
     source/PluginEditor.cpp
+    source/DeveloperSwitches.cpp
     source/CorvaneLookAndFeel.cpp
     source/RadioButtons.cpp
     source/ChoiceButtons.cpp
@@ -29,6 +30,8 @@ set(CORVANE_PLUGIN_SOURCES
     source/NoteSpellingToggle.cpp
     source/InputLevelLed.cpp
     source/OpenGLComponent.cpp
+    source/PlotImagePainter.cpp
+    source/FrameCapture.cpp
     source/ScreenshotRun.cpp
 )
 target_sources(Corvane PRIVATE ${CORVANE_PLUGIN_SOURCES})

@@ -42,7 +42,8 @@ corvane_add_plugin_test(corvane_processor_tests
     tests/processor/ProcessorBasicsTest.cpp
     tests/processor/RootNoteTest.cpp
     tests/processor/CaptureTest.cpp
-    tests/processor/StateTest.cpp)
+    tests/processor/StateTest.cpp
+    tests/processor/DeveloperSwitchesTest.cpp)
 
 # Replaces the C library's allocator and lock entry points to watch the audio thread, so it
 # gets an executable of its own. The sanitizers own those entry points themselves, so this
@@ -88,6 +89,7 @@ gtest_discover_tests(corvane_host_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOU
 
 add_executable(corvane_tracking_tests
     tests/analysis/PitchTrackerTest.cpp
+    tests/analysis/FrameAnalyserTest.cpp
     tests/analysis/SequencedRecordTest.cpp
     tests/analysis/ChannelChoiceTest.cpp)
 target_link_libraries(corvane_tracking_tests PRIVATE corvane_core GTest::gtest_main Threads::Threads)
@@ -135,3 +137,6 @@ target_link_libraries(corvane_soak PRIVATE Corvane GTest::gtest X11::X11)
 # Where Mesa's DRI drivers live, for the test runner of the sanitizer builds.
 set_source_files_properties(tests/JuceTestMain.cpp PROPERTIES
     COMPILE_DEFINITIONS "CORVANE_DRI_DIR=\"/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/dri\"")
+
+# The plot's still layer, painted in software without a window.
+corvane_add_plugin_test(corvane_painting_tests tests/painting/PlotImagePainterTest.cpp)

@@ -1,8 +1,10 @@
 #include "CorvaneLookAndFeel.h"
 
+#include "presentation/Palette.h"
+
 namespace
 {
-using Palette = CorvaneLookAndFeel::Palette;
+namespace palette = corvane::palette;
 
 constexpr float controlFontHeight = 13.0f;
 constexpr float smallFontHeight = 11.0f;
@@ -48,21 +50,21 @@ juce::Rectangle<float> insetByHalfPixel (float width, float height)
 
 CorvaneLookAndFeel::CorvaneLookAndFeel()
 {
-    setColour (juce::ResizableWindow::backgroundColourId, juce::Colour (Palette::background));
-    setColour (juce::ComboBox::backgroundColourId, juce::Colour (Palette::surface));
-    setColour (juce::ComboBox::textColourId, juce::Colour (Palette::accent));
-    setColour (juce::ComboBox::outlineColourId, juce::Colour (Palette::outline));
-    setColour (juce::ComboBox::arrowColourId, juce::Colour (Palette::mutedText));
-    setColour (juce::ComboBox::focusedOutlineColourId, juce::Colour (Palette::accent));
-    setColour (juce::PopupMenu::backgroundColourId, juce::Colour (Palette::surface));
-    setColour (juce::PopupMenu::textColourId, juce::Colour (Palette::lightText));
-    setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (Palette::accentHighlight));
-    setColour (juce::PopupMenu::highlightedTextColourId, juce::Colour (Palette::lightText));
-    setColour (juce::TextButton::buttonColourId, juce::Colour (Palette::surface));
-    setColour (juce::TextButton::buttonOnColourId, juce::Colour (Palette::accentOn));
-    setColour (juce::TextButton::textColourOffId, juce::Colour (Palette::mutedText));
-    setColour (juce::TextButton::textColourOnId, juce::Colour (Palette::accent));
-    setColour (juce::Label::textColourId, juce::Colour (Palette::lightText));
+    setColour (juce::ResizableWindow::backgroundColourId, juce::Colour (palette::background));
+    setColour (juce::ComboBox::backgroundColourId, juce::Colour (palette::surface));
+    setColour (juce::ComboBox::textColourId, juce::Colour (palette::accent));
+    setColour (juce::ComboBox::outlineColourId, juce::Colour (palette::outline));
+    setColour (juce::ComboBox::arrowColourId, juce::Colour (palette::mutedText));
+    setColour (juce::ComboBox::focusedOutlineColourId, juce::Colour (palette::accent));
+    setColour (juce::PopupMenu::backgroundColourId, juce::Colour (palette::surface));
+    setColour (juce::PopupMenu::textColourId, juce::Colour (palette::lightText));
+    setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (palette::accentHighlight));
+    setColour (juce::PopupMenu::highlightedTextColourId, juce::Colour (palette::lightText));
+    setColour (juce::TextButton::buttonColourId, juce::Colour (palette::surface));
+    setColour (juce::TextButton::buttonOnColourId, juce::Colour (palette::accentOn));
+    setColour (juce::TextButton::textColourOffId, juce::Colour (palette::mutedText));
+    setColour (juce::TextButton::textColourOnId, juce::Colour (palette::accent));
+    setColour (juce::Label::textColourId, juce::Colour (palette::lightText));
 }
 
 CorvaneLookAndFeel::~CorvaneLookAndFeel() = default;
@@ -72,7 +74,7 @@ void CorvaneLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& 
                                                bool shouldDrawButtonAsDown)
 {
     const auto radio = isInRadioGroup (button);
-    const auto base = radio ? backgroundColour : juce::Colour (Palette::plainButton);
+    const auto base = radio ? backgroundColour : juce::Colour (palette::plainButton);
     const auto area =
         insetByHalfPixel (static_cast<float> (button.getWidth()), static_cast<float> (button.getHeight()));
 
@@ -81,7 +83,7 @@ void CorvaneLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& 
 
     if (radio)
     {
-        g.setColour (juce::Colour (Palette::outline));
+        g.setColour (juce::Colour (palette::outline));
         g.drawRoundedRectangle (area, cornerSize, 1.0f);
     }
 }
@@ -103,7 +105,7 @@ void CorvaneLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& bu
     }
     else
     {
-        g.setColour (juce::Colour (Palette::lightText).withMultipliedAlpha (enabledFactor (button)));
+        g.setColour (juce::Colour (palette::lightText).withMultipliedAlpha (enabledFactor (button)));
         g.drawText (button.getButtonText(), juce::Rectangle<int> (0, 0, width, height), juce::Justification::centred,
                     true);
     }
@@ -121,20 +123,20 @@ void CorvaneLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton
     const auto labelArea =
         juce::Rectangle<float> (0.0f, 0.0f, std::max (width - switchArea - 8.0f, 0.0f), height).toNearestInt();
     g.setFont (plainFont (controlFontHeight));
-    g.setColour (juce::Colour (Palette::toggleText).withMultipliedAlpha (factor));
+    g.setColour (juce::Colour (palette::toggleText).withMultipliedAlpha (factor));
     g.drawText (button.getButtonText(), labelArea, juce::Justification::centredLeft, true);
 
     const auto x = (width - switchArea) + (switchArea - switchWidth) / 2.0f;
     const auto y = (height - switchHeight) / 2.0f;
-    const auto trackColour = juce::Colour (on ? Palette::accentOn : Palette::surface);
+    const auto trackColour = juce::Colour (on ? palette::accentOn : palette::surface);
     g.setColour (withInteraction (trackColour, shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown)
                      .withMultipliedAlpha (factor));
     g.fillRoundedRectangle (x, y, switchWidth, switchHeight, 9.0f);
 
-    g.setColour (juce::Colour (Palette::outline).withMultipliedAlpha (factor));
+    g.setColour (juce::Colour (palette::outline).withMultipliedAlpha (factor));
     g.drawRoundedRectangle (x + 0.5f, y + 0.5f, switchWidth - 1.0f, switchHeight - 1.0f, 9.0f, 1.0f);
 
-    g.setColour (juce::Colour (on ? Palette::accent : Palette::mutedText).withMultipliedAlpha (factor));
+    g.setColour (juce::Colour (on ? palette::accent : palette::mutedText).withMultipliedAlpha (factor));
     g.fillEllipse (x + (on ? 18.5f : 2.5f), y + 2.5f, 13.0f, 13.0f);
 }
 
@@ -170,13 +172,13 @@ void CorvaneLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label&
 void CorvaneLookAndFeel::styleHeading (juce::Label& label, const juce::String& text)
 {
     label.setFont (boldFont (smallFontHeight));
-    label.setColour (juce::Label::textColourId, juce::Colour (Palette::mutedText));
+    label.setColour (juce::Label::textColourId, juce::Colour (palette::mutedText));
     label.setText (text.toUpperCase(), juce::dontSendNotification);
 }
 
 void CorvaneLookAndFeel::styleFooter (juce::Label& label, const juce::String& text)
 {
     label.setFont (plainFont (smallFontHeight));
-    label.setColour (juce::Label::textColourId, juce::Colour (Palette::mutedText));
+    label.setColour (juce::Label::textColourId, juce::Colour (palette::mutedText));
     label.setText (text, juce::dontSendNotification);
 }

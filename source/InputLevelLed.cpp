@@ -1,18 +1,22 @@
 #include "InputLevelLed.h"
 
+#include "presentation/Palette.h"
+
 namespace
 {
+namespace palette = corvane::palette;
+
 struct Light
 {
     const char* text;
-    juce::uint32 lit;
-    juce::uint32 unlit; // the same hue at about 22 %
+    palette::Argb lit;
+    palette::Argb unlit; // the same hue at about 22 %
 };
 
 constexpr Light lights[] = {
-    { "none", 0xffe55960, 0x38e55960 },
-    { "too quiet", 0xffffbb24, 0x38ffbb24 },
-    { "present", 0xff63d698, 0x3863d698 },
+    { "none", palette::signalNone, palette::withAlpha (palette::signalNone, palette::unlitLightAlpha) },
+    { "too quiet", palette::signalTooQuiet, palette::withAlpha (palette::signalTooQuiet, palette::unlitLightAlpha) },
+    { "present", palette::signalPresent, palette::withAlpha (palette::signalPresent, palette::unlitLightAlpha) },
 };
 
 constexpr float lightDiameter = 10.0f;
@@ -58,7 +62,7 @@ void InputLevelLed::paint (juce::Graphics& g)
     const auto textWidth = width - lightsArea;
 
     g.setFont (juce::Font (juce::FontOptions (13.0f)));
-    g.setColour (juce::Colour (0xffc2c9d6));
+    g.setColour (juce::Colour (palette::toggleText));
     g.drawText ("Signal", juce::Rectangle<float> (0.0f, 0.0f, std::max (0.0f, textWidth - 8.0f), height),
                 juce::Justification::centredLeft, true);
 

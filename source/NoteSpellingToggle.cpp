@@ -1,5 +1,7 @@
 #include "NoteSpellingToggle.h"
 
+#include "presentation/Palette.h"
+
 #include <cmath>
 
 namespace
@@ -34,10 +36,10 @@ void NoteSpellingToggle::paintButton (juce::Graphics& g, bool shouldDrawButtonAs
 
     const auto width = static_cast<float> (getWidth());
     const auto height = static_cast<float> (getHeight());
-    g.setColour (juce::Colour (0xff474e5b));
+    g.setColour (juce::Colour (corvane::palette::outline));
     g.drawRoundedRectangle (0.5f, 0.5f, std::max (0.0f, width - 1.0f), std::max (0.0f, height - 1.0f), 3.0f, 1.0f);
 
-    g.setColour (juce::Colour (0xff95deff));
+    g.setColour (juce::Colour (corvane::palette::accent));
     g.setFont (juce::Font (juce::FontOptions (17.0f)));
     const auto sign = juce::String::charToString (spelling == corvane::NoteSpelling::sharps ? sharpSign : flatSign);
     g.drawText (sign, juce::Rectangle<float> (0.0f, 0.0f, width, height), juce::Justification::centred, false);

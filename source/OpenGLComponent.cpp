@@ -1,10 +1,13 @@
 #include "OpenGLComponent.h"
 
+#include "DeveloperSwitches.h"
+#include "PlotImagePainter.h"
+#include "presentation/Palette.h"
+#include "presentation/StagedDemonstration.h"
 #include "theory/ChoiceIndex.h"
 #include "theory/NoteNames.h"
 
 #include <cmath>
-#include <cstdlib>
 
 using namespace juce::gl;
 
@@ -78,25 +81,15 @@ void main()
 }
 )";
 
-struct Rgb
-{
-    float r, g, b;
-};
+namespace palette = corvane::palette;
+using Rgb = palette::Rgb;
 
-constexpr Rgb clearColour { 0.15686275f, 0.17647059f, 0.20784314f };
-constexpr Rgb undetectableColour { 0.10980392f, 0.12352941f, 0.14549020f };
-constexpr Rgb historyColour { 0.21568628f, 0.42745098f, 0.49803922f };
-constexpr Rgb markerColour { 1.0f, 0.94666666f, 0.82823533f };
-constexpr Rgb clippingMarkerColour { 0.89803922f, 0.34901961f, 0.37647060f };
-constexpr Rgb accentColour { 1.0f, 0.73333335f, 0.14117648f };
-
-const juce::Colour rootLineColour (0xff95deff);
-const juce::Colour lineColour (0xff4f5664);
-const juce::Colour labelColour (0xff768093);
+constexpr Rgb clearColour = palette::rgbOf (palette::plotClear);
+constexpr Rgb historyColour = palette::rgbOf (palette::historyWash);
+constexpr Rgb clippingMarkerColour = palette::rgbOf (palette::clippingMarker);
+constexpr Rgb inTuneColour = palette::rgbOf (palette::inTune);
 
 constexpr float historyWashAlpha = 0.3f;
-constexpr int scheduledCaptureFrame = 239; // the 240th frame, counting from 0
-constexpr float equalMajorThird = 1.2599211f;
 
 // The textured quad covering the plot; v runs bottom-up because the upload flips the rows.
 void fillQuadVertices (float (&quad)[24], float width, float height)
@@ -143,12 +136,6 @@ std::unique_ptr<juce::OpenGLShaderProgram::Uniform> makeUniform (const juce::Ope
 {
     return std::make_unique<juce::OpenGLShaderProgram::Uniform> (program, name);
 }
-
-int readIntegerSwitch (const char* name)
-{
-    const auto* text = std::getenv (name);
-    return text != nullptr ? std::atoi (text) : 0;
-}
 } // namespace
 
 //==============================================================================
@@ -188,16 +175,8 @@ OpenGLComponent::~OpenGLComponent()
 
 void OpenGLComponent::readSwitches()
 {
-    multisamplingLevel = std::max (0, readIntegerSwitch ("CORVANE_MULTISAMPLING"));
-    drawNothing = readIntegerSwitch ("CORVANE_PROFILE_DRAW_NOTHING") > 0;
-
-    if (const auto* path = std::getenv ("CORVANE_CAPTURE_OUT"))
-        capturePath = juce::String (juce::CharPointer_UTF8 (path));
-    captureDoneFlag = capturePath.isEmpty();
-
-    // A relative path is taken from the working directory, and "~" means the home directory.
-    if (capturePath.isNotEmpty())
-        captureFile = juce::File::getCurrentWorkingDirectory().getChildFile (capturePath);
+    multisamplingLevel = std::max (0, DeveloperSwitches::integer (DeveloperSwitches::multisampling));
+    drawNothing = DeveloperSwitches::flag (DeveloperSwitches::profileDrawNothing);
 }
 
 void OpenGLComponent::paint (juce::Graphics&) {}
@@ -217,31 +196,17 @@ void OpenGLComponent::setPlotMetrics (const corvane::PlotMetrics& metrics) noexc
 
 void OpenGLComponent::requestCapture() noexcept
 {
-    captureDoneFlag.store (false);
-    captureRequested.store (true);
+    capture.request();
 }
 
 bool OpenGLComponent::captureDone() const noexcept
 {
-    return captureDoneFlag.load (std::memory_order_acquire);
+    return capture.isDone();
 }
 
 juce::Image OpenGLComponent::capturedImage() const
 {
-    return lastCapture;
-}
-
-corvane::PitchReading OpenGLComponent::stagedReading (int rootNote, corvane::TuningSystem tuning,
-                                                      corvane::Scale scale) noexcept
-{
-    corvane::PitchReading reading;
-    reading.rootNote = rootNote;
-    reading.tuningSystem = tuning;
-    reading.scale = scale;
-    const auto ratio = tuning == corvane::TuningSystem::just ? 1.25f : equalMajorThird;
-    reading.frequencyHz = corvane::rootFrequency (rootNote) * ratio;
-    reading.nearestNote = corvane::NearestNote { rootNote + 4, 0.0f, 4 };
-    return reading;
+    return capture.image();
 }
 
 //==============================================================================
@@ -330,8 +295,8 @@ void OpenGLComponent::renderOpenGL()
 
         // The screenshot run stages its own display; otherwise the live records are shown.
         const auto override = processor.displayOverride.load (std::memory_order_acquire);
-        const auto reading =
-            override == 2 ? stagedReading (inputs.rootNote, inputs.tuning, inputs.scale) : processor.latestReading();
+        const auto reading = override == 2 ? corvane::stagedReading (inputs.rootNote, inputs.tuning, inputs.scale)
+                                           : processor.latestReading();
         drawMarker (inputs, reading);
 
         if (override != 0)
@@ -391,21 +356,10 @@ void OpenGLComponent::redrawPlotImage (const FrameInputs& inputs)
 {
     const auto physicalWidth = roundHalfToEvenInt (static_cast<double> (inputs.width * inputs.scaleFactor));
     const auto physicalHeight = roundHalfToEvenInt (static_cast<double> (inputs.height * inputs.scaleFactor));
-
-    if (physicalWidth < 1 || physicalHeight < 1)
+    plotImage = PlotImagePainter::render ({ lines, inputs.metrics, inputs.width, inputs.spelling, inputs.scale },
+                                          physicalWidth, physicalHeight, inputs.scaleFactor);
+    if (plotImage.isValid())
     {
-        plotImage = {};
-    }
-    else
-    {
-        plotImage = juce::Image (juce::Image::ARGB, physicalWidth, physicalHeight, true);
-        if (! lines.empty())
-        {
-            juce::Graphics g (plotImage);
-            g.addTransform (juce::AffineTransform::scale (inputs.scaleFactor));
-            paintPlotImage (g, inputs);
-        }
-
         plotTexture.loadImage (plotImage);
         countLiveGLObjects();
         float quad[24];
@@ -420,35 +374,6 @@ void OpenGLComponent::redrawPlotImage (const FrameInputs& inputs)
     imageStateValid = true;
     textureDirty = false;
     ++plotImageDraws;
-}
-
-void OpenGLComponent::paintPlotImage (juce::Graphics& g, const FrameInputs& inputs) const
-{
-    const auto& metrics = inputs.metrics;
-    for (const auto& line : lines)
-    {
-        const auto band = corvane::lineBand (line, metrics, inputs.width);
-        g.setColour (line.isRoot ? rootLineColour : lineColour);
-        g.fillRect (juce::Rectangle<float> (band.x, band.y, band.width, band.height));
-    }
-
-    const juce::Font plainFont (juce::FontOptions (metrics.labelFontHeight));
-    const juce::Font boldFont (juce::FontOptions (metrics.labelFontHeight, juce::Font::bold));
-    for (const auto& line : lines)
-    {
-        g.setFont (line.isRoot ? boldFont : plainFont);
-        g.setColour (line.isRoot ? rootLineColour : labelColour);
-
-        const auto name = corvane::noteNameBox (line, metrics);
-        g.drawText (corvane::midiNoteToName (line.midiNote, inputs.spelling),
-                    juce::Rectangle<float> (name.x, name.y, name.width, name.height), juce::Justification::centredRight,
-                    true);
-
-        const auto interval = corvane::intervalLabelBox (line, metrics, inputs.width);
-        g.drawText (corvane::scaleDegreeLabel (inputs.scale, line.semitones),
-                    juce::Rectangle<float> (interval.x, interval.y, interval.width, interval.height),
-                    juce::Justification::centredLeft, true);
-    }
 }
 
 void OpenGLComponent::useColourProgram (const FrameInputs& inputs)
@@ -467,9 +392,9 @@ void OpenGLComponent::drawUndetectableBands (const FrameInputs& inputs)
             const auto bands = corvane::undetectableBands (*range, corvane::rootFrequency (inputs.rootNote),
                                                            inputs.range, inputs.width, inputs.height);
             if (bands.upper)
-                appendBox (stripVertices, *bands.upper, undetectableColour);
+                appendBox (stripVertices, *bands.upper, palette::undetectableBand);
             if (bands.lower)
-                appendBox (stripVertices, *bands.lower, undetectableColour);
+                appendBox (stripVertices, *bands.lower, palette::undetectableBand);
         }
     }
 
@@ -501,7 +426,7 @@ void OpenGLComponent::drawMarker (const FrameInputs& inputs, const corvane::Pitc
         const auto centre = corvane::pitchToY (*reading.frequencyHz, corvane::rootFrequency (inputs.rootNote),
                                                inputs.range, inputs.height);
         appendBox (markerVertices, corvane::markerQuad (centre, inputs.metrics, inputs.width),
-                   reading.clipping ? clippingMarkerColour : markerColour);
+                   reading.clipping ? clippingMarkerColour : palette::marker);
         glBindBuffer (GL_ARRAY_BUFFER, markerBuffer);
         glBufferData (GL_ARRAY_BUFFER, static_cast<GLsizeiptr> (markerVertices.size() * sizeof (Vertex)),
                       markerVertices.data(), GL_STREAM_DRAW);
@@ -581,7 +506,7 @@ void OpenGLComponent::drawPlotQuad (const FrameInputs& inputs)
     const auto row =
         hasLitLine ? corvane::litRowSpan (litLine, inputs.metrics.labelFontHeight, litBandScale) : corvane::RowSpan {};
     plotProgram.litRow->set (row.top, row.bottom);
-    plotProgram.accentColour->set (accentColour.r, accentColour.g, accentColour.b);
+    plotProgram.accentColour->set (inTuneColour.r, inTuneColour.g, inTuneColour.b);
 
     glEnable (GL_BLEND);
     glBlendFunc (GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -650,43 +575,17 @@ void OpenGLComponent::spinForProfiling() const
 
 void OpenGLComponent::captureFrameIfDue()
 {
-    const auto frame = renderedFrames++;
-    if (captureDoneFlag.load() || (frame < scheduledCaptureFrame && ! captureRequested.load()))
+    if (! capture.frameRendered())
         return;
 
     const auto scale = context.getRenderingScale();
     const auto width = roundHalfToEvenInt (componentWidth.load() * scale);
     const auto height = roundHalfToEvenInt (componentHeight.load() * scale);
     if (width < 1 || height < 1)
-        return;
+        return; // the next frame tries again
 
     std::vector<juce::uint8> pixels (static_cast<size_t> (width) * static_cast<size_t> (height) * 4, 0);
     glPixelStorei (GL_PACK_ALIGNMENT, 1);
     glReadPixels (0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-
-    juce::Image image (juce::Image::ARGB, width, height, false);
-    {
-        juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
-        for (int y = 0; y < height; ++y)
-        {
-            // The framebuffer's first row is the bottom one.
-            const auto* row = pixels.data() + static_cast<size_t> (height - 1 - y) * static_cast<size_t> (width) * 4;
-            for (int x = 0; x < width; ++x)
-            {
-                const auto* p = row + static_cast<size_t> (x) * 4;
-                data.setPixelColour (x, y, juce::Colour (p[0], p[1], p[2]));
-            }
-        }
-    }
-    lastCapture = image;
-
-    if (capturePath.isNotEmpty())
-    {
-        captureFile.deleteFile();
-        juce::FileOutputStream stream (captureFile);
-        if (stream.openedOk())
-            juce::PNGImageFormat().writeImageToStream (image, stream);
-    }
-
-    captureDoneFlag.store (true, std::memory_order_release);
+    capture.deliver (pixels.data(), width, height);
 }

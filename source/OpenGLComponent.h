@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FrameCapture.h"
 #include "PluginProcessor.h"
 #include "analysis/SequencedRecord.h"
 #include "presentation/Layout.h"
@@ -63,10 +64,10 @@ public:
     /** The switches read from the environment at construction. */
     int getMultisamplingLevel() const noexcept { return multisamplingLevel; }
     bool isDrawingNothing() const noexcept { return drawNothing; }
-    const juce::String& getCapturePath() const noexcept { return capturePath; }
+    const juce::String& getCapturePath() const noexcept { return capture.getPath(); }
 
     /** Frames rendered so far. [any thread] */
-    int getRenderedFrameCount() const noexcept { return renderedFrames.load(); }
+    int getRenderedFrameCount() const noexcept { return capture.renderedFrameCount(); }
 
     /** Time spent drawing frames so far (everything but the profiling wait and the capture),
         in high-resolution ticks. [any thread] */
@@ -82,10 +83,6 @@ public:
     /** GL buffers, programs and textures this component holds now: 7 while a context is
         alive and everything linked, 0 once it has closed. [any thread] */
     int liveGLObjectCount() const noexcept { return liveGLObjects.load(); }
-
-    /** The reading the screenshot run shows: a major third above the root, exactly in tune. */
-    static corvane::PitchReading stagedReading (int rootNote, corvane::TuningSystem tuning,
-                                                corvane::Scale scale) noexcept;
 
 private:
     struct ColourProgram
@@ -103,7 +100,7 @@ private:
     /** What one frame is drawn from. [OpenGL thread] */
     struct FrameInputs
     {
-        int rootNote = 60;
+        int rootNote = corvane::defaultRootNote;
         corvane::TuningSystem tuning = corvane::TuningSystem::equalTemperament;
         corvane::Scale scale = corvane::Scale::major;
         corvane::DisplayRange range = corvane::DisplayRange::twoOctaves;
@@ -121,7 +118,6 @@ private:
     // Developer switches, read once at construction.
     int multisamplingLevel = 0;
     bool drawNothing = false;
-    juce::String capturePath;
 
     // GL objects. [OpenGL thread]
     GLuint markerBuffer = 0, historyBuffer = 0, stripBuffer = 0, quadBuffer = 0;
@@ -130,7 +126,6 @@ private:
     juce::OpenGLTexture plotTexture;
     std::atomic<bool> programsReady { false };
     std::atomic<int> liveGLObjects { 0 };
-    juce::File captureFile;
 
     // The layout cache. [OpenGL thread]
     std::optional<corvane::LayoutKey> storedKey;
@@ -159,12 +154,9 @@ private:
     corvane::TuningLine litLine;
     bool hasLitLine = false;
 
-    // Frame capture.
-    std::atomic<int> renderedFrames { 0 };
+    // Read-back of rendered frames, and the time spent drawing them.
+    FrameCapture capture;
     std::atomic<juce::int64> drawingTicks { 0 };
-    std::atomic<bool> captureRequested { false };
-    std::atomic<bool> captureDoneFlag { true };
-    juce::Image lastCapture;
 
     void newOpenGLContextCreated() override;
     void renderOpenGL() override;
@@ -174,7 +166,6 @@ private:
     void updateLayout (const FrameInputs& inputs);
     void updatePlotImage (const FrameInputs& inputs);
     void redrawPlotImage (const FrameInputs& inputs);
-    void paintPlotImage (juce::Graphics& g, const FrameInputs& inputs) const;
 
     void drawUndetectableBands (const FrameInputs& inputs);
     void drawMarker (const FrameInputs& inputs, const corvane::PitchReading& reading);

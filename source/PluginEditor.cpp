@@ -1,9 +1,9 @@
 #include "PluginEditor.h"
 
+#include "DeveloperSwitches.h"
 #include "DisplayRangeIcon.h"
+#include "presentation/Palette.h"
 #include "theory/ChoiceIndex.h"
-
-#include <cstdlib>
 
 namespace
 {
@@ -42,13 +42,13 @@ CorvanepluginAudioProcessorEditor::CorvanepluginAudioProcessorEditor (Corvaneplu
 
     rootNoteLabel.setFont (juce::Font (juce::FontOptions (26.0f, juce::Font::bold)));
     rootNoteLabel.setJustificationType (juce::Justification::centred);
-    rootNoteLabel.setColour (juce::Label::textColourId, juce::Colour (0xff95deff));
+    rootNoteLabel.setColour (juce::Label::textColourId, juce::Colour (corvane::palette::accent));
     addAndMakeVisible (rootNoteLabel);
 
     setUpRootStepButton (rootDownButton, -1, "Root note down one semitone");
     setUpRootStepButton (rootUpButton, +1, "Root note up one semitone");
 
-    CorvaneLookAndFeel::styleFooter (versionLabel, "Corvane 1.2.0");
+    CorvaneLookAndFeel::styleFooter (versionLabel, juce::String ("Corvane ") + JucePlugin_VersionString);
     CorvaneLookAndFeel::styleFooter (noticeLabel, juce::String (juce::CharPointer_UTF8 (noticeText)));
     addAndMakeVisible (versionLabel);
     addAndMakeVisible (noticeLabel);
@@ -84,17 +84,11 @@ CorvanepluginAudioProcessorEditor::~CorvanepluginAudioProcessorEditor()
 
 std::optional<int> CorvanepluginAudioProcessorEditor::readWindowSizeOverride (const CorvanepluginAudioProcessor& p)
 {
-    const auto* text = std::getenv ("CORVANE_WINDOW_SIZE");
-    const auto value = juce::String (juce::CharPointer_UTF8 (text != nullptr ? text : "")).trim();
-
-    if (value.isNotEmpty())
-    {
-        if (value.equalsIgnoreCase ("Normal"))
-            return 0;
-        if (value.equalsIgnoreCase ("Big"))
-            return 1;
+    const auto size = DeveloperSwitches::choice (DeveloperSwitches::windowSize, { "Normal", "Big" });
+    if (size == DeveloperSwitches::unrecognisedChoice)
         return std::nullopt;
-    }
+    if (size.has_value())
+        return size;
 
     // A screenshot is always of the Normal window unless the variable above says otherwise.
     if (ScreenshotRun::requestedOutput (p) != juce::File())
@@ -197,12 +191,12 @@ void CorvanepluginAudioProcessorEditor::sidechainClicked()
 //==============================================================================
 void CorvanepluginAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff282d35));
+    g.fillAll (juce::Colour (corvane::palette::background));
 
     const auto plot = juce::Rectangle<float> (static_cast<float> (columnWidth + margin), static_cast<float> (margin),
                                               static_cast<float> (std::max (0, getWidth() - columnWidth - 2 * margin)),
                                               static_cast<float> (std::max (0, getHeight() - 2 * margin)));
-    g.setColour (juce::Colour (0xff474e5b));
+    g.setColour (juce::Colour (corvane::palette::outline));
     g.drawRect (plot.expanded (1.0f), 1.0f);
 }
 

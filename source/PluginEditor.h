@@ -37,9 +37,6 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    /** The window size forced from the environment, if any (0 = Normal, 1 = Big). */
-    std::optional<int> getWindowSizeOverride() const noexcept { return windowSizeOverride; }
-
 private:
     CorvanepluginAudioProcessor& processor;
     CorvaneLookAndFeel lookAndFeel;

@@ -1,20 +1,18 @@
 #include "PluginProcessor.h"
 
+#include "DeveloperSwitches.h"
 #include "PluginEditor.h"
 #include "ScopedDenormalFlush.h"
 #include "analysis/ChannelChoice.h"
 #include "theory/ChoiceIndex.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <string_view>
 
 namespace
 {
 constexpr auto stateType = "CorvaneState";
-constexpr auto profileSpinVariable = "CORVANE_PROFILE_SPIN_MS";
 
 constexpr int emptyFifoWaitMs = 5;
 
@@ -49,34 +47,14 @@ bool isMonoOrStereo (const juce::AudioChannelSet& set)
     return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
 }
 
-/** Reads a setting the way atoi does (leading white space, optional sign, decimal digits;
-    0 when there is no number), but saturates instead of overflowing on absurdly long digit
-    strings, which atoi leaves undefined. */
-int leadingInteger (const juce::String& text)
-{
-    auto* p = text.toRawUTF8();
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
-        ++p;
-
-    const bool negative = *p == '-';
-    if (*p == '-' || *p == '+')
-        ++p;
-
-    long long value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p)
-        value = std::min (value * 10 + (*p - '0'), static_cast<long long> (INT_MAX) + 1);
-
-    value = negative ? -value : std::min (value, static_cast<long long> (INT_MAX));
-    return static_cast<int> (value);
-}
-
 /** A stored setting: its default when absent, when outside [lowest, highest] or not a number. */
 int restoredSetting (const juce::ValueTree& tree, const char* name, int lowest, int highest, int fallback)
 {
     if (! tree.hasProperty (name))
         return fallback;
 
-    const auto value = leadingInteger (tree.getProperty (name).toString());
+    // Read as whole-number switches are: the way atoi reads, without its overflow.
+    const auto value = DeveloperSwitches::leadingInteger (tree.getProperty (name).toString().toRawUTF8());
     return value >= lowest && value <= highest ? value : fallback;
 }
 /** Our states nest two elements deep. A block nested far deeper is damaged or hostile, and
@@ -177,7 +155,6 @@ CorvanepluginAudioProcessor::CorvanepluginAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     , parameters (*this, nullptr, stateType, createParameterLayout())
     , fifoBuffer (static_cast<size_t> (fifoCapacity), 0.0f)
-    , frame (static_cast<size_t> (corvane::frameLength), 0.0f)
 {
     tuningSystemValue = parameters.getRawParameterValue ("tuningSystem");
     scaleValue = parameters.getRawParameterValue ("scale");
@@ -210,15 +187,8 @@ void CorvanepluginAudioProcessor::publishInitialReading() noexcept
 
 void CorvanepluginAudioProcessor::readProfileSwitch()
 {
-    // Parsed as the framework parses a double; a value that is not a positive finite number
-    // of milliseconds leaves the renderer without a busy-wait.
-    const auto* text = std::getenv (profileSpinVariable);
-    if (text == nullptr)
-        return;
-
-    const auto milliseconds = juce::String (juce::CharPointer_UTF8 (text)).getDoubleValue();
-    if (milliseconds > 0.0 && std::isfinite (milliseconds))
-        profileSpinSeconds = milliseconds / 1000.0;
+    if (const auto milliseconds = DeveloperSwitches::positiveNumber (DeveloperSwitches::profileSpinMs))
+        profileSpinSeconds = *milliseconds / 1000.0;
 }
 
 //==============================================================================
@@ -424,37 +394,31 @@ int CorvanepluginAudioProcessor::useTimeSlice()
         return emptyFifoWaitMs;
 
     int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
-    sampleFifo.prepareToRead (std::min (pending, corvane::frameLength - frameFill), start1, size1, start2, size2);
-    std::copy_n (fifoBuffer.data() + start1, size1, frame.data() + frameFill);
-    std::copy_n (fifoBuffer.data() + start2, size2, frame.data() + frameFill + size1);
+    sampleFifo.prepareToRead (std::min (pending, analyser.samplesToCompleteFrame()), start1, size1, start2, size2);
+    analyser.gather (fifoBuffer.data() + start1, size1);
+    analyser.gather (fifoBuffer.data() + start2, size2);
     sampleFifo.finishedRead (size1 + size2);
-    frameFill += size1 + size2;
 
-    if (frameFill == corvane::frameLength)
-    {
-        analyseFrame();
-        frameFill = 0;
-    }
+    if (analyser.isFrameComplete())
+        publish (analyser.analyse (currentAnalysisSettings()));
     return 0;
 }
 
-void CorvanepluginAudioProcessor::analyseFrame() noexcept
+corvane::FrameAnalyser::Settings CorvanepluginAudioProcessor::currentAnalysisSettings() const noexcept
 {
-    const auto sampleRate = currentSampleRate.load();
-    const auto level = corvane::measureLevel (frame.data());
-    const auto detected = detector.detect (frame.data(), sampleRate);
-    inputLevel.store (static_cast<int> (corvane::inputLevelOf (corvane::frameEnergy (frame.data()))));
+    corvane::FrameAnalyser::Settings settings;
+    settings.rootNote = latchedRootNote.load();
+    settings.tuningSystem = corvane::choiceFromIndex<corvane::TuningSystem> (tuningSystemValue);
+    settings.scale = corvane::choiceFromIndex<corvane::Scale> (scaleValue);
+    settings.sampleRate = currentSampleRate.load();
+    return settings;
+}
 
-    corvane::PitchTracker::Frame inputs;
-    inputs.detectedHz = detected;
-    inputs.level = level;
-    inputs.rootNote = latchedRootNote.load();
-    inputs.tuningSystem = corvane::choiceFromIndex<corvane::TuningSystem> (tuningSystemValue);
-    inputs.scale = corvane::choiceFromIndex<corvane::Scale> (scaleValue);
-    inputs.sampleRate = sampleRate;
-
-    publishedReading.store (tracker.track (inputs));
-    publishedHistory.store (tracker.history());
+void CorvanepluginAudioProcessor::publish (const corvane::FrameAnalyser::FrameResult& result) noexcept
+{
+    inputLevel.store (static_cast<int> (result.inputLevel));
+    publishedReading.store (result.reading);
+    publishedHistory.store (analyser.history());
     analysedFrames.fetch_add (1);
 }
 

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "analysis/FrameMeasurements.h"
-#include "analysis/PitchDetector.h"
+#include "analysis/FrameAnalyser.h"
 #include "analysis/PitchReading.h"
-#include "analysis/PitchTracker.h"
 #include "analysis/SequencedRecord.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -23,9 +21,9 @@ class CorvanepluginAudioProcessor final : public juce::AudioProcessor, private j
 {
 public:
     static constexpr int fifoCapacity = 32768;
-    static constexpr int lowestRootNote = 36;  // C2
-    static constexpr int highestRootNote = 78; // F#5
-    static constexpr int defaultRootNote = 60;
+    static constexpr int lowestRootNote = corvane::lowestRootNote;
+    static constexpr int highestRootNote = corvane::highestRootNote;
+    static constexpr int defaultRootNote = corvane::defaultRootNote;
 
     CorvanepluginAudioProcessor();
     ~CorvanepluginAudioProcessor() override;
@@ -69,31 +67,32 @@ private:
     // [audio thread writes, analysis thread reads] samples of the analysed channel.
     juce::AbstractFifo sampleFifo { fifoCapacity };
     std::vector<float> fifoBuffer;
-    // [analysis thread] the frame being gathered.
-    std::vector<float> frame;
-    int frameFill = 0;
 
     // [audio thread] notes held on the MIDI input, the working root, the channel analysed last.
     std::bitset<128> heldNotes;
     int rootNote = defaultRootNote;
     int analysedChannel = 0;
 
-    // [analysis thread]
-    corvane::PitchDetector detector;
-    corvane::PitchTracker tracker;
+    // [analysis thread] framing, detection and tracking of the captured samples.
+    corvane::FrameAnalyser analyser;
 
     // [analysis thread writes, any thread reads]
     corvane::SequencedRecord<corvane::PitchReading> publishedReading;
     corvane::SequencedRecord<corvane::PitchHistory> publishedHistory;
 
 public:
-    /** Nonzero while the screenshot run shows a staged display: the plot then draws
-        overrideHistory, and the editor shows the input as loud enough. The history is written
-        first, then this flag (release); readers load the flag first (acquire). */
+    /** A staged display instead of the live analysis, for the screenshot run. 0: none, the
+        live records are shown. Not 0: the plot draws overrideHistory and the editor shows the
+        input as loud enough; 2 (what the screenshot run sets) also puts the staged reading's
+        marker and lit row in place of the latest reading. The history is written first, then
+        this value (release); readers load the value first (acquire).
+        [message thread writes, editor and OpenGL thread read] */
     std::atomic<int> displayOverride { 0 };
+    /** [message thread writes before displayOverride, OpenGL thread reads after it] */
     corvane::PitchHistory overrideHistory;
 
-    /** Seconds the plot renderer busy-waits after each frame, to profile a loaded machine. */
+    /** Seconds the plot renderer busy-waits after each frame, to profile a loaded machine.
+        [set once by the constructor, OpenGL thread reads] */
     double profileSpinSeconds = 0.0;
 
     // The parameters' raw values (the choice index as a float). [any thread]
@@ -124,7 +123,9 @@ public:
     std::atomic<int> inputLevel { static_cast<int> (corvane::InputLevel::silent) };
 
 private:
+    // [prepareToPlay writes (the host's choice of thread), any thread reads]
     std::atomic<double> currentSampleRate { 0.0 };
+    // [analysis thread counts, any thread reads]
     std::atomic<int> analysedFrames { 0 };
 
 public:
@@ -134,10 +135,12 @@ public:
     std::atomic<float> litBandScale { 1.1f };
 
 private:
+    // Runs useTimeSlice. [started by the constructor, stopped by the destructor]
     juce::TimeSliceThread analysisThread { "Corvane analysis" };
 
     int useTimeSlice() override;
-    void analyseFrame() noexcept;
+    corvane::FrameAnalyser::Settings currentAnalysisSettings() const noexcept;
+    void publish (const corvane::FrameAnalyser::FrameResult& result) noexcept;
     void publishInitialReading() noexcept;
 
     void maintainRootNote (const juce::MidiBuffer& midi) noexcept;

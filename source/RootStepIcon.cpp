@@ -1,5 +1,7 @@
 #include "RootStepIcon.h"
 
+#include "presentation/Palette.h"
+
 RootStepIcon::RootStepIcon (bool shouldPointUp)
     : juce::Button (juce::String())
     , pointsUp (shouldPointUp)
@@ -23,6 +25,6 @@ void RootStepIcon::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighli
     triangle.lineTo (cx + 6.0f, cy - apexOffset);
     triangle.closeSubPath();
 
-    g.setColour (juce::Colour (0xff95deff));
+    g.setColour (juce::Colour (corvane::palette::accent));
     g.fillPath (triangle);
 }

@@ -1,45 +1,14 @@
 #include "ScreenshotRun.h"
 
-#include <cmath>
+#include "DeveloperSwitches.h"
+#include "presentation/StagedDemonstration.h"
+
 #include <cstdio>
-#include <cstdlib>
 
 namespace
 {
 constexpr auto giveUpMessage =
     "gave up waiting for the plugin to settle (no audio device, so no sample rate and no history?)";
-
-// Smoothstep: eases a glide in and out.
-float smoothStep (float h)
-{
-    return h * h * (3.0f - 2.0f * h);
-}
-
-/** The voice's pitch in semitones above the root over the span, u from 0 (oldest) to 1: steady,
-    down a fourth, back, then up a major third. */
-float semitoneOffset (float u)
-{
-    if (u < 0.14f)
-        return 0.0f;
-    if (u < 0.30f)
-        return -5.0f * smoothStep ((u - 0.14f) / 0.16f);
-    if (u < 0.44f)
-        return -5.0f;
-    if (u < 0.57f)
-        return -5.0f + 5.0f * smoothStep ((u - 0.44f) / 0.13f);
-    if (u < 0.67f)
-        return 0.0f;
-    if (u < 0.78f)
-        return 4.0f * smoothStep ((u - 0.67f) / 0.11f);
-    return 4.0f;
-}
-
-/** A singer's natural wobble in cents, settling over the last 5 % so the newest note is in tune. */
-float wobbleCents (float u)
-{
-    const auto settle = smoothStep (std::min ((1.0f - u) / 0.05f, 1.0f));
-    return (3.0f * std::sin (33.300884f * u + 0.7f) + 1.5f * std::sin (82.30973f * u + 2.9f)) * settle;
-}
 } // namespace
 
 ScreenshotRun::ScreenshotRun (CorvanepluginAudioProcessor& processorToStage, juce::Component& editorToShoot,
@@ -65,35 +34,7 @@ juce::File ScreenshotRun::requestedOutput (const CorvanepluginAudioProcessor& pr
     if (processor.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
         return {};
 
-    const auto* text = std::getenv ("CORVANE_SCREENSHOT_OUT");
-    const auto path = juce::String (juce::CharPointer_UTF8 (text != nullptr ? text : "")).trim();
-    if (path.isEmpty())
-        return {};
-    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
-}
-
-corvane::PitchHistory ScreenshotRun::demonstrationHistory (int rootNote, double sampleRate)
-{
-    corvane::PitchHistory history;
-    const auto f0 = corvane::rootFrequency (rootNote);
-    const auto period = sampleRate > 0.0 ? corvane::frameLength / sampleRate : 0.0;
-    if (! (f0 > 0.0f && period > 0.0))
-        return history;
-
-    const auto n = static_cast<int> (std::min (std::ceil (static_cast<double> (historySeconds) / period),
-                                               static_cast<double> (corvane::PitchHistory::capacity)));
-    if (n < 2)
-        return history;
-
-    for (int k = 0; k < n; ++k)
-    {
-        const auto u = static_cast<float> (k) / static_cast<float> (n - 1);
-        history.frequencies[static_cast<size_t> (k)] =
-            f0 * std::exp2 ((wobbleCents (u) / 100.0f + semitoneOffset (u)) / 12.0f);
-    }
-    history.writeIndex = n % corvane::PitchHistory::capacity;
-    history.count = n;
-    return history;
+    return DeveloperSwitches::fileAt (DeveloperSwitches::text (DeveloperSwitches::screenshotOut).trim());
 }
 
 void ScreenshotRun::timerCallback()
@@ -145,7 +86,7 @@ void ScreenshotRun::settle()
     if (processor.displayOverride.load (std::memory_order_acquire) != 2)
     {
         // The history is complete before the flag tells the renderer to read it.
-        processor.overrideHistory = demonstrationHistory (root, sampleRate);
+        processor.overrideHistory = corvane::stagedHistory (root, sampleRate, historySeconds);
         processor.displayOverride.store (2, std::memory_order_release);
     }
     enterPhase (Phase::showing);

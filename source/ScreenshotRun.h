@@ -36,12 +36,6 @@ public:
         in the standalone app, otherwise the empty file, without reading the environment. */
     static juce::File requestedOutput (const CorvanepluginAudioProcessor& processor);
 
-    /** The staged history: 7.25 s of a voice around the root at one entry per analysis frame. */
-    static corvane::PitchHistory demonstrationHistory (int rootNote, double sampleRate);
-
-    bool isRunning() const noexcept { return isTimerRunning(); }
-    Phase getPhase() const noexcept { return phase; }
-
 private:
     CorvanepluginAudioProcessor& processor;
     juce::Component& editor;

@@ -30,8 +30,12 @@ PitchDetector::LagRange PitchDetector::lagRange (double sampleRate) noexcept
 
 std::optional<float> PitchDetector::detect (const float* frame, double sampleRate) noexcept
 {
+    return detect (frame, sampleRate, frameEnergy (frame));
+}
+
+std::optional<float> PitchDetector::detect (const float* frame, double sampleRate, double energy) noexcept
+{
     // A non-finite sample makes the energy non-finite, and such a frame has no pitch.
-    const auto energy = frameEnergy (frame);
     if (! std::isfinite (energy) || energy <= 0.0 || energy < energyGate)
         return std::nullopt;
 

@@ -34,6 +34,10 @@ public:
         the host has given one) finds nothing. */
     std::optional<float> detect (const float* frame, double sampleRate) noexcept;
 
+    /** The same, for a caller that has already measured the frame: energy must be
+        frameEnergy (frame), which the gate compares. */
+    std::optional<float> detect (const float* frame, double sampleRate, double energy) noexcept;
+
     /** The lag range searched at a sample rate; empty (first > last) when nothing can be. */
     struct LagRange
     {

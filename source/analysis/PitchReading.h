@@ -27,7 +27,7 @@ struct PitchReading
     TuningSystem tuningSystem = TuningSystem::equalTemperament;
     Scale scale = Scale::major;
     std::optional<NearestNote> nearestNote; // empty without pitch or outside MIDI 0..127
-    int rootNote = 60;                      // the latched root this frame was related to
+    int rootNote = defaultRootNote;         // the latched root this frame was related to
 };
 
 /** The last frames' smoothed frequencies, as a ring; 0 marks a frame without pitch. */

@@ -29,7 +29,7 @@ public:
     {
         std::optional<float> detectedHz;
         LevelMeasurement level;
-        int rootNote = 60;
+        int rootNote = defaultRootNote;
         TuningSystem tuningSystem = TuningSystem::equalTemperament;
         Scale scale = Scale::major;
         double sampleRate = 0.0;

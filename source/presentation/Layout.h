@@ -46,7 +46,7 @@ struct TuningLine
     only the label text. */
 struct LayoutKey
 {
-    int rootNote = 60;
+    int rootNote = defaultRootNote;
     TuningSystem tuning = TuningSystem::equalTemperament;
     Scale scale = Scale::major;
     DisplayRange range = DisplayRange::twoOctaves;

@@ -21,6 +21,13 @@ inline constexpr std::array<float, 12> justIntonationRatios { 1.0f,        16.0f
                                                               5.0f / 4.0f, 4.0f / 3.0f,   45.0f / 32.0f, 3.0f / 2.0f,
                                                               8.0f / 5.0f, 5.0f / 3.0f,   9.0f / 5.0f,   15.0f / 8.0f };
 
+/** The root notes the plug-in and its tools accept, C2..F#5, and the root they start with (C4).
+    Every way of setting the root (MIDI, the step buttons, a restored state, a command line)
+    clamps or checks against this one range. */
+inline constexpr int lowestRootNote = 36;
+inline constexpr int highestRootNote = 78;
+inline constexpr int defaultRootNote = 60;
+
 /** Frequency in Hz of a MIDI note in equal temperament, note 69 at 440 Hz (single precision). */
 float rootFrequency (int rootMidiNote) noexcept;
 

@@ -15,9 +15,9 @@ struct ProcessorTestAccess
 
     static int useTimeSlice (CorvanepluginAudioProcessor& p) { return p.useTimeSlice(); }
     static int pendingSamples (const CorvanepluginAudioProcessor& p) { return p.sampleFifo.getNumReady(); }
-    static int frameFill (const CorvanepluginAudioProcessor& p) { return p.frameFill; }
+    static int frameFill (const CorvanepluginAudioProcessor& p) { return p.analyser.samplesGathered(); }
     static int analysedChannel (const CorvanepluginAudioProcessor& p) { return p.analysedChannel; }
-    static const float* frame (const CorvanepluginAudioProcessor& p) { return p.frame.data(); }
+    static const float* frame (const CorvanepluginAudioProcessor& p) { return p.analyser.frameSamples(); }
     static bool isAnalysisThreadRunning (const CorvanepluginAudioProcessor& p)
     {
         return p.analysisThread.isThreadRunning();

@@ -8,9 +8,6 @@ namespace corvane::analyze
 {
 namespace
 {
-    constexpr int lowestRoot = 36;
-    constexpr int highestRoot = 78;
-
     /** An argument as an error message may quote it: control characters (a newline pasted into
         a shell, say) written as escapes, so that every error stays on one line. */
     std::string quotable (const std::string& text)
@@ -129,7 +126,7 @@ std::optional<int> parseRootNote (const std::string& text)
     if (! midiNote.has_value())
         return std::nullopt;
     return static_cast<int> (
-        std::clamp (*midiNote, static_cast<long long> (lowestRoot), static_cast<long long> (highestRoot)));
+        std::clamp (*midiNote, static_cast<long long> (lowestRootNote), static_cast<long long> (highestRootNote)));
 }
 
 std::optional<Scale> parseScale (const std::string& text)

@@ -14,7 +14,7 @@ namespace corvane::analyze
 struct Options
 {
     std::string inputPath;
-    int rootNote = 60;
+    int rootNote = defaultRootNote;
     Scale scale = Scale::major;
     TuningSystem tuning = TuningSystem::equalTemperament;
     NoteSpelling spelling = NoteSpelling::flats;

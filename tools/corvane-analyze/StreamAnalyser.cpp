@@ -2,7 +2,6 @@
 
 #include "analysis/ChannelChoice.h"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace corvane::analyze
@@ -35,7 +34,6 @@ StreamAnalyser::StreamAnalyser (const Options& optionsToUse, double rate, std::o
     : options (optionsToUse)
     , sampleRate (rate)
     , out (output)
-    , frame (static_cast<size_t> (frameLength), 0.0f)
 {
 }
 
@@ -50,45 +48,29 @@ void StreamAnalyser::addBlock (const float* const* channels, int numChannels, in
         return;
 
     analysedChannel = chooseAnalysedChannel (channels, numChannels, numSamples, analysedChannel);
-    const auto* samples = channels[analysedChannel];
 
-    for (int done = 0; done < numSamples;)
-    {
-        const auto count = std::min (numSamples - done, frameLength - frameFill);
-        std::copy_n (samples + done, count, frame.data() + frameFill);
-        frameFill += count;
-        done += count;
-
-        if (frameFill == frameLength)
-        {
-            analyseFrame();
-            frameFill = 0;
-        }
-    }
+    FrameAnalyser::Settings settings;
+    settings.rootNote = options.rootNote;
+    settings.tuningSystem = options.tuning;
+    settings.scale = options.scale;
+    settings.sampleRate = sampleRate;
+    analyser.feed (
+        channels[analysedChannel], numSamples, [&settings] { return settings; },
+        [this] (const FrameAnalyser::FrameResult& result) { writeFrame (result); });
 }
 
-void StreamAnalyser::analyseFrame()
+void StreamAnalyser::writeFrame (const FrameAnalyser::FrameResult& result)
 {
-    PitchTracker::Frame inputs;
-    inputs.level = measureLevel (frame.data());
-    inputs.detectedHz = detector.detect (frame.data(), sampleRate);
-    inputs.rootNote = options.rootNote;
-    inputs.tuningSystem = options.tuning;
-    inputs.scale = options.scale;
-    inputs.sampleRate = sampleRate;
-    const auto level = inputLevelOf (frameEnergy (frame.data()));
-
-    const auto reading = tracker.track (inputs);
     if (options.raw)
     {
-        const auto nearest = inputs.detectedHz.has_value() ? nearestScaleStep (*inputs.detectedHz, options.rootNote,
+        const auto nearest = result.detectedHz.has_value() ? nearestScaleStep (*result.detectedHz, options.rootNote,
                                                                                options.tuning, options.scale)
                                                            : std::nullopt;
-        writeRow (reading, inputs.detectedHz, nearest, level);
+        writeRow (result.reading, result.detectedHz, nearest, result.inputLevel);
     }
     else
     {
-        writeRow (reading, reading.frequencyHz, reading.nearestNote, level);
+        writeRow (result.reading, result.reading.frequencyHz, result.reading.nearestNote, result.inputLevel);
     }
     ++frameIndex;
 }

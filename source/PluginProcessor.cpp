@@ -428,12 +428,22 @@ void CorvanepluginAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
     // copyState flushes the parameters into the tree and copies it under the tree's lock; the
     // settings go onto the copy only, so saving never changes the live tree.
     auto state = parameters.copyState();
-    state.setProperty ("latchedRootNote", latchedRootNote.load(), nullptr);
+    state.setProperty ("latchedRootNote", rootToSave(), nullptr);
     state.setProperty ("windowSize", windowSize.load(), nullptr);
     state.setProperty ("audioInputSource", audioInputSource.load(), nullptr);
 
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
+}
+
+int CorvanepluginAudioProcessor::rootToSave() const noexcept
+{
+    // A restored root waits for the audio thread's next block, but it is already the project's
+    // root: a host that saves right after loading (its engine stopped, or an undo snapshot)
+    // must get it back, not the root it replaced. Once the audio thread has taken the request,
+    // the latched root holds it and whatever steps or notes came after.
+    const auto pending = rootNoteRequest.load();
+    return pending >= lowestRootNote && pending <= highestRootNote ? pending : latchedRootNote.load();
 }
 
 void CorvanepluginAudioProcessor::setStateInformation (const void* data, int sizeInBytes)

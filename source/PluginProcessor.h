@@ -150,6 +150,7 @@ private:
     void writeSilenceToFifo (int numSamples) noexcept;
 
     void readProfileSwitch();
+    int rootToSave() const noexcept;
 
     // Lets the tests stop the analysis thread and drive the framing step by step.
     friend struct ProcessorTestAccess;

@@ -80,9 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     requireSettingsInRange (copy);
     require (settingsOf (copy) == settingsOf (restored));
 
-    // A save writes the latched root; a restored root waits for the next block (and a save
-    // before it still writes the previous root), so the copy's request must be the latched one.
-    require (copy.rootNoteRequest.load() == restored.latchedRootNote.load());
+    // A save writes the root that will be in force: a restored root still waiting for the next
+    // block, else the latched one. The copy's request must be exactly that root.
+    const auto pending = restored.rootNoteRequest.load();
+    const auto rootInForce = pending != -1 ? pending : restored.latchedRootNote.load();
+    require (copy.rootNoteRequest.load() == rootInForce);
 
     // Parameter changes post messages; deliver them, as a host's message loop would.
     while (juce::detail::dispatchNextMessageOnSystemQueue (true))

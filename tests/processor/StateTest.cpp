@@ -323,12 +323,54 @@ TEST (State, TheRootChangesOnlyAtTheNextBlock)
     EXPECT_EQ (processor->windowSize.load(), 1);
     EXPECT_EQ (processor->audioInputSource.load(), 1);
     EXPECT_EQ (processor->latchedRootNote.load(), 60);
-    EXPECT_NE (blockText (save (*processor)).find (R"(latchedRootNote="60")"), std::string::npos)
-        << "a save before the next block still writes the previous root";
+    EXPECT_NE (blockText (save (*processor)).find (R"(latchedRootNote="70")"), std::string::npos)
+        << "a save before the next block writes the restored root, not the one it replaces";
 
     restore (*processor, stateBlock (document (R"(latchedRootNote="72")")));
     processSilence (*processor, 16);
     EXPECT_EQ (processor->latchedRootNote.load(), 72) << "the later restore replaced the request";
+}
+
+TEST (State, ARestoredRootSurvivesASaveBeforeAnyAudio)
+{
+    // A host loads a project with its engine stopped and saves it again at once.
+    auto first = makeProcessor();
+    restore (*first, stateBlock (document (R"(latchedRootNote="70" windowSize="0" audioInputSource="0")")));
+    auto second = makeProcessor();
+    restore (*second, save (*first));
+    EXPECT_EQ (second->rootNoteRequest.load(), 70);
+    processSilence (*second, 1);
+    EXPECT_EQ (second->latchedRootNote.load(), 70);
+
+    // Once a block has run, what the audio thread did after the restore is what a save keeps.
+    struct Case
+    {
+        int steps;
+        int midiNote; // 0: none
+        int saved;
+    };
+    const Case cases[] = { { 0, 0, 70 }, { 2, 0, 72 }, { -40, 0, 36 }, { 0, 45, 45 }, { 3, 50, 50 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.steps << " steps, note " << c.midiNote);
+        restore (*first, stateBlock (document (R"(latchedRootNote="70")")));
+        first->rootStepRequest = c.steps;
+        juce::AudioBuffer<float> block (2, 64);
+        block.clear();
+        juce::MidiBuffer midi;
+        if (c.midiNote != 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, c.midiNote, 0.8f), 0);
+        first->processBlock (block, midi);
+        if (c.midiNote != 0)
+        {
+            juce::MidiBuffer off;
+            off.addEvent (juce::MidiMessage::noteOff (1, c.midiNote), 0);
+            first->processBlock (block, off);
+        }
+        EXPECT_EQ (first->rootNoteRequest.load(), -1);
+        EXPECT_NE (blockText (save (*first)).find ("latchedRootNote=\"" + std::to_string (c.saved) + "\""),
+                   std::string::npos);
+    }
 }
 
 TEST (State, UnknownAttributesAndChildrenSurvive)

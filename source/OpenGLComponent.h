@@ -140,7 +140,7 @@ private:
     std::atomic<int> componentWidth { 0 }, componentHeight { 0 };
 
     // The processor's plot settings, copied every frame. [OpenGL thread]
-    float historySeconds = 7.25f, inTuneCents = 15.0f, litBandScale = 1.1f;
+    float historySeconds = 7.25f, inTuneCents = corvane::inTuneWindowCents, litBandScale = 1.1f;
 
     // The plot image cache. [OpenGL thread]
     juce::Image plotImage;

@@ -3,6 +3,7 @@
 #include "analysis/FrameAnalyser.h"
 #include "analysis/PitchReading.h"
 #include "analysis/SequencedRecord.h"
+#include "presentation/Layout.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -131,7 +132,7 @@ private:
 public:
     // Plot settings the renderer reads. [any thread]
     std::atomic<float> historySeconds { 7.25f };
-    std::atomic<float> inTuneCents { 15.0f };
+    std::atomic<float> inTuneCents { corvane::inTuneWindowCents };
     std::atomic<float> litBandScale { 1.1f };
 
 private:

@@ -20,33 +20,43 @@ bool LayoutKey::operator== (const LayoutKey& other) const noexcept
            std::memcmp (&height, &other.height, sizeof (float)) == 0 && sameBits (metrics, other.metrics);
 }
 
-float pitchToY (float frequencyHz, float rootHz, DisplayRange range, float height) noexcept
+float pitchToY (float frequencyHz, float rootHz, DisplaySpan span, float height) noexcept
 {
-    const auto span = displaySpan (range);
     const auto position = std::log2 (frequencyHz / rootHz);
     return ((span.top - position) / (span.top - span.bottom) * 0.92f + 0.04f) * height;
 }
 
+float pitchToY (float frequencyHz, float rootHz, DisplayRange range, float height) noexcept
+{
+    return pitchToY (frequencyHz, rootHz, displaySpan (range), height);
+}
+
 std::vector<TuningLine> buildTuningLines (const LayoutKey& key)
+{
+    return buildTuningLines (key.rootNote, key.tuning, key.scale, displaySpan (key.range), key.width, key.height,
+                             key.metrics);
+}
+
+std::vector<TuningLine> buildTuningLines (int rootNote, TuningSystem tuning, Scale scale, DisplaySpan span, float width,
+                                          float height, const PlotMetrics& metrics)
 {
     std::vector<TuningLine> lines;
     // Written so that a NaN width or height also counts as empty.
-    if (! (plotLeft (key.metrics) < plotRight (key.metrics, key.width)) || ! (key.height > 0.0f))
+    if (! (plotLeft (metrics) < plotRight (metrics, width)) || ! (height > 0.0f))
         return lines;
 
-    const auto rootHz = rootFrequency (key.rootNote);
-    const auto span = displaySpan (key.range);
+    const auto rootHz = rootFrequency (rootNote);
     const auto lowStep = static_cast<int> (std::floor (span.bottom * 12.0f));
     const auto highStep = static_cast<int> (std::ceil (span.top * 12.0f));
     lines.reserve (static_cast<size_t> (highStep - lowStep + 1));
 
     for (int n = lowStep; n <= highStep; ++n)
     {
-        const auto midiNote = key.rootNote + n;
-        if (! isInScale (key.scale, n) || midiNote < 0 || midiNote > 127)
+        const auto midiNote = rootNote + n;
+        if (! isInScale (scale, n) || midiNote < 0 || midiNote > 127)
             continue;
 
-        const auto y = pitchToY (stepFrequency (key.tuning, rootHz, n), rootHz, key.range, key.height);
+        const auto y = pitchToY (stepFrequency (tuning, rootHz, n), rootHz, span, height);
         lines.push_back ({ midiNote, n, y, n % 12 == 0 });
     }
     return lines;
@@ -102,7 +112,7 @@ Box markerQuad (float centreY, const PlotMetrics& metrics, float width) noexcept
 std::optional<TuningLine> findLitLine (const std::vector<TuningLine>& lines, const PitchReading& reading,
                                        float inTuneCents) noexcept
 {
-    if (! reading.nearestNote.has_value() || ! (std::fabs (reading.nearestNote->cents) < inTuneCents))
+    if (! reading.nearestNote.has_value() || ! isInTune (reading.nearestNote->cents, inTuneCents))
         return std::nullopt;
 
     for (const auto& line : lines)

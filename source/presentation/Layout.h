@@ -5,6 +5,7 @@
 #include "theory/Scales.h"
 #include "theory/Tuning.h"
 
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -81,9 +82,16 @@ inline float plotRight (const PlotMetrics& metrics, float width) noexcept
     of the height below the top edge, the bottom 4 % above the bottom edge. Not clamped. */
 float pitchToY (float frequencyHz, float rootHz, DisplayRange range, float height) noexcept;
 
+/** The same over any span of octaves around the root (a whole take's range, say). */
+float pitchToY (float frequencyHz, float rootHz, DisplaySpan span, float height) noexcept;
+
 /** The scale's steps inside the display range, lowest first (largest y first). Empty when the
     line area or the height is empty. */
 std::vector<TuningLine> buildTuningLines (const LayoutKey& key);
+
+/** The same over any span of octaves around the root. */
+std::vector<TuningLine> buildTuningLines (int rootNote, TuningSystem tuning, Scale scale, DisplaySpan span, float width,
+                                          float height, const PlotMetrics& metrics);
 
 /** Horizontal position of a history point of the given age: the newest at plotRight, one
     historySeconds old at plotLeft. */
@@ -105,6 +113,15 @@ Box lineBand (const TuningLine& line, const PlotMetrics& metrics, float width) n
 /** The quad that carries the pitch marker: the right gutter, centred on the pitch, with one
     pixel of room above and below the visible band for its soft edge. */
 Box markerQuad (float centreY, const PlotMetrics& metrics, float width) noexcept;
+
+/** The deviation within which a note counts as sung in tune, in cents either way. */
+inline constexpr float inTuneWindowCents = 15.0f;
+
+/** Whether a deviation lies strictly within the in-tune window. */
+inline bool isInTune (float cents, float windowCents = inTuneWindowCents) noexcept
+{
+    return std::fabs (cents) < windowCents;
+}
 
 /** The line of the note being sung in tune: the reading's nearest note within inTuneCents
     (strictly), if the plot shows it. */

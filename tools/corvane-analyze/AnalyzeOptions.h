@@ -13,27 +13,38 @@ namespace corvane::analyze
 /** What the command line asks for. */
 struct Options
 {
-    std::string inputPath;
+    std::vector<std::string> inputPaths; // in the order given; "-" is standard input
     int rootNote = defaultRootNote;
     Scale scale = Scale::major;
     TuningSystem tuning = TuningSystem::equalTemperament;
     NoteSpelling spelling = NoteSpelling::flats;
     bool raw = false;
+    bool summary = false;
+    std::string plotPath;      // --plot: one picture of the one input
+    std::string plotDirectory; // --plot-dir: a picture per input, named after it
+    bool quiet = false;
     bool help = false;
+    bool version = false;
 };
 
-/** The outcome of reading the arguments: options, or a one-line error. */
+/** The outcome of reading the arguments: options, or a one-line error; and one-line notes on
+    what was adjusted on the way (a root outside the plug-in's range, say). */
 struct ParseResult
 {
     std::optional<Options> options;
     std::string error;
+    std::vector<std::string> warnings;
 };
 
 /** Reads the arguments after the program name. */
 ParseResult parseArguments (const std::vector<std::string>& arguments);
 
-/** A root note from a MIDI number ("60") or a name with an octave ("C4", "F#3", "Bb2",
-    "C-1"), clamped to the range the plug-in allows; nothing when the text is not a note. */
+/** A MIDI note number from a number ("60") or a name with an octave ("C4", "F#3", "Bb2",
+    "C-1"), not limited to any range (but saturating far outside it); nothing when the text is
+    not a note. */
+std::optional<long long> parseNoteNumber (const std::string& text);
+
+/** A root note as parseNoteNumber reads it, clamped to the range the plug-in allows. */
 std::optional<int> parseRootNote (const std::string& text);
 
 /** The scale whose choice label matches, ignoring case. */
@@ -41,4 +52,7 @@ std::optional<Scale> parseScale (const std::string& text);
 
 /** The usage text printed by --help. */
 std::string usage();
+
+/** The audio formats the tool reads, for --help and errors. */
+inline constexpr const char* readableFormats = "WAV, AIFF, FLAC, Ogg Vorbis, MP3";
 } // namespace corvane::analyze

@@ -8,20 +8,6 @@ namespace corvane::analyze
 {
 namespace
 {
-    const char* levelName (InputLevel level)
-    {
-        switch (level)
-        {
-            case InputLevel::silent:
-                return "silent";
-            case InputLevel::tooQuiet:
-                return "too_quiet";
-            case InputLevel::loudEnough:
-                break;
-        }
-        return "loud_enough";
-    }
-
     std::string formatted (const char* format, double value)
     {
         char text[64];
@@ -30,16 +16,35 @@ namespace
     }
 } // namespace
 
-StreamAnalyser::StreamAnalyser (const Options& optionsToUse, double rate, std::ostream& output)
-    : options (optionsToUse)
-    , sampleRate (rate)
-    , out (output)
+std::string csvField (const std::string& text)
 {
+    if (text.find_first_of (",\"\n\r") == std::string::npos)
+        return text;
+
+    std::string quoted = "\"";
+    for (const auto c : text)
+        quoted += c == '"' ? std::string ("\"\"") : std::string (1, c);
+    return quoted + '"';
 }
 
-void StreamAnalyser::writeHeader()
+const char* levelName (InputLevel level) noexcept
 {
-    out << csvHeader << '\n';
+    switch (level)
+    {
+        case InputLevel::silent:
+            return "silent";
+        case InputLevel::tooQuiet:
+            return "too_quiet";
+        case InputLevel::loudEnough:
+            break;
+    }
+    return "loud_enough";
+}
+
+StreamAnalyser::StreamAnalyser (const Options& optionsToUse, double rate)
+    : options (optionsToUse)
+    , sampleRate (rate)
+{
 }
 
 void StreamAnalyser::addBlock (const float* const* channels, int numChannels, int numSamples)
@@ -56,40 +61,59 @@ void StreamAnalyser::addBlock (const float* const* channels, int numChannels, in
     settings.sampleRate = sampleRate;
     analyser.feed (
         channels[analysedChannel], numSamples, [&settings] { return settings; },
-        [this] (const FrameAnalyser::FrameResult& result) { writeFrame (result); });
+        [this] (const FrameAnalyser::FrameResult& result) { frames.push_back (rowOf (result)); });
 }
 
-void StreamAnalyser::writeFrame (const FrameAnalyser::FrameResult& result)
+FrameRow StreamAnalyser::rowOf (const FrameAnalyser::FrameResult& result) const
 {
+    FrameRow row;
     if (options.raw)
     {
-        const auto nearest = result.detectedHz.has_value() ? nearestScaleStep (*result.detectedHz, options.rootNote,
-                                                                               options.tuning, options.scale)
-                                                           : std::nullopt;
-        writeRow (result.reading, result.detectedHz, nearest, result.inputLevel);
+        row.frequencyHz = result.detectedHz;
+        if (result.detectedHz.has_value())
+            row.nearest = nearestScaleStep (*result.detectedHz, options.rootNote, options.tuning, options.scale);
     }
     else
     {
-        writeRow (result.reading, result.reading.frequencyHz, result.reading.nearestNote, result.inputLevel);
+        row.frequencyHz = result.reading.frequencyHz;
+        row.nearest = result.reading.nearestNote;
     }
-    ++frameIndex;
+    row.level = result.inputLevel;
+    row.peak = result.reading.peak;
+    row.rms = result.reading.rms;
+    row.clipping = result.reading.clipping;
+    return row;
 }
 
-void StreamAnalyser::writeRow (const PitchReading& reading, std::optional<float> reportedHz,
-                               const std::optional<NearestNote>& nearest, InputLevel level)
+std::string frameCsvHeader (bool withFileColumn)
 {
-    const auto startSeconds = sampleRate > 0.0 ? static_cast<double> (frameIndex) * frameLength / sampleRate : 0.0;
+    return std::string (withFileColumn ? "file," : "") +
+           "frame,time_s,frequency_hz,midi_note,note,cents,semitones_above_root,level,peak,rms,clipping";
+}
 
-    out << frameIndex << ',' << formatted ("%.6f", startSeconds) << ',';
-    if (reportedHz.has_value())
-        out << formatted ("%.3f", static_cast<double> (*reportedHz));
-    out << ',';
-    if (nearest.has_value())
-        out << nearest->midiNote << ',' << midiNoteToName (nearest->midiNote, options.spelling) << ','
-            << formatted ("%.2f", static_cast<double> (nearest->cents)) << ',' << nearest->semitonesAboveRoot;
-    else
-        out << ",,,";
-    out << ',' << levelName (level) << ',' << formatted ("%.6f", static_cast<double> (reading.peak)) << ','
-        << formatted ("%.6f", static_cast<double> (reading.rms)) << ',' << (reading.clipping ? 1 : 0) << '\n';
+void writeFrameRows (std::ostream& out, const std::vector<FrameRow>& rows, double sampleRate, NoteSpelling spelling,
+                     const std::optional<std::string>& fileColumn)
+{
+    long long frameIndex = 0;
+    for (const auto& row : rows)
+    {
+        const auto startSeconds = sampleRate > 0.0 ? static_cast<double> (frameIndex) * frameLength / sampleRate : 0.0;
+
+        if (fileColumn.has_value())
+            out << csvField (*fileColumn) << ',';
+        out << frameIndex << ',' << formatted ("%.6f", startSeconds) << ',';
+        if (row.frequencyHz.has_value())
+            out << formatted ("%.3f", static_cast<double> (*row.frequencyHz));
+        out << ',';
+        if (row.nearest.has_value())
+            out << row.nearest->midiNote << ',' << midiNoteToName (row.nearest->midiNote, spelling) << ','
+                << formatted ("%.2f", static_cast<double> (row.nearest->cents)) << ','
+                << row.nearest->semitonesAboveRoot;
+        else
+            out << ",,,";
+        out << ',' << levelName (row.level) << ',' << formatted ("%.6f", static_cast<double> (row.peak)) << ','
+            << formatted ("%.6f", static_cast<double> (row.rms)) << ',' << (row.clipping ? 1 : 0) << '\n';
+        ++frameIndex;
+    }
 }
 } // namespace corvane::analyze

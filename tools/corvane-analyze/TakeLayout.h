@@ -1,0 +1,33 @@
+#pragma once
+
+#include "StreamAnalyser.h"
+
+#include <vector>
+
+namespace corvane::analyze
+{
+/** The geometry of a picture of a whole take: its size, and the scale steps it spans. */
+inline constexpr int takePictureHeight = 560;
+inline constexpr int takeAxisHeight = 28; // the time axis under the plot
+inline constexpr double takePixelsPerSecond = 100.0;
+inline constexpr int narrowestTakePicture = 900;
+inline constexpr int widestTakePicture = 16000;
+
+/** About 100 pixels a second, within 900..16000. */
+int takePictureWidth (double seconds) noexcept;
+
+/** The steps of the scale, in semitones above the root, that the picture spans: from the
+    lowest to the highest nearest note of any frame with a pitch, widened step by step (above,
+    then below, in turn) to at least an octave; the octave above the root for a take without
+    a pitch. */
+struct StepSpan
+{
+    int lowest = 0;
+    int highest = 12;
+};
+StepSpan takeStepSpan (const std::vector<FrameRow>& rows, Scale scale) noexcept;
+
+/** Seconds between two labels of the time axis: the shortest of 1, 2, 5, 10, 15, 30 s, 1, 2, 5
+    and 10 min that leaves at least minimumPixels between labels. */
+double takeAxisStep (double pixelsPerSecond, double minimumPixels = 80.0) noexcept;
+} // namespace corvane::analyze

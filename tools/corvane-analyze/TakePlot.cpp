@@ -1,0 +1,118 @@
+#include "TakePlot.h"
+
+#include "PlotImagePainter.h"
+#include "TakeLayout.h"
+#include "presentation/Layout.h"
+#include "presentation/Palette.h"
+
+#include <cmath>
+
+namespace corvane::analyze
+{
+namespace
+{
+    namespace palette = corvane::palette;
+
+    constexpr float pitchLineThickness = 2.0f;
+    constexpr float axisFontHeight = 12.0f;
+    constexpr float tickLength = 5.0f;
+
+    struct Frame
+    {
+        float left, right, height;
+        double secondsPerFrame, duration;
+
+        float xOf (double seconds) const { return left + static_cast<float> (seconds / duration) * (right - left); }
+    };
+
+    void drawPitchLine (juce::Graphics& g, const std::vector<FrameRow>& rows, const Frame& frame, float rootHz,
+                        DisplaySpan span)
+    {
+        const auto pointOf = [&] (size_t index)
+        {
+            const auto seconds = (static_cast<double> (index) + 0.5) * frame.secondsPerFrame;
+            return juce::Point<float> (frame.xOf (seconds),
+                                       pitchToY (*rows[index].frequencyHz, rootHz, span, frame.height));
+        };
+        const auto colourOf = [] (const FrameRow& row)
+        {
+            const auto inTune = row.nearest.has_value() && isInTune (row.nearest->cents);
+            return juce::Colour (inTune ? palette::inTune : palette::historyWash);
+        };
+
+        for (size_t i = 0; i < rows.size(); ++i)
+        {
+            if (! rows[i].frequencyHz.has_value())
+                continue;
+            g.setColour (colourOf (rows[i]));
+
+            const auto hasBefore = i > 0 && rows[i - 1].frequencyHz.has_value();
+            const auto hasAfter = i + 1 < rows.size() && rows[i + 1].frequencyHz.has_value();
+            if (hasBefore)
+                g.drawLine (juce::Line<float> (pointOf (i - 1), pointOf (i)), pitchLineThickness);
+            else if (! hasAfter)
+                g.fillEllipse (juce::Rectangle<float> (pitchLineThickness, pitchLineThickness)
+                                   .withCentre (pointOf (i))); // a lone voiced frame
+        }
+    }
+
+    void drawTimeAxis (juce::Graphics& g, const Frame& frame)
+    {
+        const auto top = static_cast<float> (takePictureHeight - takeAxisHeight);
+        const auto pixelsPerSecond = (frame.right - frame.left) / frame.duration;
+        const auto step = takeAxisStep (pixelsPerSecond);
+
+        g.setFont (juce::Font (juce::FontOptions (axisFontHeight)));
+        for (int tick = 0;; ++tick)
+        {
+            const auto seconds = tick * step;
+            if (seconds > frame.duration + 1e-9)
+                break;
+            const auto x = frame.xOf (seconds);
+            g.setColour (juce::Colour (palette::outline));
+            g.fillRect (juce::Rectangle<float> (x - 0.5f, top, 1.0f, tickLength));
+            g.setColour (juce::Colour (palette::mutedText));
+            const auto label = juce::String (static_cast<int> (std::lround (seconds))) + " s";
+            g.drawText (label, juce::Rectangle<float> (x - 40.0f, top + tickLength, 80.0f, axisFontHeight + 4.0f),
+                        juce::Justification::centred, false);
+        }
+    }
+} // namespace
+
+juce::Image drawTakePicture (const std::vector<FrameRow>& rows, double sampleRate, const Options& options)
+{
+    const auto secondsPerFrame = sampleRate > 0.0 ? frameLength / sampleRate : 0.0;
+    const auto duration = std::max (static_cast<double> (rows.size()) * secondsPerFrame, 1e-3);
+    const auto width = takePictureWidth (duration);
+    const auto plotHeight = static_cast<float> (takePictureHeight - takeAxisHeight);
+
+    juce::Image picture (juce::Image::ARGB, width, takePictureHeight, false);
+    juce::Graphics g (picture);
+    g.fillAll (juce::Colour (palette::plotClear));
+
+    const auto steps = takeStepSpan (rows, options.scale);
+    const DisplaySpan span { static_cast<float> (steps.highest) / 12.0f, static_cast<float> (steps.lowest) / 12.0f };
+    const auto& metrics = normalPlotMetrics;
+    const auto lines = buildTuningLines (options.rootNote, options.tuning, options.scale, span,
+                                         static_cast<float> (width), plotHeight, metrics);
+    PlotImagePainter::paint (g, { lines, metrics, static_cast<float> (width), options.spelling, options.scale });
+
+    const Frame frame { plotLeft (metrics), plotRight (metrics, static_cast<float> (width)), plotHeight,
+                        secondsPerFrame, duration };
+    {
+        juce::Graphics::ScopedSaveState clip (g);
+        g.reduceClipRegion (
+            juce::Rectangle<float> (frame.left, 0.0f, frame.right - frame.left, plotHeight).toNearestInt());
+        drawPitchLine (g, rows, frame, rootFrequency (options.rootNote), span);
+    }
+    drawTimeAxis (g, frame);
+    return picture;
+}
+
+bool writePng (const juce::Image& picture, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (picture, stream);
+}
+} // namespace corvane::analyze

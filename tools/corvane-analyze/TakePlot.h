@@ -1,0 +1,21 @@
+#pragma once
+
+#include "AnalyzeOptions.h"
+#include "StreamAnalyser.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+namespace corvane::analyze
+{
+/** A picture of a whole take in the plug-in's look: the plot's background, the scale's lines
+    with note names and degree labels (painted by the plug-in's own painter, root lines
+    highlighted), a time axis in seconds, and the pitch as a line over time, in the in-tune
+    colour where a frame lies within the in-tune window of its nearest note and in the history
+    colour elsewhere, with gaps where there is no pitch. Drawn in software: no display needed. */
+juce::Image drawTakePicture (const std::vector<FrameRow>& rows, double sampleRate, const Options& options);
+
+/** Writes a picture as PNG, replacing the file; false when it cannot be written. */
+bool writePng (const juce::Image& picture, const juce::File& file);
+} // namespace corvane::analyze

@@ -4,6 +4,13 @@ find_package(GTest REQUIRED)
 find_package(X11 REQUIRED)
 include(GoogleTest)
 
+# What a host does to Xlib before it loads plug-ins, shared by every program that runs JUCE's
+# windows as a host would: the JUCE test runner and the benchmarks.
+add_library(corvane_host_like_xlib STATIC tests/HostLikeXlib.cpp)
+target_include_directories(corvane_host_like_xlib PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+target_compile_options(corvane_host_like_xlib PRIVATE ${CORVANE_WARNING_FLAGS})
+target_link_libraries(corvane_host_like_xlib PRIVATE X11::X11)
+
 add_executable(corvane_theory_tests
     tests/theory/NoteNamesTest.cpp
     tests/theory/ScalesTest.cpp
@@ -33,7 +40,7 @@ function(corvane_add_plugin_test name)
         $<TARGET_PROPERTY:Corvane,INCLUDE_DIRECTORIES>)
     target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:Corvane,COMPILE_DEFINITIONS>)
     target_compile_options(${name} PRIVATE ${CORVANE_WARNING_FLAGS})
-    target_link_libraries(${name} PRIVATE Corvane GTest::gtest X11::X11)
+    target_link_libraries(${name} PRIVATE Corvane GTest::gtest corvane_host_like_xlib)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         PROPERTIES RESOURCE_LOCK x_server LABELS "${labels}")
 endfunction()
@@ -80,7 +87,7 @@ target_link_libraries(corvane_host_tests PRIVATE
     PkgConfig::CORVANE_SYSTEM_CODECS
     juce::juce_recommended_config_flags
     GTest::gtest
-    X11::X11)
+    corvane_host_like_xlib)
 add_dependencies(corvane_host_tests Corvane_VST3)
 # The test's own getenv must be the one the loaded plug-in calls.
 set_target_properties(corvane_host_tests PROPERTIES ENABLE_EXPORTS ON)
@@ -130,7 +137,7 @@ target_include_directories(corvane_soak PRIVATE
     $<TARGET_PROPERTY:Corvane,INCLUDE_DIRECTORIES>)
 target_compile_definitions(corvane_soak PRIVATE $<TARGET_PROPERTY:Corvane,COMPILE_DEFINITIONS>)
 target_compile_options(corvane_soak PRIVATE ${CORVANE_WARNING_FLAGS})
-target_link_libraries(corvane_soak PRIVATE Corvane GTest::gtest X11::X11)
+target_link_libraries(corvane_soak PRIVATE Corvane GTest::gtest corvane_host_like_xlib)
 
 # Where Mesa's DRI drivers live, for the test runner of the sanitizer builds.
 set_source_files_properties(tests/JuceTestMain.cpp PROPERTIES

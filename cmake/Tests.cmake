@@ -114,7 +114,18 @@ target_link_libraries(corvane_host_tests PRIVATE
 add_dependencies(corvane_host_tests Corvane_VST3)
 # The test's own getenv must be the one the loaded plug-in calls.
 set_target_properties(corvane_host_tests PROPERTIES ENABLE_EXPORTS ON)
-gtest_discover_tests(corvane_host_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES RESOURCE_LOCK x_server)
+# Two of its tests open the plug-in's editor, whose plot renders with OpenGL through Mesa's
+# software driver. That driver is not built with ThreadSanitizer, which cannot follow its
+# threads, so these two are discovered apart and carry the label "tsan_unsafe": make test-tsan
+# leaves them out with the "opengl" suites.
+set(host_tests_opening_the_editor
+    "HostValidation.EditorOpensAndClosesWhileAudioRuns:HostedPlugin.NeverReadsTheScreenshotSwitch")
+gtest_discover_tests(corvane_host_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    TEST_FILTER "-${host_tests_opening_the_editor}"
+    PROPERTIES RESOURCE_LOCK x_server)
+gtest_discover_tests(corvane_host_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    TEST_FILTER "${host_tests_opening_the_editor}"
+    PROPERTIES RESOURCE_LOCK x_server LABELS tsan_unsafe)
 
 # Writes audio files with JUCE's formats and runs the built program on them.
 corvane_add_plugin_test(corvane_analyze_tool_tests tests/tools/AnalyzeToolTest.cpp)

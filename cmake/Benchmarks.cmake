@@ -17,5 +17,5 @@ target_compile_definitions(corvane_benchmarks PRIVATE
     $<TARGET_PROPERTY:Corvane,COMPILE_DEFINITIONS>
     CORVANE_ANALYZE_BINARY="$<TARGET_FILE:corvane-analyze>")
 target_compile_options(corvane_benchmarks PRIVATE ${CORVANE_WARNING_FLAGS})
-target_link_libraries(corvane_benchmarks PRIVATE Corvane benchmark::benchmark PkgConfig::CORVANE_AUBIO X11::X11)
+target_link_libraries(corvane_benchmarks PRIVATE Corvane benchmark::benchmark PkgConfig::CORVANE_AUBIO corvane_host_like_xlib)
 add_dependencies(corvane_benchmarks corvane-analyze)

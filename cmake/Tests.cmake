@@ -1,17 +1,55 @@
-# GoogleTest suites, registered with CTest. The pure code's tests link only corvane_core.
+# GoogleTest suites, registered with CTest.
 enable_testing()
 find_package(GTest REQUIRED)
 find_package(X11 REQUIRED)
 include(GoogleTest)
 
-add_executable(corvane_theory_tests
-    tests/theory/NoteNamesTest.cpp
-    tests/theory/ScalesTest.cpp
-    tests/theory/TuningTest.cpp
-    tests/theory/ChoiceIndexTest.cpp)
-target_link_libraries(corvane_theory_tests PRIVATE corvane_core GTest::gtest_main)
-target_compile_options(corvane_theory_tests PRIVATE ${CORVANE_WARNING_FLAGS})
-gtest_discover_tests(corvane_theory_tests DISCOVERY_MODE PRE_TEST)
+# What a host does to Xlib before it loads plug-ins, shared by every program that runs JUCE's
+# windows as a host would: the JUCE test runner and the benchmarks.
+add_library(corvane_host_like_xlib STATIC tests/HostLikeXlib.cpp)
+target_include_directories(corvane_host_like_xlib PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+target_compile_options(corvane_host_like_xlib PRIVATE ${CORVANE_WARNING_FLAGS})
+target_link_libraries(corvane_host_like_xlib PRIVATE X11::X11)
+
+# The pure code's suites: plain GoogleTest programs over JUCE-free libraries, no X server.
+function(corvane_add_pure_test name)
+    cmake_parse_arguments(PARSE_ARGV 1 TEST "" "" "SOURCES;LIBRARIES")
+    add_executable(${name} ${TEST_SOURCES})
+    target_link_libraries(${name} PRIVATE ${TEST_LIBRARIES} GTest::gtest_main)
+    target_compile_options(${name} PRIVATE ${CORVANE_WARNING_FLAGS})
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+endfunction()
+
+corvane_add_pure_test(corvane_theory_tests
+    SOURCES
+        tests/theory/NoteNamesTest.cpp
+        tests/theory/ScalesTest.cpp
+        tests/theory/TuningTest.cpp
+        tests/theory/ChoiceIndexTest.cpp
+    LIBRARIES corvane_core)
+
+corvane_add_pure_test(corvane_analysis_tests
+    SOURCES
+        tests/analysis/PitchDetectorTest.cpp
+        tests/analysis/DifferenceFunctionTest.cpp
+    LIBRARIES corvane_core)
+
+corvane_add_pure_test(corvane_tracking_tests
+    SOURCES
+        tests/analysis/PitchTrackerTest.cpp
+        tests/analysis/FrameAnalyserTest.cpp
+        tests/analysis/SequencedRecordTest.cpp
+        tests/analysis/ChannelChoiceTest.cpp
+    LIBRARIES corvane_core Threads::Threads)
+
+corvane_add_pure_test(corvane_presentation_tests
+    SOURCES tests/presentation/LayoutTest.cpp
+    LIBRARIES corvane_core)
+
+# The offline tool's option parsing, without the tool's JUCE audio reading.
+corvane_add_pure_test(corvane_analyze_options_tests
+    SOURCES tests/tools/AnalyzeOptionsTest.cpp
+    LIBRARIES corvane_analyze_lib)
 
 # Suites that need the plug-in's own classes link its shared code, which already holds the
 # compiled JUCE modules; they take JUCE's include paths and definitions from it rather than
@@ -33,7 +71,7 @@ function(corvane_add_plugin_test name)
         $<TARGET_PROPERTY:Corvane,INCLUDE_DIRECTORIES>)
     target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:Corvane,COMPILE_DEFINITIONS>)
     target_compile_options(${name} PRIVATE ${CORVANE_WARNING_FLAGS})
-    target_link_libraries(${name} PRIVATE Corvane GTest::gtest X11::X11)
+    target_link_libraries(${name} PRIVATE Corvane GTest::gtest corvane_host_like_xlib)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         PROPERTIES RESOURCE_LOCK x_server LABELS "${labels}")
 endfunction()
@@ -55,13 +93,6 @@ if(NOT CORVANE_SANITIZE)
     target_link_libraries(corvane_realtime_tests PRIVATE ${CMAKE_DL_LIBS})
 endif()
 
-add_executable(corvane_analysis_tests
-    tests/analysis/PitchDetectorTest.cpp
-    tests/analysis/DifferenceFunctionTest.cpp)
-target_link_libraries(corvane_analysis_tests PRIVATE corvane_core GTest::gtest_main)
-target_compile_options(corvane_analysis_tests PRIVATE ${CORVANE_WARNING_FLAGS})
-gtest_discover_tests(corvane_analysis_tests DISCOVERY_MODE PRE_TEST)
-
 # Loads the built VST3 bundle through JUCE's own VST3 hosting, as a DAW would. Hosting needs
 # JUCE compiled with the VST3 host switched on, so this test builds the modules it uses itself.
 juce_add_console_app(corvane_host_tests PRODUCT_NAME "Corvane host tests")
@@ -81,25 +112,22 @@ target_link_libraries(corvane_host_tests PRIVATE
     PkgConfig::CORVANE_SYSTEM_CODECS
     juce::juce_recommended_config_flags
     GTest::gtest
-    X11::X11)
+    corvane_host_like_xlib)
 add_dependencies(corvane_host_tests Corvane_VST3)
 # The test's own getenv must be the one the loaded plug-in calls.
 set_target_properties(corvane_host_tests PROPERTIES ENABLE_EXPORTS ON)
-gtest_discover_tests(corvane_host_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES RESOURCE_LOCK x_server)
-
-add_executable(corvane_tracking_tests
-    tests/analysis/PitchTrackerTest.cpp
-    tests/analysis/FrameAnalyserTest.cpp
-    tests/analysis/SequencedRecordTest.cpp
-    tests/analysis/ChannelChoiceTest.cpp)
-target_link_libraries(corvane_tracking_tests PRIVATE corvane_core GTest::gtest_main Threads::Threads)
-target_compile_options(corvane_tracking_tests PRIVATE ${CORVANE_WARNING_FLAGS})
-gtest_discover_tests(corvane_tracking_tests DISCOVERY_MODE PRE_TEST)
-
-add_executable(corvane_analyze_options_tests tests/tools/AnalyzeOptionsTest.cpp)
-target_link_libraries(corvane_analyze_options_tests PRIVATE corvane_analyze_lib GTest::gtest_main)
-target_compile_options(corvane_analyze_options_tests PRIVATE ${CORVANE_WARNING_FLAGS})
-gtest_discover_tests(corvane_analyze_options_tests DISCOVERY_MODE PRE_TEST)
+# Two of its tests open the plug-in's editor, whose plot renders with OpenGL through Mesa's
+# software driver. That driver is not built with ThreadSanitizer, which cannot follow its
+# threads, so these two are discovered apart and carry the label "tsan_unsafe": make test-tsan
+# leaves them out with the "opengl" suites.
+set(host_tests_opening_the_editor
+    "HostValidation.EditorOpensAndClosesWhileAudioRuns:HostedPlugin.NeverReadsTheScreenshotSwitch")
+gtest_discover_tests(corvane_host_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    TEST_FILTER "-${host_tests_opening_the_editor}"
+    PROPERTIES RESOURCE_LOCK x_server)
+gtest_discover_tests(corvane_host_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    TEST_FILTER "${host_tests_opening_the_editor}"
+    PROPERTIES RESOURCE_LOCK x_server LABELS tsan_unsafe)
 
 # Writes audio files with JUCE's formats and runs the built program on them.
 corvane_add_plugin_test(corvane_analyze_tool_tests tests/tools/AnalyzeToolTest.cpp)
@@ -108,11 +136,6 @@ add_dependencies(corvane_analyze_tool_tests corvane-analyze)
 
 # Real OpenGL in a window on the test's X server.
 corvane_add_plugin_test(corvane_gl_tests OPENGL tests/gl/OpenGLComponentTest.cpp)
-
-add_executable(corvane_presentation_tests tests/presentation/LayoutTest.cpp)
-target_link_libraries(corvane_presentation_tests PRIVATE corvane_core GTest::gtest_main)
-target_compile_options(corvane_presentation_tests PRIVATE ${CORVANE_WARNING_FLAGS})
-gtest_discover_tests(corvane_presentation_tests DISCOVERY_MODE PRE_TEST)
 
 corvane_add_plugin_test(corvane_editor_tests OPENGL
     tests/editor/EditorTest.cpp
@@ -132,7 +155,7 @@ target_include_directories(corvane_soak PRIVATE
     $<TARGET_PROPERTY:Corvane,INCLUDE_DIRECTORIES>)
 target_compile_definitions(corvane_soak PRIVATE $<TARGET_PROPERTY:Corvane,COMPILE_DEFINITIONS>)
 target_compile_options(corvane_soak PRIVATE ${CORVANE_WARNING_FLAGS})
-target_link_libraries(corvane_soak PRIVATE Corvane GTest::gtest X11::X11)
+target_link_libraries(corvane_soak PRIVATE Corvane GTest::gtest corvane_host_like_xlib)
 
 # Where Mesa's DRI drivers live, for the test runner of the sanitizer builds.
 set_source_files_properties(tests/JuceTestMain.cpp PROPERTIES

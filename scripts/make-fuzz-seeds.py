@@ -8,11 +8,35 @@ rather than kept as binary files in the repository."""
 import math
 import os
 import random
+import re
 import struct
 import sys
 
+THEORY_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "source", "theory")
+SCALE_SOURCES = [os.path.join(THEORY_DIR, name) for name in ("Scales.h", "Scales.cpp")]
+
+
+def read_scale_names(paths=SCALE_SOURCES):
+    """The scale names as the plug-in spells them, read from the code that defines them so that
+    a scale added there gets its seeds here too."""
+    text = ""
+    for path in paths:
+        with open(path, encoding="utf-8") as f:
+            text += f.read()
+    where = " and ".join(paths)
+    count = re.search(r"\bnumScales\s*=\s*(\d+)\s*;", text)
+    names = re.search(r"\bscaleNames\s*=?\s*\{([^}]*)\}", text)
+    if not count or not names:
+        sys.exit("make-fuzz-seeds.py: cannot find numScales and scaleNames in %s" % where)
+    found = re.findall(r'"((?:[^"\\]|\\.)*)"', names.group(1))
+    if len(found) != int(count.group(1)):
+        sys.exit("make-fuzz-seeds.py: %d scale names in %s, numScales says %s" % (len(found), where, count.group(1)))
+    return found
+
+
+SCALE_NAMES = read_scale_names()
 STATE_MAGIC = 0x21324356
-PARAMETERS = {"displayRange": 3, "noteSpelling": 2, "scale": 8, "tuningSystem": 2}
+PARAMETERS = {"displayRange": 3, "noteSpelling": 2, "scale": len(SCALE_NAMES), "tuningSystem": 2}
 
 
 def state_block(text, length=None, magic=STATE_MAGIC):
@@ -77,6 +101,9 @@ def analysis_seeds():
     seeds["infinite-sample"] = analysis_input(48000.0, [float("inf")] + [0.1] * 63, scale=float("nan"))
     seeds["just-chromatic"] = analysis_input(44100.0, [0.8 * math.sin(0.05 * i) for i in range(2048)],
                                              root=78, tuning=1.0, scale=0.0)
+    wave = [0.5 * math.sin(2 * math.pi * 220.0 * i / 48000.0) for i in range(2048)]
+    for index in range(len(SCALE_NAMES)):
+        seeds["scale-%d" % index] = analysis_input(48000.0, wave, scale=float(index))
     return seeds
 
 
@@ -91,7 +118,10 @@ def argument_seeds():
         ["--loud", "a.wav"],
         ["a.wav", "b.wav"],
     ]
-    return {"line-%d" % i: "\0".join(args).encode() for i, args in enumerate(lines)}
+    seeds = {"line-%d" % i: "\0".join(args).encode() for i, args in enumerate(lines)}
+    for index, name in enumerate(SCALE_NAMES):
+        seeds["scale-%d" % index] = "\0".join(["--scale", name, "take.wav"]).encode()
+    return seeds
 
 
 def write(directory, seeds):

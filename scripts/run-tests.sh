@@ -15,11 +15,12 @@ export LSAN_OPTIONS="suppressions=$here/../tests/sanitizers/lsan.supp:print_supp
 export TSAN_OPTIONS="suppressions=$here/../tests/sanitizers/tsan.supp:second_deadlock_stack=1${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
 
 # ThreadSanitizer cannot follow Mesa's software OpenGL driver (not built with it), so under
-# make test-tsan the suites that render with OpenGL are left out, and so is its deadlock
-# detector, whose fixed table overflows with many plug-in instances' locks.
+# make test-tsan the tests that render with OpenGL are left out (the labels "opengl" and
+# "tsan_unsafe", see cmake/Tests.cmake), and so is its deadlock detector, whose fixed table
+# overflows with many plug-in instances' locks.
 selection=()
 if grep -q '^CORVANE_SANITIZE:STRING=thread$' "$build_dir/CMakeCache.txt" 2>/dev/null; then
-    selection=(-LE opengl -E 'HostValidation.EditorOpensAndClosesWhileAudioRuns|HostedPlugin.NeverReadsTheScreenshotSwitch')
+    selection=(-LE '^(opengl|tsan_unsafe)$')
     export TSAN_OPTIONS="detect_deadlocks=0:$TSAN_OPTIONS"
 fi
 

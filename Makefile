@@ -11,7 +11,7 @@ ARTEFACTS = $(BUILD_DIR)/Corvane_artefacts/$(BUILD_TYPE)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: setup configure build test run install-plugins clean test-asan test-tsan screenshot bench fuzz soak
+.PHONY: setup configure build test run install-plugins clean test-asan test-tsan screenshot take-picture bench fuzz soak
 
 setup:
 	@scripts/setup.sh
@@ -64,6 +64,10 @@ bench: build
 # Regenerates the picture of the plug-in shown in the README.
 screenshot: build
 	@scripts/screenshot.sh $(ARTEFACTS)/Standalone/Corvane docs/corvane.png
+
+# Regenerates the README's example of reviewing a take: a picture and its summary rows.
+take-picture: build
+	@scripts/take-picture.sh $(CURDIR)/$(BUILD_DIR)/corvane-analyze $(CURDIR)/docs/take.png $(CURDIR)/docs/take-summary.csv
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -48,7 +48,7 @@ corvane_add_pure_test(corvane_presentation_tests
 
 # The offline tool's option parsing, without the tool's JUCE audio reading.
 corvane_add_pure_test(corvane_analyze_options_tests
-    SOURCES tests/tools/AnalyzeOptionsTest.cpp
+    SOURCES tests/tools/AnalyzeOptionsTest.cpp tests/tools/TakeReviewTest.cpp
     LIBRARIES corvane_analyze_lib)
 
 # Suites that need the plug-in's own classes link its shared code, which already holds the
@@ -132,6 +132,7 @@ gtest_discover_tests(corvane_host_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOU
 # Writes audio files with JUCE's formats and runs the built program on them.
 corvane_add_plugin_test(corvane_analyze_tool_tests tests/tools/AnalyzeToolTest.cpp)
 target_compile_definitions(corvane_analyze_tool_tests PRIVATE CORVANE_ANALYZE_BINARY="$<TARGET_FILE:corvane-analyze>")
+target_link_libraries(corvane_analyze_tool_tests PRIVATE corvane_analyze_lib)
 add_dependencies(corvane_analyze_tool_tests corvane-analyze)
 
 # Real OpenGL in a window on the test's X server.

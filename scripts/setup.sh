@@ -25,6 +25,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libhwy-dev libaubio-dev
     xvfb xauth libgl1-mesa-dri jackd2
     clang libclang-rt-14-dev python3
+    sox libsox-fmt-mp3
 )
 
 say() { printf 'setup: %s\n' "$*"; }

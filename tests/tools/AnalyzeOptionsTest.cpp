@@ -62,7 +62,7 @@ TEST (AnalyzeOptions, FullCommandLines)
     const auto parsed = parseArguments (
         { "--root", "F#3", "--scale", "dorian", "--tuning", "just", "--spelling", "sharps", "--raw", "take.wav" });
     ASSERT_TRUE (parsed.options.has_value()) << parsed.error;
-    EXPECT_EQ (parsed.options->inputPath, "take.wav");
+    EXPECT_EQ (parsed.options->inputPaths, std::vector<std::string> { "take.wav" });
     EXPECT_EQ (parsed.options->rootNote, 54);
     EXPECT_EQ (parsed.options->scale, Scale::dorian);
     EXPECT_EQ (parsed.options->tuning, TuningSystem::just);
@@ -82,6 +82,57 @@ TEST (AnalyzeOptions, FullCommandLines)
     EXPECT_TRUE (parseArguments ({ "--help", "--bogus" }).options->help);
 }
 
+TEST (AnalyzeOptions, SeveralFilesAndTheNewOptionsInEitherSpelling)
+{
+    const auto parsed =
+        parseArguments ({ "--root=A3", "--scale=harmonic minor", "a.wav", "--summary", "-", "--plot-dir", "pictures",
+                          "--tuning=just", "b.flac", "--quiet", "--spelling=sharps" });
+    ASSERT_TRUE (parsed.options.has_value()) << parsed.error;
+    EXPECT_EQ (parsed.options->inputPaths, (std::vector<std::string> { "a.wav", "-", "b.flac" }));
+    EXPECT_EQ (parsed.options->rootNote, 57);
+    EXPECT_EQ (parsed.options->scale, Scale::harmonicMinor);
+    EXPECT_EQ (parsed.options->tuning, TuningSystem::just);
+    EXPECT_EQ (parsed.options->spelling, NoteSpelling::sharps);
+    EXPECT_TRUE (parsed.options->summary);
+    EXPECT_TRUE (parsed.options->quiet);
+    EXPECT_EQ (parsed.options->plotDirectory, "pictures");
+    EXPECT_TRUE (parsed.options->plotPath.empty());
+    EXPECT_TRUE (parsed.warnings.empty());
+
+    const auto plot = parseArguments ({ "--plot=take.png", "take.wav" });
+    ASSERT_TRUE (plot.options.has_value()) << plot.error;
+    EXPECT_EQ (plot.options->plotPath, "take.png");
+    EXPECT_FALSE (plot.options->summary);
+
+    EXPECT_TRUE (parseArguments ({ "--version", "--bogus" }).options->version);
+}
+
+TEST (AnalyzeOptions, ARootOutsideThePluginsRangeIsClampedWithOneWarning)
+{
+    struct Case
+    {
+        const char* root;
+        int expected;
+        bool warned;
+    };
+    const Case cases[] = {
+        { "C1", 36, true },  { "200", 78, true }, { "35", 36, true }, { "36", 36, false },
+        { "78", 78, false }, { "79", 78, true },  { "G5", 78, true }, { "F#5", 78, false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto parsed = parseArguments ({ "--root", c.root, "a.wav" });
+        ASSERT_TRUE (parsed.options.has_value()) << c.root;
+        EXPECT_EQ (parsed.options->rootNote, c.expected) << c.root;
+        ASSERT_EQ (parsed.warnings.size(), c.warned ? 1u : 0u) << c.root;
+        if (c.warned)
+        {
+            EXPECT_NE (parsed.warnings[0].find ("outside C2..F#5"), std::string::npos) << parsed.warnings[0];
+            EXPECT_EQ (parsed.warnings[0].find ('\n'), std::string::npos);
+        }
+    }
+}
+
 TEST (AnalyzeOptions, ErrorsNameTheProblem)
 {
     struct Case
@@ -92,11 +143,17 @@ TEST (AnalyzeOptions, ErrorsNameTheProblem)
     const Case cases[] = {
         { {}, "no input file" },
         { { "--raw" }, "no input file" },
-        { { "a.wav", "b.wav" }, "more than one input file" },
+        { { "a.wav", "-", "-" }, "standard input ('-') can be read only once" },
+        { { "--plot", "a.png", "a.wav", "b.wav" }, "--plot takes one input file" },
+        { { "--plot", "a.png", "--plot-dir", "d", "a.wav" }, "cannot be used together" },
+        { { "--plot-dir=", "a.wav" }, "--plot-dir needs a value" },
+        { { "--raw=yes", "a.wav" }, "--raw takes no value" },
+        { { "--summary=1", "a.wav" }, "--summary takes no value" },
+        { { "--root=", "a.wav" }, "root '' is not a note" },
         { { "--loud", "a.wav" }, "unknown option '--loud'" },
         { { "a.wav", "--root" }, "--root needs a value" },
         { { "--root", "H2", "a.wav" }, "root 'H2' is not a note" },
-        { { "--scale", "Klingon", "a.wav" }, "unknown scale 'Klingon'" },
+        { { "--scale", "Klingon", "a.wav" }, "unknown scale 'Klingon' (one of: Chromatic, Major, " },
         { { "--tuning", "pythagorean", "a.wav" }, "unknown tuning 'pythagorean'" },
         { { "--spelling", "both", "a.wav" }, "unknown spelling 'both'" },
         // Control characters in a quoted argument are escaped, so the error stays on one line.

@@ -1,5 +1,10 @@
 // Runs the built corvane-analyze program on audio files made here, as a user would.
+#include "TakeLayout.h"
+#include "presentation/Layout.h"
+#include "theory/Scales.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <gtest/gtest.h>
 
@@ -7,6 +12,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <memory>
 #include <sstream>
 
 namespace
@@ -40,9 +47,10 @@ protected:
     void SetUp() override { ASSERT_TRUE (directory.createDirectory()); }
     void TearDown() override { directory.deleteRecursively(); }
 
-    ToolRun run (const std::vector<juce::String>& arguments)
+    ToolRun run (const std::vector<juce::String>& arguments, const std::string& prefix = {},
+                 const std::string& standardInput = {})
     {
-        std::string command = quoted (CORVANE_ANALYZE_BINARY);
+        std::string command = prefix + quoted (CORVANE_ANALYZE_BINARY);
         for (const auto& argument : arguments)
         {
             command += ' ';
@@ -52,6 +60,8 @@ protected:
         command += quoted (outFile.getFile().getFullPathName());
         command += " 2>";
         command += quoted (errFile.getFile().getFullPathName());
+        if (! standardInput.empty())
+            command += " <" + quoted (juce::String (standardInput));
 
         ToolRun result;
         const auto status = std::system (command.c_str());
@@ -311,4 +321,267 @@ TEST_F (AnalyzeTool, HelpGoesToStandardOutput)
     EXPECT_TRUE (result.err.empty());
     EXPECT_NE (result.out.find ("usage: corvane-analyze"), std::string::npos);
     EXPECT_NE (result.out.find ("Bebop Dominant"), std::string::npos);
+}
+
+namespace
+{
+/** A tone whose frequency follows a function of time, phase-continuous, for takes made here. */
+std::function<float (int, int)> voice (std::function<double (double)> hzAt, double sampleRate,
+                                       std::function<float (double)> amplitudeAt)
+{
+    auto phase = std::make_shared<double> (0.0);
+    auto lastIndex = std::make_shared<int> (-1);
+    return [=] (int channel, int i)
+    {
+        if (channel == 0 && i != *lastIndex)
+        {
+            *phase += 2.0 * juce::MathConstants<double>::pi * hzAt (i / sampleRate) / sampleRate;
+            *lastIndex = i;
+        }
+        return amplitudeAt (i / sampleRate) * static_cast<float> (std::sin (*phase));
+    };
+}
+
+/** A WAV file written byte by byte: a 44-byte header naming the format tag, the sample size
+    and the data bytes it promises, then dataBytes bytes of a 220 Hz tone. */
+juce::File handMadeWav (const juce::File& file, int formatTag, int bits, std::uint32_t promisedBytes,
+                        std::uint32_t dataBytes)
+{
+    juce::MemoryOutputStream out;
+    const auto blockAlign = bits / 8;
+    out.write ("RIFF", 4);
+    out.writeInt (static_cast<int> (36 + promisedBytes));
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (static_cast<short> (formatTag));
+    out.writeShort (1);
+    out.writeInt (48000);
+    out.writeInt (48000 * blockAlign);
+    out.writeShort (static_cast<short> (blockAlign));
+    out.writeShort (static_cast<short> (bits));
+    out.write ("data", 4);
+    out.writeInt (static_cast<int> (promisedBytes));
+    for (std::uint32_t i = 0; i < dataBytes / static_cast<std::uint32_t> (blockAlign); ++i)
+    {
+        const auto value = sine (220.0, 48000.0, static_cast<int> (i));
+        if (bits == 16)
+            out.writeShort (static_cast<short> (value * 32767.0f));
+        else
+            out.writeByte (static_cast<char> (value * 100.0f));
+    }
+    file.replaceWithData (out.getData(), out.getDataSize());
+    return file;
+}
+
+double centsAbove (double hz, double cents)
+{
+    return hz * std::pow (2.0, cents / 1200.0);
+}
+
+std::vector<std::string> lines (const std::string& text)
+{
+    std::vector<std::string> result;
+    std::stringstream stream (text);
+    for (std::string line; std::getline (stream, line);)
+        result.push_back (line);
+    return result;
+}
+} // namespace
+
+TEST_F (AnalyzeTool, SummaryGivesEachNotesOffsetInEitherTuningAndANonMajorScale)
+{
+    // Root A3, harmonic minor: A3 held 12 cents sharp, a rest, a glide from E4 to G#4, a rest,
+    // C4 (the minor third) held 8 cents flat of its step in the tuning at hand, a rest.
+    constexpr double rate = 48000.0;
+    const auto a3 = 220.0;
+    for (const auto just : { false, true })
+    {
+        SCOPED_TRACE (just ? "just" : "equal");
+        const auto c4 = just ? a3 * 6.0 / 5.0 : a3 * std::pow (2.0, 3.0 / 12.0);
+        const auto hzAt = [=] (double t)
+        {
+            if (t < 1.5)
+                return centsAbove (a3, 12.0);
+            if (t < 2.6)
+                return a3 * std::pow (2.0, (7.0 + 4.0 * std::clamp ((t - 2.0) / 0.6, 0.0, 1.0)) / 12.0);
+            return centsAbove (c4, -8.0);
+        };
+        const auto sounding = [] (double t)
+        { return (t < 1.5 || (t >= 2.0 && t < 2.6) || (t >= 2.8 && t < 4.3)) ? 0.4f : 0.0f; };
+        const auto file = writeAudio (just ? "held-just.wav" : "held-equal.wav", 1, rate, static_cast<int> (4.5 * rate),
+                                      voice (hzAt, rate, sounding));
+        const auto result = run ({ "--summary", "--raw", "--root", "A3", "--scale", "Harmonic Minor", "--tuning",
+                                   just ? "just" : "equal", file.getFullPathName() });
+        ASSERT_EQ (result.exitCode, 0) << result.err;
+        const auto rows = lines (result.out);
+        ASSERT_GE (rows.size(), 4u);
+        EXPECT_EQ (rows[0],
+                   "file,note,midi_note,degree,frames,seconds,median_cents,mean_cents,spread_cents,in_tune_percent");
+
+        std::map<std::string, std::vector<std::string>> byNote;
+        int previousMidi = -1;
+        for (size_t i = 1; i < rows.size(); ++i)
+        {
+            const auto f = fields (rows[i]);
+            ASSERT_EQ (f.size(), 10u) << rows[i];
+            EXPECT_EQ (f[0], file.getFullPathName().toStdString());
+            byNote[f[1]] = f;
+            if (f[1] != "all")
+            {
+                EXPECT_GT (std::stoi (f[2]), previousMidi) << "ordered by MIDI note";
+                previousMidi = std::stoi (f[2]);
+                EXPECT_EQ (f[3], corvane::scaleDegreeLabel (corvane::Scale::harmonicMinor, std::stoi (f[2]) - 57))
+                    << "the degree the plot writes at that line";
+            }
+        }
+        EXPECT_EQ (fields (rows.back())[1], "all") << "the whole take comes last";
+
+        ASSERT_EQ (byNote.count ("A3"), 1u);
+        ASSERT_EQ (byNote.count ("C4"), 1u);
+        EXPECT_NEAR (std::stod (byNote["A3"][6]), 12.0, 0.3);
+        EXPECT_NEAR (std::stod (byNote["C4"][6]), -8.0, 0.3);
+        EXPECT_LT (std::stod (byNote["A3"][8]), 1.0) << "a held note spreads little";
+        EXPECT_EQ (byNote["A3"][9], "100.0");
+        EXPECT_EQ (byNote["C4"][3], "b3");
+        EXPECT_GE (std::stoi (byNote["A3"][4]), 30);
+        EXPECT_NEAR (std::stod (byNote["A3"][5]), std::stoi (byNote["A3"][4]) * 2048.0 / rate, 0.001);
+        EXPECT_EQ (byNote["all"][2], "");
+        EXPECT_EQ (byNote["all"][3], "");
+    }
+}
+
+TEST_F (AnalyzeTool, ManyFilesInParallelWriteWhatEachWritesAloneInTheGivenOrder)
+{
+    std::vector<juce::File> files;
+    for (int n = 0; n < 5; ++n)
+        files.push_back (writeAudio ("take" + juce::String (n) + ".wav", 1, 44100.0, 44100 * (1 + n % 3),
+                                     [n] (int, int i) { return sine (150.0 + 60.0 * n, 44100.0, i, 0.3f); }));
+
+    std::string expected = "file," + lines (run ({ files[0].getFullPathName() }).out)[0] + "\n";
+    for (const auto& file : files)
+    {
+        const auto alone = lines (run ({ file.getFullPathName() }).out);
+        for (size_t i = 1; i < alone.size(); ++i)
+            expected += file.getFullPathName().toStdString() + "," + alone[i] + "\n";
+    }
+
+    std::vector<juce::String> all;
+    for (const auto& file : files)
+        all.push_back (file.getFullPathName());
+    const auto together = run (all);
+    EXPECT_EQ (together.exitCode, 0);
+    EXPECT_EQ (together.out, expected);
+    EXPECT_EQ (run (all).out, together.out) << "the same bytes every time";
+
+    // A file that fails is named on standard error; the others are still analysed.
+    all.insert (all.begin() + 2, directory.getChildFile ("missing.wav").getFullPathName());
+    const auto withFailure = run (all);
+    EXPECT_EQ (withFailure.exitCode, 1);
+    EXPECT_EQ (withFailure.out, expected);
+    EXPECT_EQ (std::count (withFailure.err.begin(), withFailure.err.end(), '\n'), 1) << withFailure.err;
+    EXPECT_NE (withFailure.err.find ("no such file"), std::string::npos);
+}
+
+TEST_F (AnalyzeTool, Mp3FromADebianEncoderIsRead)
+{
+    const auto wav =
+        writeAudio ("tone.wav", 1, 44100.0, 44100 * 2, [] (int, int i) { return sine (330.0, 44100.0, i); });
+    const auto mp3 = directory.getChildFile ("tone.mp3");
+    const auto encode = "sox -q " + quoted (wav.getFullPathName()) + " " + quoted (mp3.getFullPathName());
+    ASSERT_EQ (std::system (encode.c_str()), 0) << "sox with MP3 support (libsox-fmt-mp3) is needed";
+
+    const auto result = run ({ "--raw", "--scale", "chromatic", mp3.getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+    const auto table = rows (result.out);
+    ASSERT_GT (table.size(), 30u);
+    EXPECT_EQ (table[20][noteColumn], "E4");
+    EXPECT_NEAR (std::stod (table[20][frequencyColumn]), 330.0, 1.0);
+    EXPECT_NE (run ({ "--help" }).out.find ("MP3"), std::string::npos);
+}
+
+TEST_F (AnalyzeTool, APictureOfTheTakeWithoutADisplay)
+{
+    // Root C4, major: E4 sung in tune for 3 s, a second of silence, then F4 40 cents sharp.
+    constexpr double rate = 48000.0;
+    const auto e4 = 261.6255653 * std::pow (2.0, 4.0 / 12.0);
+    const auto f4 = 261.6255653 * std::pow (2.0, 5.0 / 12.0);
+    const auto file = writeAudio ("take.wav", 1, rate, static_cast<int> (12.0 * rate),
+                                  voice ([=] (double t) { return t < 4.0 ? e4 : centsAbove (f4, 40.0); }, rate,
+                                         [] (double t) { return t >= 3.0 && t < 4.0 ? 0.0f : 0.4f; }));
+    const auto picture = directory.getChildFile ("pictures/take.png");
+    const auto result =
+        run ({ "--plot-dir", directory.getChildFile ("pictures").getFullPathName(), "--raw", file.getFullPathName() },
+             "env -u DISPLAY ");
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+
+    const auto image = juce::ImageFileFormat::loadFrom (picture);
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getWidth(), 1200) << "100 pixels a second";
+    EXPECT_EQ (image.getHeight(), 560);
+
+    // Where things are: the same geometry the tool uses.
+    std::vector<corvane::analyze::FrameRow> sung (2);
+    sung[0].frequencyHz = 330.0f;
+    sung[0].nearest = corvane::NearestNote { 64, 0.0f, 4 };
+    sung[1] = sung[0];
+    sung[1].nearest = corvane::NearestNote { 65, 40.0f, 5 };
+    const auto steps = corvane::analyze::takeStepSpan (sung, corvane::Scale::major);
+    const corvane::DisplaySpan span { steps.highest / 12.0f, steps.lowest / 12.0f };
+    const auto plotHeight = static_cast<float> (560 - corvane::analyze::takeAxisHeight);
+    const auto lines = corvane::buildTuningLines (60, corvane::TuningSystem::equalTemperament, corvane::Scale::major,
+                                                  span, 1200.0f, plotHeight, corvane::normalPlotMetrics);
+    const auto lineOf = [&] (int midi)
+    { return *std::find_if (lines.begin(), lines.end(), [=] (auto& l) { return l.midiNote == midi; }); };
+    const auto xAt = [] (double seconds) { return static_cast<int> (42.0 + seconds / 12.0 * (1200.0 - 72.0)); };
+    const auto pixel = [&] (int x, float y)
+    { return image.getPixelAt (x, static_cast<int> (std::floor (y))).getARGB(); };
+
+    EXPECT_EQ (pixel (xAt (6.0), (lineOf (62).y + lineOf (64).y) / 2.0f), 0xff282d35u) << "background";
+    EXPECT_EQ (pixel (xAt (6.0), lineOf (60).y), 0xff95deffu) << "the root line";
+    EXPECT_EQ (pixel (xAt (2.0), lineOf (64).y), 0xffffbb24u) << "E4 held in tune";
+    EXPECT_NE (pixel (xAt (8.0), corvane::pitchToY (static_cast<float> (centsAbove (f4, 40.0)),
+                                                    corvane::rootFrequency (60), span, plotHeight)),
+               0xffffbb24u)
+        << "F4 40 cents sharp is not in tune";
+    EXPECT_EQ (pixel (xAt (3.5), lineOf (64).y - 3.0f), 0xff282d35u) << "a gap in the silence";
+}
+
+TEST_F (AnalyzeTool, WhatANewUserMetIsMended)
+{
+    const auto tone = writeAudio ("tone.wav", 2, 48000.0, 48000, [] (int, int i) { return sine (220.0, 48000.0, i); });
+
+    // A truncated WAV: its header promises 6 s of 16-bit mono, 5000 bytes are there. What is
+    // there is analysed (one whole frame), then the file is reported, exit 1.
+    const auto truncated = handMadeWav (directory.getChildFile ("cut.wav"), 1, 16, 6 * 48000 * 2, 5000 - 44);
+    const auto cut = run ({ truncated.getFullPathName() });
+    EXPECT_EQ (cut.exitCode, 1);
+    EXPECT_NE (cut.err.find ("is truncated"), std::string::npos) << cut.err;
+    EXPECT_EQ (std::count (cut.err.begin(), cut.err.end(), '\n'), 1) << cut.err;
+    EXPECT_EQ (rows (cut.out).size(), 1u);
+
+    // A WAV form the decoders do not read is named.
+    const auto ulaw = handMadeWav (directory.getChildFile ("ulaw.wav"), 7, 8, 48000, 48000);
+    const auto named = run ({ ulaw.getFullPathName() });
+    EXPECT_EQ (named.exitCode, 1);
+    EXPECT_NE (named.err.find ("mu-law"), std::string::npos) << named.err;
+
+    // --option=value, a root outside the range with a warning, --version, standard input.
+    const auto clamped = run ({ "--root=C1", "--raw", tone.getFullPathName() });
+    EXPECT_EQ (clamped.exitCode, 0);
+    EXPECT_NE (clamped.err.find ("outside C2..F#5"), std::string::npos) << clamped.err;
+    EXPECT_EQ (clamped.out, run ({ "--root", "C2", "--raw", tone.getFullPathName() }).out);
+
+    EXPECT_EQ (run ({ "--version" }).out, "corvane-analyze 1.2.0\n");
+    const auto piped = run ({ "-" }, {}, tone.getFullPathName().toStdString());
+    EXPECT_EQ (piped.exitCode, 0) << piped.err;
+    EXPECT_EQ (piped.out, run ({ tone.getFullPathName() }).out);
+
+    // A file that reaches full scale outside the frames' metered ends is warned of once.
+    const auto loud = writeAudio ("loud.wav", 1, 48000.0, 48000,
+                                  [] (int, int i) { return i == 100 ? 1.0f : sine (220.0, 48000.0, i, 0.3f); });
+    const auto warned = run ({ loud.getFullPathName() });
+    EXPECT_EQ (warned.exitCode, 0);
+    EXPECT_NE (warned.err.find ("reaches full scale"), std::string::npos) << warned.err;
+    EXPECT_EQ (std::count (warned.err.begin(), warned.err.end(), '\n'), 1);
+    EXPECT_EQ (run ({ tone.getFullPathName() }).err, "") << "a tone at half scale gives no warning";
 }

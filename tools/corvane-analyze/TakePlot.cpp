@@ -5,6 +5,7 @@
 #include "presentation/Layout.h"
 #include "presentation/Palette.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvane::analyze
@@ -40,20 +41,38 @@ namespace
             return juce::Colour (inTune ? palette::inTune : palette::historyWash);
         };
 
+        // Runs of frames in one colour are stroked as one path, so joints stay smooth; a run
+        // starts at the frame before it, so that the line has no break where the colour changes.
+        juce::Path run;
+        juce::Colour runColour;
+        const auto strokeRun = [&]
+        {
+            if (run.isEmpty())
+                return;
+            g.setColour (runColour);
+            g.strokePath (run, juce::PathStrokeType (pitchLineThickness, juce::PathStrokeType::curved,
+                                                     juce::PathStrokeType::rounded));
+            run.clear();
+        };
+
         for (size_t i = 0; i < rows.size(); ++i)
         {
             if (! rows[i].frequencyHz.has_value())
+            {
+                strokeRun();
                 continue;
-            g.setColour (colourOf (rows[i]));
-
+            }
+            const auto colour = colourOf (rows[i]);
             const auto hasBefore = i > 0 && rows[i - 1].frequencyHz.has_value();
-            const auto hasAfter = i + 1 < rows.size() && rows[i + 1].frequencyHz.has_value();
-            if (hasBefore)
-                g.drawLine (juce::Line<float> (pointOf (i - 1), pointOf (i)), pitchLineThickness);
-            else if (! hasAfter)
-                g.fillEllipse (juce::Rectangle<float> (pitchLineThickness, pitchLineThickness)
-                                   .withCentre (pointOf (i))); // a lone voiced frame
+            if (colour != runColour || run.isEmpty())
+            {
+                strokeRun();
+                runColour = colour;
+                run.startNewSubPath (hasBefore ? pointOf (i - 1) : pointOf (i));
+            }
+            run.lineTo (pointOf (i)); // a lone voiced frame makes a dot of the rounded caps
         }
+        strokeRun();
     }
 
     void drawTimeAxis (juce::Graphics& g, const Frame& frame)
@@ -79,10 +98,11 @@ namespace
     }
 } // namespace
 
-juce::Image drawTakePicture (const std::vector<FrameRow>& rows, double sampleRate, const Options& options)
+juce::Image drawTakePicture (const std::vector<FrameRow>& rows, double sampleRate, double takeSeconds,
+                             const Options& options)
 {
     const auto secondsPerFrame = sampleRate > 0.0 ? frameLength / sampleRate : 0.0;
-    const auto duration = std::max (static_cast<double> (rows.size()) * secondsPerFrame, 1e-3);
+    const auto duration = std::max ({ takeSeconds, static_cast<double> (rows.size()) * secondsPerFrame, 1e-3 });
     const auto width = takePictureWidth (duration);
     const auto plotHeight = static_cast<float> (takePictureHeight - takeAxisHeight);
 

@@ -13,8 +13,10 @@ namespace corvane::analyze
     with note names and degree labels (painted by the plug-in's own painter, root lines
     highlighted), a time axis in seconds, and the pitch as a line over time, in the in-tune
     colour where a frame lies within the in-tune window of its nearest note and in the history
-    colour elsewhere, with gaps where there is no pitch. Drawn in software: no display needed. */
-juce::Image drawTakePicture (const std::vector<FrameRow>& rows, double sampleRate, const Options& options);
+    colour elsewhere, with gaps where there is no pitch. The time axis spans takeSeconds, the
+    length of the audio. Drawn in software: no display needed. */
+juce::Image drawTakePicture (const std::vector<FrameRow>& rows, double sampleRate, double takeSeconds,
+                             const Options& options);
 
 /** Writes a picture as PNG, replacing the file; false when it cannot be written. */
 bool writePng (const juce::Image& picture, const juce::File& file);

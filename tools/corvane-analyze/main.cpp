@@ -178,7 +178,9 @@ TakeResult analyseInput (const std::string& path, const juce::MemoryBlock* stand
     {
         const auto file = pictureFileFor (path, options);
         file.getParentDirectory().createDirectory();
-        if (! writePng (drawTakePicture (analyser.rows(), sampleRate, options), file))
+        if (! writePng (
+                drawTakePicture (analyser.rows(), sampleRate, static_cast<double> (length) / sampleRate, options),
+                file))
         {
             result.messages.push_back ("could not write the picture " + quoted (file.getFullPathName().toStdString()));
             result.failed = true;

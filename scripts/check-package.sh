@@ -29,6 +29,7 @@ package="${packages[0]}"
 
 # What the package holds, as absolute paths; directories end in a slash.
 mapfile -t contents < <(dpkg-deb --fsys-tarfile "$package" | tar -t | sed -n 's:^\./\(.\):/\1:p')
+printf '%s\n' "${contents[@]}" | grep -qx /usr/bin/corvane || fail "could not read the contents of $package"
 
 status="$(dpkg-query -W -f='${db:Status-Status}' corvane 2>/dev/null || true)"
 [ -z "$status" ] || [ "$status" = not-installed ] || fail "corvane is installed on this machine already ($status)"

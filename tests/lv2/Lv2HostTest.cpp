@@ -28,7 +28,6 @@
 #include <mutex>
 #include <optional>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -378,6 +377,17 @@ struct Settings
     int root;
 };
 
+/** The quoted value that follows `opening` in `xml`, e.g. an attribute's after `name="`. */
+std::optional<std::string> quotedValueAfter (const std::string& xml, const std::string& opening)
+{
+    const auto start = xml.find (opening);
+    if (start == std::string::npos)
+        return std::nullopt;
+    const auto from = start + opening.size();
+    const auto end = xml.find ('"', from);
+    return end == std::string::npos ? std::nullopt : std::optional (xml.substr (from, end - from));
+}
+
 std::optional<Settings> settingsInState (const std::map<std::string, std::string>& properties)
 {
     const auto found = properties.find (std::string (pluginUri) + ":StateString");
@@ -388,15 +398,18 @@ std::optional<Settings> settingsInState (const std::map<std::string, std::string
         return std::nullopt;
     const std::string xml = block->substr (8);
 
-    std::map<std::string, float> values;
-    const std::regex parameter (R"re(<PARAM id="(\w+)" value="([^"]*)")re");
-    for (auto it = std::sregex_iterator (xml.begin(), xml.end(), parameter); it != std::sregex_iterator(); ++it)
-        values[(*it)[1]] = std::stof ((*it)[2]);
-    std::smatch root;
-    if (! std::regex_search (xml, root, std::regex (R"re(latchedRootNote="(\d+)")re")) || values.size() != 4)
+    std::vector<float> values;
+    for (const auto* id : { "tuningSystem", "scale", "displayRange", "noteSpelling" })
+    {
+        const auto value = quotedValueAfter (xml, std::string ("<PARAM id=\"") + id + "\" value=\"");
+        if (! value.has_value())
+            return std::nullopt;
+        values.push_back (std::stof (*value));
+    }
+    const auto root = quotedValueAfter (xml, "latchedRootNote=\"");
+    if (! root.has_value())
         return std::nullopt;
-    return Settings { values["tuningSystem"], values["scale"], values["displayRange"], values["noteSpelling"],
-                      std::stoi (root[1]) };
+    return Settings { values[0], values[1], values[2], values[3], std::stoi (*root) };
 }
 
 void expectSettings (const std::optional<Settings>& actual, const Settings& expected)

@@ -136,5 +136,7 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CORVANE_PACKAGE_SUMMARY}\n${_description
 
 include(CPack)
 
-# The desktop entry as desktop environments read it.
+# The desktop entry as desktop environments read it. Some of the validator's errors do not yet
+# change its exit status, so anything it says fails the test.
 add_test(NAME packaging.desktop_entry_is_valid COMMAND desktop-file-validate "${_packaging_source}/corvane.desktop")
+set_tests_properties(packaging.desktop_entry_is_valid PROPERTIES FAIL_REGULAR_EXPRESSION "error|warning")

@@ -74,7 +74,9 @@ fi
 
 say "the standalone app as /usr/bin/corvane, and its desktop entry"
 "$here/screenshot.sh" /usr/bin/corvane "$work/corvane.png" || fail "/usr/bin/corvane did not show its window"
-desktop-file-validate /usr/share/applications/corvane.desktop || fail "the installed desktop entry"
+# The validator's exit status misses some of its errors; it says nothing about a valid entry.
+problems="$(desktop-file-validate /usr/share/applications/corvane.desktop 2>&1)" && [ -z "$problems" ] ||
+    fail "the installed desktop entry: $problems"
 
 say "removing the package"
 apt_get remove corvane >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get remove"; }

@@ -11,7 +11,7 @@ ARTEFACTS = $(BUILD_DIR)/Corvane_artefacts/$(BUILD_TYPE)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: setup configure build test run install-plugins clean test-asan test-tsan screenshot take-picture bench fuzz soak
+.PHONY: setup configure build test run install-plugins package clean test-asan test-tsan screenshot take-picture bench fuzz soak
 
 setup:
 	@scripts/setup.sh
@@ -56,6 +56,11 @@ install-plugins: build
 
 run: install-plugins
 	@scripts/run-standalone.sh $(ARTEFACTS)
+
+# The Debian package $(BUILD_DIR)/corvane_<version>_amd64.deb, checked by lintian (see README,
+# "Installing"); not needed for make run or make test.
+package: build
+	@scripts/make-package.sh $(BUILD_DIR)
 
 # Benchmarks, side by side in one run (not part of make test); see BENCHMARKS.md.
 bench: build

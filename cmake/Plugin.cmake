@@ -61,3 +61,11 @@ target_link_libraries(Corvane
         corvane_core
         PkgConfig::CORVANE_SYSTEM_CODECS
         juce::juce_recommended_config_flags)
+
+# JUCE writes the LV2 bundle's metadata from the settings above. Corvane publishes no web page
+# or e-mail address and has no programs, so what JUCE writes for them (empty author links that
+# hosts show as links to the bundle's own dsp.ttl, and an unnamed preset that selects nothing)
+# is taken out again, right after JUCE's own step.
+add_custom_command(TARGET Corvane_LV2 POST_BUILD
+    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/scripts/tidy-lv2-bundle.sh" "$<TARGET_FILE_DIR:Corvane_LV2>"
+    VERBATIM)

@@ -4,7 +4,9 @@
 #
 #  1. Debian packages: JUCE's Linux dependencies, the test and benchmark libraries, ccache,
 #     and what the headless tests need (Xvfb, Mesa's software OpenGL, a JACK server);
-#     clang with its fuzzer runtime for make fuzz, Python for the fuzzers' seed script.
+#     clang with its fuzzer runtime for make fuzz, Python for the fuzzers' seed script;
+#     for make package and its checks: help2man (the tool's manual page), lintian,
+#     desktop-file-utils, and the LV2 hosts and validator (lilv, jalv, lv2_validate).
 #  2. JUCE 8 sources. Debian 12 only ships JUCE 7, so the next release's source package
 #     is fetched with `apt-get source` through a private apt configuration that lives in
 #     our cache directory. The archive address is taken from this machine's own Debian
@@ -26,6 +28,8 @@ packages=(
     xvfb xauth libgl1-mesa-dri jackd2
     clang libclang-rt-14-dev python3
     sox libsox-fmt-mp3
+    help2man lintian desktop-file-utils
+    liblilv-dev lilv-utils lv2-dev sordi jalv
 )
 
 say() { printf 'setup: %s\n' "$*"; }

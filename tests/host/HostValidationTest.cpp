@@ -3,6 +3,7 @@
 // bus layouts, sample rates and block sizes changed, the editor opened and closed during
 // playback. Throughout, the audio must pass through unchanged.
 #include "GuiTestSupport.h"
+#include "host/Vst3Bundle.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -22,7 +23,7 @@ std::unique_ptr<juce::AudioPluginInstance> loadInstance (double sampleRate = 480
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, CORVANE_VST3_BUNDLE);
+    format.findAllTypesForFile (types, corvaneVst3Bundle());
     if (types.size() != 1)
         return nullptr;
     juce::String error;

@@ -1,5 +1,7 @@
 // Loads the built VST3 bundle the way a host does, through JUCE's VST3 hosting, and checks the
 // plug-in from the outside.
+#include "host/Vst3Bundle.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -12,7 +14,7 @@ std::unique_ptr<juce::AudioPluginInstance> loadCorvane (juce::PluginDescription*
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, CORVANE_VST3_BUNDLE);
+    format.findAllTypesForFile (types, corvaneVst3Bundle());
     if (types.size() != 1)
         return nullptr;
 
@@ -39,7 +41,7 @@ TEST (HostedPlugin, IdentityAndBuses)
 {
     juce::PluginDescription description;
     auto plugin = loadCorvane (&description);
-    ASSERT_NE (plugin, nullptr) << "could not load " << CORVANE_VST3_BUNDLE;
+    ASSERT_NE (plugin, nullptr) << "could not load " << corvaneVst3Bundle();
 
     EXPECT_EQ (description.name, "Corvane");
     EXPECT_EQ (description.pluginFormatName, "VST3");

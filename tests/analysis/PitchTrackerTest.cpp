@@ -43,8 +43,7 @@ float centsFrom (float hz, float targetHz)
     return 1200.0f * std::log2 (hz / targetHz);
 }
 
-/** A pitch some cents away from a MIDI note of the root's equal-tempered octave grid, worked out
-    in double precision. */
+/** The pitch some cents above (or, negative, below) a root note, worked out in double precision. */
 float centsAway (int root, double cents)
 {
     return static_cast<float> (static_cast<double> (rootFrequency (root)) * std::exp2 (cents / 1200.0));

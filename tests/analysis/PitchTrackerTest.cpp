@@ -1,9 +1,12 @@
 #include "analysis/PitchTracker.h"
+#include "analysis/PitchDetector.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 
 using namespace corvane;
 
@@ -32,6 +35,35 @@ float alphaAt (double sampleRate)
 {
     return static_cast<float> (1.0 - std::exp (-(2048.0 / sampleRate) / 0.2));
 }
+
+/** The signed distance in cents as the search measures it, in single precision, so that a test
+    can tell a tie that is exact in float arithmetic from one that only looks exact on paper. */
+float centsFrom (float hz, float targetHz)
+{
+    return 1200.0f * std::log2 (hz / targetHz);
+}
+
+/** The pitch some cents above (or, negative, below) a root note, worked out in double precision. */
+float centsAway (int root, double cents)
+{
+    return static_cast<float> (static_cast<double> (rootFrequency (root)) * std::exp2 (cents / 1200.0));
+}
+
+/** The three searches: a scale other than chromatic (in either tuning), chromatic equal
+    temperament and chromatic just intonation. */
+struct SearchPath
+{
+    const char* name;
+    TuningSystem tuning;
+    Scale scale;
+};
+
+constexpr SearchPath everyPath[] = {
+    { "equal, major", TuningSystem::equalTemperament, Scale::major },
+    { "just, major", TuningSystem::just, Scale::major },
+    { "equal, chromatic", TuningSystem::equalTemperament, Scale::chromatic },
+    { "just, chromatic", TuningSystem::just, Scale::chromatic },
+};
 } // namespace
 
 TEST (NearestStep, ExamplesAcrossScalesAndTunings)
@@ -100,6 +132,177 @@ TEST (NearestStep, ChromaticEqualHalvesGoAwayFromTheRoot)
         nearestScaleStep (root * std::exp2 (-50.01f / 1200.0f), 60, TuningSystem::equalTemperament, Scale::chromatic)
             ->semitonesAboveRoot,
         -1);
+}
+
+// The octave is where the searches fold or wrap: just chromatic folds every pitch into the
+// octave above the root, so a pitch a little flat of any octave (the root itself included)
+// folds to the top of that octave and needs the octave among its candidates. Major keeps its
+// seventh, the nearest rival of the octave, in every path.
+TEST (NearestStep, PitchesEitherSideOfAnOctaveOfTheRootReadAsThatOctave)
+{
+    const int roots[] = { 36, 60, 78 };
+    const int octaves[] = { -12, 0, 12 };
+    const double offsets[] = { -40.0, -1.0, 1.0, 40.0 };
+
+    for (const auto& path : everyPath)
+        for (const auto root : roots)
+            for (const auto octave : octaves)
+                for (const auto offset : offsets)
+                {
+                    SCOPED_TRACE (std::string (path.name) + ", root " + std::to_string (root) + ", " +
+                                  std::to_string (offset) + " cents from step " + std::to_string (octave));
+                    const auto note =
+                        nearestScaleStep (centsAway (root, 100.0 * octave + offset), root, path.tuning, path.scale);
+                    ASSERT_TRUE (note.has_value());
+                    EXPECT_EQ (note->semitonesAboveRoot, octave);
+                    EXPECT_NEAR (note->cents, offset, 0.01f);
+                }
+}
+
+// Exact float ties meet only the steps of a scale other than chromatic in just intonation, all
+// across a 10:9 gap (9:8 to 5:4, 3:2 to 5:3, 9:5 to the octave): for no root from C2 to F#5 do
+// two equal-tempered steps, or two candidates of the chromatic just search, ever lie at equal
+// float distances. The rows are pitches whose two distances compare equal as the search
+// computes them.
+TEST (NearestStep, ExactTiesBetweenScaleStepsGoToTheLowerStep)
+{
+    struct Case
+    {
+        const char* name;
+        float hz;
+        int root;
+        Scale scale;
+        int lowerStep;
+        int higherStep;
+    };
+    const Case cases[] = {
+        { "D and E above C", 310.249725f, 60, Scale::major, 2, 4 },
+        { "G and A below C", 206.83316f, 60, Scale::major, -5, -3 },
+        { "the minor seventh below the root and the root", 417.420654f, 69, Scale::minor, -2, 0 },
+        { "the minor seventh and the octave above", 834.841309f, 69, Scale::minor, 10, 12 },
+        { "the minor seventh and the octave, an octave down", 208.710327f, 69, Scale::minorPentatonic, -14, -12 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto rootHz = rootFrequency (c.root);
+        const auto lower = centsFrom (c.hz, stepFrequency (TuningSystem::just, rootHz, c.lowerStep));
+        const auto higher = centsFrom (c.hz, stepFrequency (TuningSystem::just, rootHz, c.higherStep));
+        ASSERT_EQ (std::fabs (lower), std::fabs (higher)) << "not an exact tie";
+
+        const auto note = nearestScaleStep (c.hz, c.root, TuningSystem::just, c.scale);
+        ASSERT_TRUE (note.has_value());
+        EXPECT_EQ (note->semitonesAboveRoot, c.lowerStep);
+        EXPECT_EQ (note->cents, lower);
+        EXPECT_GT (note->cents, 0.0f);
+    }
+}
+
+// Chromatic equal temperament rounds the distance from the root in semitones, halves away from
+// the root, whichever side of it they lie on and at either octave.
+TEST (NearestStep, ChromaticEqualExactHalvesGoAwayFromTheRoot)
+{
+    struct Case
+    {
+        float hz;
+        float semitones; // from the root, exactly as the search computes it
+        int expectedStep;
+    };
+    const Case cases[] = {
+        { 380.83606f, 6.5f, 7 },   { 403.48175f, 7.5f, 8 },    { 201.740875f, -4.5f, -5 },
+        { 190.41803f, -5.5f, -6 }, { 508.355133f, 11.5f, 12 }, { 127.088799f, -12.5f, -13 },
+    };
+    const auto rootHz = rootFrequency (60);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.semitones);
+        ASSERT_EQ (centsFrom (c.hz, rootHz) / 100.0f, c.semitones) << "not an exact half";
+
+        const auto note = nearestScaleStep (c.hz, 60, TuningSystem::equalTemperament, Scale::chromatic);
+        ASSERT_TRUE (note.has_value());
+        EXPECT_EQ (note->semitonesAboveRoot, c.expectedStep);
+        EXPECT_NEAR (note->cents, c.expectedStep > 0 ? -50.0f : 50.0f, 0.001f);
+    }
+}
+
+// The extremes a singer can reach in the plug-in: the lowest and highest root with the lowest
+// and highest pitch the detector reports. The highest pitch over the lowest root lies 48 steps
+// up, at the edge of what other scales search.
+TEST (NearestStep, LowestAndHighestRootWithTheDetectableExtremes)
+{
+    const auto lowest = static_cast<float> (PitchDetector::lowestAcceptedHz);   // C2 - 50.011 cents
+    const auto highest = static_cast<float> (PitchDetector::highestAcceptedHz); // C6 + 49.996 cents
+    struct Case
+    {
+        float hz;
+        int root;
+        TuningSystem tuning;
+        Scale scale;
+        int expectedStep;
+        float expectedCents;
+    };
+    const Case cases[] = {
+        { lowest, 36, TuningSystem::equalTemperament, Scale::major, -1, 49.9891f },
+        { lowest, 36, TuningSystem::just, Scale::major, 0, -50.0109f },
+        { lowest, 36, TuningSystem::equalTemperament, Scale::chromatic, -1, 49.9891f },
+        { lowest, 36, TuningSystem::just, Scale::chromatic, 0, -50.0109f },
+        { lowest, 78, TuningSystem::equalTemperament, Scale::major, -43, 49.9891f },
+        { lowest, 78, TuningSystem::just, Scale::major, -43, 51.9441f },
+        { lowest, 78, TuningSystem::equalTemperament, Scale::chromatic, -43, 49.9891f },
+        { lowest, 78, TuningSystem::just, Scale::chromatic, -42, -40.2346f },
+        { highest, 36, TuningSystem::equalTemperament, Scale::major, 48, 49.9961f },
+        { highest, 36, TuningSystem::just, Scale::major, 48, 49.9961f },
+        { highest, 36, TuningSystem::equalTemperament, Scale::chromatic, 48, 49.9961f },
+        { highest, 36, TuningSystem::just, Scale::chromatic, 48, 49.9961f },
+        { highest, 78, TuningSystem::equalTemperament, Scale::major, 7, -50.0039f },
+        { highest, 78, TuningSystem::just, Scale::major, 7, -51.9589f },
+        { highest, 78, TuningSystem::equalTemperament, Scale::chromatic, 6, 49.9961f },
+        { highest, 78, TuningSystem::just, Scale::chromatic, 7, -51.9589f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.hz) + " Hz over root " + std::to_string (c.root) + ", " +
+                      tuningSystemNames[static_cast<size_t> (c.tuning)] + ", " +
+                      scaleNames[static_cast<size_t> (c.scale)]);
+        const auto note = nearestScaleStep (c.hz, c.root, c.tuning, c.scale);
+        ASSERT_TRUE (note.has_value());
+        EXPECT_EQ (note->semitonesAboveRoot, c.expectedStep);
+        EXPECT_EQ (note->midiNote, c.root + c.expectedStep);
+        EXPECT_NEAR (note->cents, c.expectedCents, 0.005f);
+    }
+}
+
+// Notes 0 and 127 are MIDI notes; -1 and 128 are not, whichever search found the step. (Other
+// scales search no further than 48 steps, so from F#5 they cannot reach note 127.)
+TEST (NearestStep, MidiNotesZeroAnd127AreTheLastOnes)
+{
+    struct Case
+    {
+        int pitchOfNote; // the equal-tempered pitch of this MIDI note is looked up
+        int root;
+        std::optional<int> expectedNote;
+    };
+    const Case cases[] = {
+        { 0, 36, 0 },
+        { -1, 36, std::nullopt },
+        { 127, 78, 127 },
+        { 128, 78, std::nullopt },
+    };
+    for (const auto& path : everyPath)
+    {
+        for (const auto& c : cases)
+        {
+            if (path.scale != Scale::chromatic && c.pitchOfNote > 126)
+                continue;
+            SCOPED_TRACE (std::string (path.name) + ", the pitch of note " + std::to_string (c.pitchOfNote));
+            const auto note = nearestScaleStep (rootFrequency (c.pitchOfNote), c.root, path.tuning, path.scale);
+            ASSERT_EQ (note.has_value(), c.expectedNote.has_value());
+            if (note.has_value())
+            {
+                EXPECT_EQ (note->midiNote, *c.expectedNote);
+            }
+        }
+    }
 }
 
 TEST (NearestStep, NothingOutsideMidiOrWithoutAPositivePitch)

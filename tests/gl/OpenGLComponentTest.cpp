@@ -251,18 +251,22 @@ TEST (PlotRendering, MarkerHasOnePixelSoftEdges)
     EXPECT_GE (partial, 1) << "the band's edges fall between pixel rows";
 }
 
-TEST (PlotRendering, HistoryWashWithGaps)
+namespace
+{
+/** Renders a history of G4 with a gap of no pitch between the ages of 50 and 80 frames, stored in
+    the ring with the given fill and write position, and checks the wash under it. */
+void expectHistoryWashWithGaps (int count, int writeIndex)
 {
     PlotOnScreen screen;
     auto& history = screen.processor->overrideHistory;
     history = {};
-    history.count = 300;
-    history.writeIndex = 300;
+    history.count = count;
+    history.writeIndex = writeIndex;
     const auto pitch = corvane::rootFrequency (67); // G4
-    for (int i = 0; i < 300; ++i)
+    for (int age = 0; age < 300; ++age)
     {
-        const auto age = 299 - i;
-        history.frequencies[static_cast<size_t> (i)] = (age >= 50 && age < 80) ? 0.0f : pitch;
+        const auto slot = (writeIndex - 1 - age + corvane::PitchHistory::capacity) % corvane::PitchHistory::capacity;
+        history.frequencies[static_cast<size_t> (slot)] = (age >= 50 && age < 80) ? 0.0f : pitch;
     }
     screen.processor->displayOverride.store (1, std::memory_order_release);
     const auto image = screen.capture();
@@ -287,6 +291,28 @@ TEST (PlotRendering, HistoryWashWithGaps)
     const auto abovePitch = static_cast<int> (
         corvane::pitchToY (pitch * 1.1f, corvane::rootFrequency (60), corvane::DisplayRange::twoOctaves, plotHeight));
     EXPECT_TRUE (colourNear (image, xOfAge (20), abovePitch - 4, clearColour)) << "nothing above the pitch";
+}
+} // namespace
+
+// The same history, laid out in the ring as after 300 frames and as after many more, once the
+// ring has wrapped: the newest frames then sit at its start and the older ones at its end.
+TEST (PlotRendering, HistoryWashWithGaps)
+{
+    struct Layout
+    {
+        const char* name;
+        int count;
+        int writeIndex;
+    };
+    const Layout layouts[] = {
+        { "not yet wrapped", 300, 300 },
+        { "wrapped", corvane::PitchHistory::capacity, 60 },
+    };
+    for (const auto& layout : layouts)
+    {
+        SCOPED_TRACE (layout.name);
+        expectHistoryWashWithGaps (layout.count, layout.writeIndex);
+    }
 }
 
 TEST (PlotRendering, ScheduledCaptureWritesOnePngOnFrame240)

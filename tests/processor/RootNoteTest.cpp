@@ -41,6 +41,12 @@ juce::MidiMessage controller (int number, int channel)
     return juce::MidiMessage::controllerEvent (channel, number, 0);
 }
 
+/** A three-byte message exactly as given, even one no MIDI device may send. */
+juce::MidiMessage rawBytes (int status, int data1, int data2)
+{
+    return juce::MidiMessage (status, data1, data2);
+}
+
 void runScenario (const Scenario& scenario)
 {
     SCOPED_TRACE (scenario.name);
@@ -111,6 +117,17 @@ TEST (RootNote, MidiLatchesTheFirstNoteFromSilence)
         { "notes outside the range clamp",
           60,
           { { {}, {}, { on (30), off (30) }, 36 }, { {}, {}, { on (100) }, 78 } } },
+        { "the lowest and highest note numbers clamp",
+          60,
+          { { {}, {}, { on (0), off (0) }, 36 }, { {}, {}, { on (127), off (127) }, 78 } } },
+        // A damaged stream can carry a data byte of 128 or more. It names no note: not one to
+        // latch or hold, nor one to release (0xc0 must not be read as note 64 by dropping its top bit).
+        { "note numbers of 128 and more are no notes",
+          60,
+          { { {}, {}, { rawBytes (0x90, 0x80, 100), rawBytes (0x91, 0xff, 100) }, 60 },
+            { {}, {}, { on (64) }, 64 },
+            { {}, {}, { rawBytes (0x80, 0xc0, 0), rawBytes (0x90, 0xc0, 0), on (52) }, 64 },
+            { {}, {}, { off (64), off (52), on (50) }, 50 } } },
         { "all notes off re-arms the latch",
           60,
           { { {}, {}, { on (64) }, 64 }, { {}, {}, { controller (123, 7) }, 64 }, { {}, {}, { on (59) }, 59 } } },

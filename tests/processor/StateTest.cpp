@@ -226,6 +226,74 @@ TEST (State, DeeplyNestedBlocksAreRefusedWithoutHarm)
     }
 }
 
+// The refusal counts open elements, the state element itself included, and lets through a block
+// nested exactly as deep as the limit. The blocks are written as the framework writes a state: a
+// chain of elements under the state element, the innermost one empty or holding text, beside
+// siblings that close themselves or close with an end tag, which must not count as deeper.
+TEST (State, NestingUpToTheLimitRestoresAndOneLevelDeeperIsRefused)
+{
+    constexpr int deepestNesting = 64;
+
+    struct Case
+    {
+        const char* name;
+        int depth;          // elements open at the innermost one, the state element included
+        bool innermostText; // the innermost element closes with an end tag instead of "/>"
+        int emptySiblings;  // beside every element of the chain
+        int closedSiblings; // beside every element of the chain, each holding text
+    };
+    const Case cases[] = {
+        { "at the limit", deepestNesting, false, 0, 0 },
+        { "one level deeper", deepestNesting + 1, false, 0, 0 },
+        { "at the limit, text inside", deepestNesting, true, 0, 0 },
+        { "one level deeper, text inside", deepestNesting + 1, true, 0, 0 },
+        { "at the limit beside empty elements", deepestNesting, false, 2, 0 },
+        { "at the limit beside closed elements", deepestNesting, false, 0, 2 },
+        { "one level deeper beside both", deepestNesting + 1, false, 2, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::XmlElement state ("CorvaneState");
+        state.setAttribute ("latchedRootNote", 50);
+        state.setAttribute ("windowSize", 0);
+        state.setAttribute ("audioInputSource", 0);
+        auto* parameter = state.createNewChildElement ("PARAM");
+        parameter->setAttribute ("id", "scale");
+        parameter->setAttribute ("value", 3.0);
+
+        auto* element = &state;
+        for (int level = 1; level < c.depth; ++level)
+        {
+            for (int i = 0; i < c.emptySiblings; ++i)
+                element->createNewChildElement ("Empty");
+            for (int i = 0; i < c.closedSiblings; ++i)
+                element->createNewChildElement ("Closed")->addTextElement ("text");
+            element = element->createNewChildElement ("Level");
+        }
+        if (c.innermostText)
+            element->addTextElement ("innermost");
+
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (state, block);
+
+        auto processor = makeCustomisedProcessor();
+        processor->rootNoteRequest = -1;
+        const auto before = Snapshot::of (*processor);
+        restore (*processor, block);
+        if (c.depth <= deepestNesting)
+        {
+            EXPECT_EQ (choiceIndex (*processor, "scale"), 3.0f) << c.name;
+            EXPECT_EQ (processor->rootNoteRequest.load(), 50) << c.name;
+            EXPECT_EQ (processor->windowSize.load(), 0) << c.name;
+        }
+        else
+        {
+            EXPECT_TRUE (Snapshot::of (*processor) == before) << c.name;
+        }
+    }
+}
+
 TEST (State, LengthFieldIsCutToTheDataOrCutsTheText)
 {
     const auto text = document (R"(latchedRootNote="52" windowSize="1" audioInputSource="0")");

@@ -1,4 +1,6 @@
-// corvane-analyze on one minute of 48 kHz stereo audio, start to finish, as a user runs it.
+// corvane-analyze start to finish, as a user runs it: one minute of 48 kHz stereo audio as frame
+// rows, as a summary and with a picture; eight such files on one core and on every core; and the
+// picture of a ten-minute take.
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <benchmark/benchmark.h>
@@ -8,14 +10,13 @@
 
 namespace
 {
-juce::File makeMinuteOfAudio()
+juce::File makeAudio (const juce::String& name, int minutes)
 {
-    const auto file =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("corvane-bench-minute.wav");
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name);
     if (file.existsAsFile())
         return file;
 
-    juce::AudioBuffer<float> buffer (2, 48000 * 60);
+    juce::AudioBuffer<float> buffer (2, 48000 * 60 * minutes);
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
         const auto t = static_cast<double> (i) / 48000.0;
@@ -32,6 +33,48 @@ juce::File makeMinuteOfAudio()
     return file;
 }
 
+juce::File makeMinuteOfAudio()
+{
+    return makeAudio ("corvane-bench-minute.wav", 1);
+}
+
+void runTool (benchmark::State& state, const juce::String& prefix, const juce::String& arguments)
+{
+    const auto command = prefix + "'" + CORVANE_ANALYZE_BINARY + "' " + arguments + " > /dev/null";
+    for (auto _ : state)
+        if (std::system (command.toRawUTF8()) != 0)
+            state.SkipWithError ("corvane-analyze failed");
+}
+
+/** Eight minutes of audio in eight files, on the first core only or on all of them. */
+void analyseEightFiles (benchmark::State& state)
+{
+    const auto minute = makeMinuteOfAudio();
+    juce::String files;
+    for (int n = 0; n < 8; ++n)
+    {
+        const auto copy = minute.getSiblingFile ("corvane-bench-copy" + juce::String (n) + ".wav");
+        if (! copy.existsAsFile())
+            minute.copyFileTo (copy);
+        files << "'" << copy.getFullPathName() << "' ";
+    }
+    runTool (state, state.range (0) == 1 ? "taskset -c 0 " : "", files);
+}
+
+void analyseOneMinuteWithSummary (benchmark::State& state)
+{
+    runTool (state, {}, "--summary '" + makeMinuteOfAudio().getFullPathName() + "'");
+}
+
+void analyseTenMinutes (benchmark::State& state)
+{
+    const auto take = makeAudio ("corvane-bench-ten-minutes.wav", 10);
+    const auto picture = take.getSiblingFile ("corvane-bench-ten-minutes.png");
+    runTool (state, {},
+             (state.range (0) != 0 ? "--plot '" + picture.getFullPathName() + "' " : juce::String()) + "'" +
+                 take.getFullPathName() + "'");
+}
+
 void analyseOneMinute (benchmark::State& state)
 {
     const auto file = makeMinuteOfAudio();
@@ -45,3 +88,6 @@ void analyseOneMinute (benchmark::State& state)
 } // namespace
 
 BENCHMARK (analyseOneMinute)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (analyseOneMinuteWithSummary)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (analyseEightFiles)->ArgName ("cores")->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (analyseTenMinutes)->ArgName ("picture")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime();

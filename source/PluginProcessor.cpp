@@ -8,11 +8,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace
 {
 constexpr auto stateType = "CorvaneState";
+
+// How the framework names an attribute that holds a binary value.
+constexpr auto binaryAttributePrefix = "base64:";
 
 constexpr int emptyFifoWaitMs = 5;
 
@@ -131,10 +137,66 @@ bool isNestingWithin (const char* text, size_t size, int limit) noexcept
     }
     return true;
 }
+
+/** The continuation bytes a UTF-8 lead byte promises, and the range its first continuation byte
+    must fall in: narrower than 0x80..0xbf where the wider range would let in an overlong form, a
+    surrogate or a code point beyond U+10FFFF. */
+struct Utf8Lead
+{
+    int continuations;
+    unsigned char firstLowest, firstHighest;
+};
+
+std::optional<Utf8Lead> utf8Lead (unsigned char byte) noexcept
+{
+    if (byte < 0x80)
+        return Utf8Lead { 0, 0, 0 };
+    if (byte >= 0xc2 && byte <= 0xdf)
+        return Utf8Lead { 1, 0x80, 0xbf };
+    if (byte == 0xe0)
+        return Utf8Lead { 2, 0xa0, 0xbf };
+    if (byte == 0xed)
+        return Utf8Lead { 2, 0x80, 0x9f };
+    if (byte >= 0xe1 && byte <= 0xef)
+        return Utf8Lead { 2, 0x80, 0xbf };
+    if (byte == 0xf0)
+        return Utf8Lead { 3, 0x90, 0xbf };
+    if (byte >= 0xf1 && byte <= 0xf3)
+        return Utf8Lead { 3, 0x80, 0xbf };
+    if (byte == 0xf4)
+        return Utf8Lead { 3, 0x80, 0x8f };
+    return std::nullopt;
+}
+
+/** Whether a text up to its first zero byte (or its end) is well-formed UTF-8: every sequence
+    complete, each continuation byte one (0x80..0xbf), nothing overlong, no surrogate, nothing
+    beyond U+10FFFF. The framework's own check only weighs each sequence as one number, so it lets
+    lead bytes pass where continuation bytes belong. */
+bool isWellFormedUtf8 (const unsigned char* text, size_t size) noexcept
+{
+    for (size_t i = 0; i < size && text[i] != 0;)
+    {
+        const auto lead = utf8Lead (text[i]);
+        if (! lead || size - i - 1 < static_cast<size_t> (lead->continuations))
+            return false;
+        for (int k = 1; k <= lead->continuations; ++k)
+        {
+            const auto byte = text[i + static_cast<size_t> (k)];
+            const auto lowest = k == 1 ? lead->firstLowest : static_cast<unsigned char> (0x80);
+            const auto highest = k == 1 ? lead->firstHighest : static_cast<unsigned char> (0xbf);
+            if (byte < lowest || byte > highest)
+                return false;
+        }
+        i += 1 + static_cast<size_t> (lead->continuations);
+    }
+    return true;
+}
+
 /** Whether the text of a state block, as the framework's reader will take it (after the magic
-    number and the length field, cut to the shorter of the two), is valid UTF-8. Its decoder
-    trusts a lead byte's promise of continuation bytes and reads past the end of the text when a
-    damaged block breaks that promise. */
+    number and the length field, cut to the shorter of the two), is well-formed UTF-8. Its
+    decoders trust a lead byte's promise of continuation bytes, and not all of them in the same
+    way: on a damaged text the parser's steps fall out of line with the text and read past its
+    end. */
 bool isStateTextValidUtf8 (const void* data, int sizeInBytes) noexcept
 {
     if (sizeInBytes <= 8)
@@ -142,8 +204,72 @@ bool isStateTextValidUtf8 (const void* data, int sizeInBytes) noexcept
     const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
     if (length <= 0)
         return true;
-    return juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + 8,
-                                                  std::min (sizeInBytes - 8, length));
+    return isWellFormedUtf8 (static_cast<const unsigned char*> (data) + 8,
+                             static_cast<size_t> (std::min (sizeInBytes - 8, length)));
+}
+
+/** Whether every binary value in an element tree declares a size its text can hold. The
+    framework reads an attribute named "base64:name" as a block of the size written before the
+    first '.' of its value, and allocates that size before it decodes a character: a negative size
+    asks for all the memory there is, a huge one for gigabytes. A text of n characters encodes no
+    more than n bytes (six bits each). */
+bool areBinarySizesPlausible (const juce::XmlElement& element)
+{
+    // Attributes are reached by index only, each a walk along a list: a block with thousands of
+    // them costs millions of steps, so the tree is walked only when the text names a binary value.
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+    {
+        if (! element.getAttributeName (i).startsWith (binaryAttributePrefix))
+            continue;
+        const auto& value = element.getAttributeValue (i);
+        const auto dot = value.indexOfChar ('.');
+        const auto size = dot < 0 ? 0 : value.substring (0, dot).getIntValue();
+        if (size < 0 || size > value.length() - dot - 1)
+            return false;
+    }
+    for (const auto* child : element.getChildIterator())
+        if (! areBinarySizesPlausible (*child))
+            return false;
+    return true;
+}
+
+/** Whether no element of a restored tree holds a property twice. XML allows an attribute once
+    per element, but the framework's reader keeps every copy (and reads "base64:name" as "name"
+    too); its lookups then find the first copy and its writer keeps the last, so such a block
+    would restore one setting and save another. */
+bool hasNoRepeatedProperty (const juce::ValueTree& tree)
+{
+    // Names are pooled: one address per distinct name.
+    std::vector<const void*> names;
+    names.reserve (static_cast<size_t> (tree.getNumProperties()));
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+        names.push_back (tree.getPropertyName (i).getCharPointer().getAddress());
+    std::sort (names.begin(), names.end(), std::less<>());
+    if (std::adjacent_find (names.begin(), names.end()) != names.end())
+        return false;
+
+    return std::all_of (tree.begin(), tree.end(), [] (const auto& child) { return hasNoRepeatedProperty (child); });
+}
+
+/** The tree a state block holds; an invalid tree for a block that is not ours, or one damaged in
+    a way that the framework's reader or a save and restore of its settings would not survive. */
+juce::ValueTree readStateTree (const void* data, int sizeInBytes)
+{
+    const auto* text = static_cast<const char*> (data);
+    const auto size = static_cast<size_t> (sizeInBytes);
+    if (! isNestingWithin (text, size, deepestStateNesting) || ! isStateTextValidUtf8 (data, sizeInBytes))
+        return {};
+
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (stateType))
+        return {};
+
+    const auto namesBinaryValue = std::string_view (text, size).find (binaryAttributePrefix) != std::string_view::npos;
+    if (namesBinaryValue && ! areBinarySizesPlausible (*xml))
+        return {};
+
+    auto state = juce::ValueTree::fromXml (*xml);
+    return hasNoRepeatedProperty (state) ? state : juce::ValueTree();
 }
 } // namespace
 
@@ -450,15 +576,9 @@ void CorvanepluginAudioProcessor::setStateInformation (const void* data, int siz
 {
     if (data == nullptr || sizeInBytes <= 0)
         return;
-    if (! isNestingWithin (static_cast<const char*> (data), static_cast<size_t> (sizeInBytes), deepestStateNesting) ||
-        ! isStateTextValidUtf8 (data, sizeInBytes))
+    const auto state = readStateTree (data, sizeInBytes);
+    if (! state.isValid())
         return;
-
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (stateType))
-        return;
-
-    const auto state = juce::ValueTree::fromXml (*xml);
     parameters.replaceState (state);
 
     // The root belongs to the audio thread, which puts the request in force at its next block.

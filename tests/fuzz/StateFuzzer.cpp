@@ -2,6 +2,11 @@
 // damaged file, or plain garbage. A restore must leave every setting within its range, and
 // whatever state it leaves must save and restore into a second instance with the same
 // settings.
+//
+// Each input is tried on an instance with a fresh one's settings. Were the state of an earlier
+// input kept, every refused input after a restore of thousands of elements would save and
+// restore those thousands again: most of the time would go to inputs other than the one run,
+// and a finding would hang on the inputs before it.
 #include "PluginProcessor.h"
 
 #include "GuiTestSupport.h"
@@ -20,20 +25,34 @@ void require (bool condition)
         std::abort();
 }
 
-struct Instances
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    CorvanepluginAudioProcessor restored, copy;
-};
-
-Instances* instances = nullptr;
-
 juce::MemoryBlock save (juce::AudioProcessor& processor)
 {
     juce::MemoryBlock block;
     processor.getStateInformation (block);
     return block;
 }
+
+void restore (juce::AudioProcessor& processor, const void* data, std::size_t size)
+{
+    processor.setStateInformation (data, static_cast<int> (std::min<std::size_t> (size, INT_MAX)));
+}
+
+struct Instances
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    CorvanepluginAudioProcessor restored, copy;
+    const juce::MemoryBlock freshState = save (restored);
+
+    /** Gives the instance a fresh one's settings: its saved state, and no root request waiting
+        (no audio runs here, so the latched root is still the fresh one). */
+    void makeFresh (CorvanepluginAudioProcessor& processor) const
+    {
+        restore (processor, freshState.getData(), freshState.getSize());
+        processor.rootNoteRequest.store (-1);
+    }
+};
+
+Instances* instances = nullptr;
 
 void requireSettingsInRange (CorvanepluginAudioProcessor& processor)
 {
@@ -72,11 +91,15 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     auto& restored = instances->restored;
     auto& copy = instances->copy;
 
-    restored.setStateInformation (data, static_cast<int> (std::min<std::size_t> (size, INT_MAX)));
+    instances->makeFresh (restored);
+    restore (restored, data, size);
     requireSettingsInRange (restored);
 
+    // Every save holds a root, so a copy that took the block has a request in range: one left
+    // at -1 would show a block the copy refused, though its other settings might match by chance.
     const auto saved = save (restored);
-    copy.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    copy.rootNoteRequest.store (-1);
+    restore (copy, saved.getData(), saved.getSize());
     requireSettingsInRange (copy);
     require (settingsOf (copy) == settingsOf (restored));
 

@@ -163,6 +163,22 @@ TEST (State, UnrecognisedBlocksChangeNothing)
         { "a sequence cut off by the end", stateBlock (defaultDocument.substr (0, 200) + "\xf0\x9f") },
         { "a sequence cut off by the length field",
           stateBlock (defaultDocument + "\xe2\x82\xac", static_cast<juce::int32> (defaultDocument.size() + 2)) },
+        // Lead bytes where continuation bytes belong passed the framework's own UTF-8 check, and
+        // its parser then read past the text (found by fuzzing).
+        { "lead bytes for continuation bytes", stateBlock ("<?\xf1\xf1\xf1>\xf1>\xf1\xf1\xf1\"?>") },
+        // A repeated attribute restored its first value and saved its last (found by fuzzing).
+        { "a setting given twice",
+          stateBlock (document (R"(latchedRootNote="50" windowSize="1" latchedRootNote="52")")) },
+        { "a parameter value given twice",
+          stateBlock (document (R"(latchedRootNote="50")", R"(<PARAM id="scale" value="3.0" value="4.0"/>)")) },
+        { "a setting given as text and as binary",
+          stateBlock (document (R"(base64:windowSize="1.M" latchedRootNote="50" windowSize="1")")) },
+        { "a repeat in an element of no setting",
+          stateBlock (document (R"(latchedRootNote="50")", R"(<Extra a="1" a="1"/>)")) },
+        // The framework allocates a binary value's declared size before decoding it.
+        { "a binary value of negative size", stateBlock (document (R"(latchedRootNote="50" base64:blob="-1.AAAA")")) },
+        { "a binary value larger than its text",
+          stateBlock (document (R"(latchedRootNote="50")", R"(<Extra base64:blob="2000000000.AAAA"/>)")) },
     };
 
     for (const auto& c : cases)
@@ -178,6 +194,69 @@ TEST (State, UnrecognisedBlocksChangeNothing)
     const auto before = Snapshot::of (*processor);
     processor->setStateInformation (nullptr, 279);
     EXPECT_TRUE (Snapshot::of (*processor) == before) << "no data";
+}
+
+// The framework's decoders trust a lead byte's promise of continuation bytes, so a block is read
+// only when its text is well-formed UTF-8; every well-formed character still reads.
+TEST (State, TextIsReadOnlyWhenItIsWellFormedUtf8)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        bool restores;
+    };
+    const Case cases[] = {
+        { "U+0080", "\xc2\x80", true },
+        { "U+07FF", "\xdf\xbf", true },
+        { "U+0800", "\xe0\xa0\x80", true },
+        { "U+D7FF", "\xed\x9f\xbf", true },
+        { "U+E000", "\xee\x80\x80", true },
+        { "U+FFFD", "\xef\xbf\xbd", true },
+        { "U+10000", "\xf0\x90\x80\x80", true },
+        { "U+10FFFF", "\xf4\x8f\xbf\xbf", true },
+        { "U+007F in two bytes", "\xc1\xbf", false },
+        { "U+07FF in three bytes", "\xe0\x9f\xbf", false },
+        { "a surrogate, U+D800", "\xed\xa0\x80", false },
+        { "U+FFFF in four bytes", "\xf0\x8f\xbf\xbf", false },
+        { "U+110000", "\xf4\x90\x80\x80", false },
+        { "a lead byte past 0xf4", "\xf5\x80\x80\x80", false },
+        { "a continuation byte alone", "\x80", false },
+        { "a lead byte before a plain character", "\xc3\x41", false },
+        { "a lead byte before a lead byte", "\xc3\xc3\xa9", false },
+        { "a plain character as the last byte of three", "\xe2\x82\x41", false },
+        { "a plain character as the third byte of four", "\xf0\x9f\x41\x80", false },
+        { "a lead byte as the last byte of three", "\xe2\x82\xc3\x41", false },
+    };
+    for (const auto& c : cases)
+    {
+        auto processor = makeProcessor();
+        restore (*processor, stateBlock (document (R"(windowSize="1" note=")" + c.bytes + "\"")));
+        EXPECT_EQ (processor->windowSize.load(), c.restores ? 1 : 0) << c.name;
+    }
+}
+
+// A binary value is read only when its declared size fits its text (six bits a character, so
+// at most one byte a character); one that fits goes back out unchanged.
+TEST (State, BinaryValuesWithinTheirTextRestoreAndSurvive)
+{
+    const auto encoded = juce::MemoryBlock ("abc", 3).toBase64Encoding().toStdString();
+    struct Case
+    {
+        std::string value;
+        bool restores;
+    };
+    const Case cases[] = { { encoded, true }, { "3.AAA", true }, { "4.AAA", false }, { "0.", true } };
+    for (const auto& c : cases)
+    {
+        auto processor = makeProcessor();
+        restore (*processor, stateBlock (document (R"(windowSize="1" base64:blob=")" + c.value + "\"")));
+        EXPECT_EQ (processor->windowSize.load(), c.restores ? 1 : 0) << c.value;
+    }
+
+    auto processor = makeProcessor();
+    restore (*processor, stateBlock (document (R"(base64:blob=")" + encoded + "\"")));
+    EXPECT_NE (blockText (save (*processor)).find (R"(base64:blob=")" + encoded + "\""), std::string::npos);
 }
 
 // The XML parser recurses once per level of nesting, so a damaged or hostile block nested

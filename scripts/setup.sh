@@ -3,7 +3,7 @@
 # is present, so every make target can run it first.
 #
 #  1. Debian packages: JUCE's Linux dependencies, the test and benchmark libraries, ccache,
-#     and what the headless tests need (Xvfb, Mesa's software OpenGL, a JACK server);
+#     and what the headless tests need (Xvfb, Mesa's software OpenGL, a JACK server, XTEST);
 #     clang with its fuzzer runtime for make fuzz, Python for the fuzzers' seed script.
 #  2. JUCE 8 sources. Debian 12 only ships JUCE 7, so the next release's source package
 #     is fetched with `apt-get source` through a private apt configuration that lives in
@@ -23,7 +23,7 @@ packages=(
     libgl-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
     libxcomposite-dev libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
     libgtest-dev libgmock-dev libbenchmark-dev libhwy-dev libaubio-dev
-    xvfb xauth libgl1-mesa-dri jackd2
+    xvfb xauth libgl1-mesa-dri jackd2 libxtst-dev
     clang libclang-rt-14-dev python3
 )
 

@@ -1,5 +1,7 @@
 // Test runner for suites that use JUCE: starts the framework (message manager included) once
 // for the whole run, as a plug-in host would.
+#include "WindowManagerAtoms.h"
+
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
@@ -7,6 +9,8 @@
 #include <X11/Xlib.h>
 
 #include <dlfcn.h>
+
+#include <string_view>
 
 namespace
 {
@@ -18,47 +22,10 @@ int ignoreXError (Display*, XErrorEvent*)
     return 0;
 }
 
-/** A desktop's window manager creates the atoms of its protocols when it starts, and JUCE
-    looks them up without creating them. On a bare X server (Xvfb) they are missing, so JUCE's
-    window code sends requests naming atom 0 and the server answers with errors. With two
-    threads on the display (the OpenGL renderer swaps buffers), the thread that reads an error
-    meant for the other can deadlock inside Xlib's error handling. Creating the atoms first, as
-    a window manager would, keeps the tests' X server like a desktop. */
-void createWindowManagerAtoms()
-{
-    auto* display = XOpenDisplay (nullptr);
-    if (display == nullptr)
-        return;
-
-    for (const auto* name : { "WM_PROTOCOLS",
-                              "WM_TAKE_FOCUS",
-                              "WM_DELETE_WINDOW",
-                              "WM_CHANGE_STATE",
-                              "WM_STATE",
-                              "_NET_WM_PING",
-                              "_NET_WM_WINDOW_TYPE",
-                              "_NET_WM_WINDOW_TYPE_NORMAL",
-                              "_NET_WM_WINDOW_TYPE_COMBO",
-                              "_NET_WM_STATE",
-                              "_NET_WM_STATE_HIDDEN",
-                              "_NET_WM_STATE_FULLSCREEN",
-                              "_NET_WM_MOVERESIZE",
-                              "_NET_FRAME_EXTENTS",
-                              "_NET_WORKAREA",
-                              "_NET_WM_ALLOWED_ACTIONS",
-                              "_MOTIF_WM_HINTS",
-                              "_WIN_HINTS",
-                              "KWM_WIN_DECORATION",
-                              "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE" })
-        XInternAtom (display, name, False);
-    XCloseDisplay (display);
-}
-
 void prepareXlibAsAHostWould()
 {
     XInitThreads();
     XSetErrorHandler (ignoreXError);
-    createWindowManagerAtoms();
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -73,12 +40,30 @@ void keepTheOpenGLDriverLoaded()
 #else
 void keepTheOpenGLDriverLoaded() {}
 #endif
+
+/** Given as the first argument, leaves the window-manager atoms to the code under test, for
+    tests that show it creates them itself on a bare X server. */
+constexpr auto leaveAtomsOption = "--leave-window-manager-atoms";
 } // namespace
 
 int main (int argc, char** argv)
 {
     keepTheOpenGLDriverLoaded();
     prepareXlibAsAHostWould();
+
+    // The plug-in creates the window-manager atoms before its first window, as the product
+    // must on a bare X server; doing it here too means no suite's result depends on which of
+    // its tests happens to open a window first.
+    if (argc > 1 && std::string_view (argv[1]) == leaveAtomsOption)
+    {
+        argv[1] = argv[0];
+        --argc;
+        ++argv;
+    }
+    else
+    {
+        WindowManagerAtoms::intern();
+    }
     juce::ScopedJuceInitialiser_GUI juce;
     ::testing::InitGoogleTest (&argc, argv);
     return RUN_ALL_TESTS();

@@ -2,12 +2,14 @@
 #include <juce_events/juce_events.h>
 
 #include "HostLikeXlib.h"
+#include "WindowManagerAtoms.h"
 
 #include <benchmark/benchmark.h>
 
 int main (int argc, char** argv)
 {
-    testing_support::prepareXlibAsAHostWould();
+    testing_support::prepareXlibAsAHost();
+    WindowManagerAtoms::intern();
     juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))

@@ -13,6 +13,8 @@ add_library(corvane_core STATIC
     source/analysis/PitchTracker.cpp
     source/analysis/FrameAnalyser.cpp
     source/presentation/Layout.cpp
+    source/presentation/NoteReadoutText.cpp
+    source/presentation/WindowPlacement.cpp
     source/presentation/StagedDemonstration.cpp)
 target_include_directories(corvane_core PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/source")
 target_compile_options(corvane_core PRIVATE ${CORVANE_PURE_WARNING_FLAGS})

@@ -29,6 +29,8 @@ set(CORVANE_PLUGIN_SOURCES
     source/RootStepIcon.cpp
     source/NoteSpellingToggle.cpp
     source/InputLevelLed.cpp
+    source/NoteReadout.cpp
+    source/WindowManagerAtoms.cpp
     source/OpenGLComponent.cpp
     source/PlotImagePainter.cpp
     source/FrameCapture.cpp
@@ -69,3 +71,13 @@ target_link_libraries(Corvane
 add_custom_command(TARGET Corvane_LV2 POST_BUILD
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/scripts/tidy-lv2-bundle.sh" "$<TARGET_FILE_DIR:Corvane_LV2>"
     VERBATIM)
+
+# The standalone app is our own application class around the framework's standalone window;
+# only the app's executable compiles it.
+set(CORVANE_STANDALONE_SOURCES
+    source/StandaloneApp.cpp
+    source/StandaloneWindow.cpp
+    source/StandaloneHolder.cpp)
+target_sources(Corvane_Standalone PRIVATE ${CORVANE_STANDALONE_SOURCES})
+target_compile_definitions(Corvane_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+corvane_warn_sources(${CORVANE_STANDALONE_SOURCES})

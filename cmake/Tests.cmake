@@ -43,7 +43,8 @@ corvane_add_pure_test(corvane_tracking_tests
     LIBRARIES corvane_core Threads::Threads)
 
 corvane_add_pure_test(corvane_presentation_tests
-    SOURCES tests/presentation/LayoutTest.cpp
+    SOURCES tests/presentation/LayoutTest.cpp tests/presentation/NoteReadoutTextTest.cpp
+            tests/presentation/WindowPlacementTest.cpp
     LIBRARIES corvane_core)
 
 # The offline tool's option parsing, without the tool's JUCE audio reading.
@@ -89,7 +90,8 @@ corvane_add_plugin_test(corvane_processor_tests
 if(NOT CORVANE_SANITIZE)
     corvane_add_plugin_test(corvane_realtime_tests
         tests/realtime/RealtimeWatch.cpp
-        tests/realtime/AudioThreadTest.cpp)
+        tests/realtime/AudioThreadTest.cpp
+        tests/realtime/EditorRefreshTest.cpp)
     target_link_libraries(corvane_realtime_tests PRIVATE ${CMAKE_DL_LIBS})
 endif()
 
@@ -99,8 +101,9 @@ juce_add_console_app(corvane_host_tests PRODUCT_NAME "Corvane host tests")
 target_sources(corvane_host_tests PRIVATE
     tests/host/HostedPluginTest.cpp
     tests/host/HostValidationTest.cpp
-    tests/JuceTestMain.cpp)
-target_include_directories(corvane_host_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+    tests/JuceTestMain.cpp
+    source/WindowManagerAtoms.cpp)
+target_include_directories(corvane_host_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}/source")
 target_compile_definitions(corvane_host_tests PRIVATE
     JUCE_PLUGINHOST_VST3=1
     JUCE_MODAL_LOOPS_PERMITTED=1
@@ -140,13 +143,24 @@ corvane_add_plugin_test(corvane_gl_tests OPENGL tests/gl/OpenGLComponentTest.cpp
 
 corvane_add_plugin_test(corvane_editor_tests OPENGL
     tests/editor/EditorTest.cpp
-    tests/editor/ControlsTest.cpp)
+    tests/editor/ControlsTest.cpp
+    tests/XSession.cpp)
+target_link_libraries(corvane_editor_tests PRIVATE X11::Xtst)
 
-# The built standalone app, end to end.
-corvane_add_plugin_test(corvane_e2e_tests OPENGL tests/e2e/StandaloneScreenshotTest.cpp)
+# The built standalone app, end to end, on X and JACK servers of the tests' own, driven through
+# XTEST with a JACK client for microphone and speakers; also the editor's test on a bare X
+# server.
+pkg_check_modules(CORVANE_JACK REQUIRED IMPORTED_TARGET jack)
+corvane_add_plugin_test(corvane_e2e_tests OPENGL
+    tests/e2e/StandaloneScreenshotTest.cpp
+    tests/e2e/StandaloneAppTest.cpp
+    tests/e2e/JackProbe.cpp
+    tests/XSession.cpp)
 target_compile_definitions(corvane_e2e_tests PRIVATE
-    CORVANE_STANDALONE_APP="$<TARGET_GENEX_EVAL:Corvane_Standalone,$<TARGET_PROPERTY:Corvane_Standalone,JUCE_PLUGIN_ARTEFACT_FILE>>")
-add_dependencies(corvane_e2e_tests Corvane_Standalone)
+    CORVANE_STANDALONE_APP="$<TARGET_GENEX_EVAL:Corvane_Standalone,$<TARGET_PROPERTY:Corvane_Standalone,JUCE_PLUGIN_ARTEFACT_FILE>>"
+    CORVANE_EDITOR_TESTS="$<TARGET_FILE:corvane_editor_tests>")
+target_link_libraries(corvane_e2e_tests PRIVATE X11::Xtst PkgConfig::CORVANE_JACK)
+add_dependencies(corvane_e2e_tests Corvane_Standalone corvane_editor_tests)
 
 # The hour-long soak: built with everything else, run only by make soak, never by ctest.
 add_executable(corvane_soak tests/soak/SoakTest.cpp tests/JuceTestMain.cpp)

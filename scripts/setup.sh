@@ -3,7 +3,7 @@
 # is present, so every make target can run it first.
 #
 #  1. Debian packages: JUCE's Linux dependencies, the test and benchmark libraries, ccache,
-#     and what the headless tests need (Xvfb, Mesa's software OpenGL, a JACK server);
+#     and what the headless tests need (Xvfb, Mesa's software OpenGL, a JACK server, XTEST);
 #     clang with its fuzzer runtime for make fuzz, Python for the fuzzers' seed script;
 #     for make package and its checks: help2man (the tool's manual page), lintian,
 #     desktop-file-utils, and the LV2 hosts and validator (lilv, jalv, lv2_validate).
@@ -25,7 +25,7 @@ packages=(
     libgl-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
     libxcomposite-dev libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
     libgtest-dev libgmock-dev libbenchmark-dev libhwy-dev libaubio-dev
-    xvfb xauth libgl1-mesa-dri jackd2
+    xvfb xauth libgl1-mesa-dri jackd2 libxtst-dev
     clang libclang-rt-14-dev python3
     sox libsox-fmt-mp3
     help2man lintian desktop-file-utils

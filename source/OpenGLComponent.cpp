@@ -3,7 +3,6 @@
 #include "DeveloperSwitches.h"
 #include "PlotImagePainter.h"
 #include "presentation/Palette.h"
-#include "presentation/StagedDemonstration.h"
 #include "theory/ChoiceIndex.h"
 #include "theory/NoteNames.h"
 
@@ -295,9 +294,7 @@ void OpenGLComponent::renderOpenGL()
 
         // The screenshot run stages its own display; otherwise the live records are shown.
         const auto override = processor.displayOverride.load (std::memory_order_acquire);
-        const auto reading = override == 2 ? corvane::stagedReading (inputs.rootNote, inputs.tuning, inputs.scale)
-                                           : processor.latestReading();
-        drawMarker (inputs, reading);
+        drawMarker (inputs, processor.shownReading());
 
         if (override != 0)
             buildHistoryWash (inputs, processor.overrideHistory);

@@ -2,6 +2,7 @@
 
 #include "DeveloperSwitches.h"
 #include "DisplayRangeIcon.h"
+#include "WindowManagerAtoms.h"
 #include "presentation/Palette.h"
 #include "theory/ChoiceIndex.h"
 
@@ -16,6 +17,16 @@ juce::AudioParameterChoice& choiceParameter (CorvanepluginAudioProcessor& proces
     return *parameter;
 }
 
+/** The processor, once the window-manager atoms exist. The framework's X11 window system looks
+    them up once, when it starts, which can be while the base class or the first member below
+    is built (anything that asks for the desktop starts it); evaluating this for the base's
+    argument comes before all of that. */
+CorvanepluginAudioProcessor& afterInterningWindowManagerAtoms (CorvanepluginAudioProcessor& processor)
+{
+    WindowManagerAtoms::intern();
+    return processor;
+}
+
 std::unique_ptr<juce::Button> makeDisplayRangeIcon (int index)
 {
     return std::make_unique<DisplayRangeIcon> (static_cast<corvane::DisplayRange> (index));
@@ -23,7 +34,7 @@ std::unique_ptr<juce::Button> makeDisplayRangeIcon (int index)
 } // namespace
 
 CorvanepluginAudioProcessorEditor::CorvanepluginAudioProcessorEditor (CorvanepluginAudioProcessor& processorToEdit)
-    : juce::AudioProcessorEditor (processorToEdit)
+    : juce::AudioProcessorEditor (afterInterningWindowManagerAtoms (processorToEdit))
     , processor (processorToEdit)
     , noteSpellingToggle (choiceParameter (processorToEdit, "noteSpelling"))
     , windowSizeOverride (readWindowSizeOverride (processorToEdit))
@@ -37,7 +48,9 @@ CorvanepluginAudioProcessorEditor::CorvanepluginAudioProcessorEditor (Corvaneplu
     CorvaneLookAndFeel::styleHeading (tuningSystemHeading, "Tuning System");
     CorvaneLookAndFeel::styleHeading (scaleHeading, "Scale");
     CorvaneLookAndFeel::styleHeading (displayRangeHeading, "Display Range");
-    for (auto* heading : { &rootNoteHeading, &tuningSystemHeading, &scaleHeading, &displayRangeHeading })
+    CorvaneLookAndFeel::styleHeading (currentNoteHeading, "Current Note");
+    for (auto* heading :
+         { &rootNoteHeading, &tuningSystemHeading, &scaleHeading, &displayRangeHeading, &currentNoteHeading })
         addAndMakeVisible (heading);
 
     rootNoteLabel.setFont (juce::Font (juce::FontOptions (26.0f, juce::Font::bold)));
@@ -55,6 +68,7 @@ CorvanepluginAudioProcessorEditor::CorvanepluginAudioProcessorEditor (Corvaneplu
 
     addAndMakeVisible (noteSpellingToggle);
     addAndMakeVisible (displayRangeButtons);
+    addAndMakeVisible (noteReadout);
     addAndMakeVisible (inputLevelLed);
 
     bigWindowToggle.setClickingTogglesState (false);
@@ -128,6 +142,7 @@ void CorvanepluginAudioProcessorEditor::timerCallback()
     inputLevelLed.setLevel (level);
 
     refreshInputSource();
+    refreshNoteReadout();
     applyWindowSize();
 }
 
@@ -151,6 +166,13 @@ void CorvanepluginAudioProcessorEditor::refreshInputSource()
 
     shownInputSource = source;
     sidechainToggle.setToggleState (source == 1, juce::dontSendNotification);
+}
+
+void CorvanepluginAudioProcessorEditor::refreshNoteReadout()
+{
+    noteReadout.show (processor.shownReading(),
+                      corvane::choiceFromIndex<corvane::NoteSpelling> (processor.noteSpellingValue),
+                      processor.inTuneCents.load());
 }
 
 void CorvanepluginAudioProcessorEditor::applyWindowSize()
@@ -226,6 +248,7 @@ void CorvanepluginAudioProcessorEditor::resized()
     tuningSystemBox.setBounds (section (tuningSystemHeading, 26));
     scaleBox.setBounds (section (scaleHeading, 26));
     displayRangeButtons.setBounds (section (displayRangeHeading, 44).removeFromLeft (140));
+    noteReadout.setBounds (section (currentNoteHeading, 40));
 
     noticeLabel.setBounds (column.removeFromBottom (15));
     versionLabel.setBounds (column.removeFromBottom (15));

@@ -3,6 +3,7 @@
 #include "ChoiceButtons.h"
 #include "CorvaneLookAndFeel.h"
 #include "InputLevelLed.h"
+#include "NoteReadout.h"
 #include "NoteSpellingToggle.h"
 #include "OpenGLComponent.h"
 #include "PluginProcessor.h"
@@ -15,8 +16,9 @@
 #include <optional>
 
 /** The plug-in window: a column of controls on the left (root note, tuning system, scale,
-    display range at the top; input level, source and window-size switches and the footer at
-    the bottom) and the OpenGL pitch plot filling the rest.
+    display range and the readout of the current note at the top; input level, source and
+    window-size switches and the footer at the bottom) and the OpenGL pitch plot filling the
+    rest.
 
     Every control follows the model rather than its own click: a click writes a parameter (one
     host gesture, through an attachment) or a processor setting, and what is shown follows
@@ -37,11 +39,16 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    /** The "Big window" switch, also offered by the standalone app's menu, which stays in
+        reach when a Big window is taller than the screen: whether it is on, and a click. */
+    bool isBigWindowSwitchOn() const noexcept { return bigWindowToggle.getToggleState(); }
+    void clickBigWindowSwitch() { bigWindowClicked(); }
+
 private:
     CorvanepluginAudioProcessor& processor;
     CorvaneLookAndFeel lookAndFeel;
 
-    juce::Label rootNoteHeading, tuningSystemHeading, scaleHeading, displayRangeHeading;
+    juce::Label rootNoteHeading, tuningSystemHeading, scaleHeading, displayRangeHeading, currentNoteHeading;
     juce::Label versionLabel, noticeLabel;
     juce::Label rootNoteLabel;
     RootStepIcon rootDownButton { false };
@@ -59,6 +66,7 @@ private:
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> scaleAttachment;
 
     ChoiceButtons displayRangeButtons;
+    NoteReadout noteReadout;
     juce::ToggleButton sidechainToggle { "Sidechain input" };
     juce::ToggleButton bigWindowToggle { "Big window" };
     InputLevelLed inputLevelLed;
@@ -70,6 +78,7 @@ private:
     void applyWindowSize();
     void refreshRootNote();
     void refreshInputSource();
+    void refreshNoteReadout();
 
     void setUpRootStepButton (RootStepIcon& button, int step, const juce::String& title);
     void setUpChoiceBox (juce::ComboBox& box, const juce::String& parameterID,

@@ -4,6 +4,7 @@
 #include "PluginEditor.h"
 #include "ScopedDenormalFlush.h"
 #include "analysis/ChannelChoice.h"
+#include "presentation/StagedDemonstration.h"
 #include "theory/ChoiceIndex.h"
 
 #include <algorithm>
@@ -287,6 +288,7 @@ CorvanepluginAudioProcessor::CorvanepluginAudioProcessor()
     displayRangeValue = parameters.getRawParameterValue ("displayRange");
     noteSpellingValue = parameters.getRawParameterValue ("noteSpelling");
 
+    passesInputThrough = wrapperType != wrapperType_Standalone;
     publishInitialReading();
 
     analysisThread.startThread (juce::Thread::Priority::normal);
@@ -309,6 +311,15 @@ void CorvanepluginAudioProcessor::publishInitialReading() noexcept
     reading.scale = corvane::choiceFromIndex<corvane::Scale> (scaleValue);
     reading.rootNote = defaultRootNote;
     publishedReading.store (reading);
+}
+
+corvane::PitchReading CorvanepluginAudioProcessor::shownReading() const noexcept
+{
+    if (displayOverride.load (std::memory_order_acquire) == 2)
+        return corvane::stagedReading (latchedRootNote.load(),
+                                       corvane::choiceFromIndex<corvane::TuningSystem> (tuningSystemValue),
+                                       corvane::choiceFromIndex<corvane::Scale> (scaleValue));
+    return latestReading();
 }
 
 void CorvanepluginAudioProcessor::readProfileSwitch()
@@ -407,6 +418,9 @@ void CorvanepluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
 
     if (numSamples > 0)
         captureInput (buffer);
+
+    if (! passesInputThrough.load (std::memory_order_relaxed))
+        buffer.clear();
 }
 
 void CorvanepluginAudioProcessor::maintainRootNote (const juce::MidiBuffer& midi) noexcept

@@ -11,9 +11,9 @@
 #include <bitset>
 #include <vector>
 
-/** The plug-in: passes audio through unchanged, captures one input channel for the pitch
-    analysis, keeps the root note, and publishes what the analysis finds for the editor and
-    the plot.
+/** The plug-in: passes audio through unchanged (the standalone app only while monitoring is
+    on), captures one input channel for the pitch analysis, keeps the root note, and publishes
+    what the analysis finds for the editor and the plot.
 
     Threads: the host's audio thread runs processBlock; the "Corvane analysis" thread runs
     useTimeSlice; the message thread runs the editor and state save/restore; the OpenGL thread
@@ -51,6 +51,10 @@ public:
 
     /** A consistent copy of the latest frame's reading. [any thread, lock-free] */
     corvane::PitchReading latestReading() const noexcept { return publishedReading.load(); }
+
+    /** The reading the window shows: the staged one while the screenshot run stages its
+        demonstration (displayOverride 2), else the latest. [any thread, lock-free] */
+    corvane::PitchReading shownReading() const noexcept;
 
     /** A consistent copy of the pitch history. [any thread, lock-free] */
     corvane::PitchHistory latestHistory() const noexcept { return publishedHistory.load(); }
@@ -120,6 +124,12 @@ public:
     /** 0 = main input, 1 = side-chain. [message thread writes, audio thread reads] */
     std::atomic<int> audioInputSource { 0 };
 
+    /** Whether the output carries the input, unchanged, or silence. A plug-in always passes its
+        input through; in the standalone app the input is a microphone and the output the
+        speakers, so there it starts silent and follows the app's monitoring setting.
+        [set by the constructor, then the message thread; audio thread reads] */
+    std::atomic<bool> passesInputThrough { true };
+
     /** The latest frame's corvane::InputLevel. [analysis thread writes, editor reads] */
     std::atomic<int> inputLevel { static_cast<int> (corvane::InputLevel::silent) };
 
@@ -156,6 +166,7 @@ private:
     // Lets the tests stop the analysis thread and drive the framing step by step.
     friend struct ProcessorTestAccess;
 
+    static_assert (std::atomic<bool>::is_always_lock_free);
     static_assert (std::atomic<int>::is_always_lock_free);
     static_assert (std::atomic<float>::is_always_lock_free);
     static_assert (std::atomic<double>::is_always_lock_free);

@@ -3,10 +3,13 @@
 #include <juce_events/juce_events.h>
 
 #include "HostLikeXlib.h"
+#include "WindowManagerAtoms.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+
+#include <string_view>
 
 namespace
 {
@@ -22,12 +25,29 @@ void keepTheOpenGLDriverLoaded()
 #else
 void keepTheOpenGLDriverLoaded() {}
 #endif
+
+/** Given as the first argument, leaves the window-manager atoms to the code under test, for
+    tests that show it creates them itself on a bare X server. */
+constexpr auto leaveAtomsOption = "--leave-window-manager-atoms";
 } // namespace
 
 int main (int argc, char** argv)
 {
     keepTheOpenGLDriverLoaded();
-    testing_support::prepareXlibAsAHostWould();
+    // The plug-in creates the window-manager atoms before its first window, as the product
+    // must on a bare X server; doing it here too means no suite's result depends on which of
+    // its tests happens to open a window first.
+    testing_support::prepareXlibAsAHost();
+    if (argc > 1 && std::string_view (argv[1]) == leaveAtomsOption)
+    {
+        argv[1] = argv[0];
+        --argc;
+        ++argv;
+    }
+    else
+    {
+        WindowManagerAtoms::intern();
+    }
     juce::ScopedJuceInitialiser_GUI juce;
     ::testing::InitGoogleTest (&argc, argv);
     return RUN_ALL_TESTS();

@@ -123,8 +123,11 @@ inline bool isInTune (float cents, float windowCents = inTuneWindowCents) noexce
     return std::fabs (cents) < windowCents;
 }
 
-/** The line of the note being sung in tune: the reading's nearest note within inTuneCents
-    (strictly), if the plot shows it. */
+/** Whether the reading has a nearest note within inTuneCents of it (strictly): the plot lights
+    that note's row and the note readout shows the deviation in the accent colour. */
+bool isInTune (const PitchReading& reading, float inTuneCents) noexcept;
+
+/** The line of the note being sung in tune (see isInTune), if the plot shows it. */
 std::optional<TuningLine> findLitLine (const std::vector<TuningLine>& lines, const PitchReading& reading,
                                        float inTuneCents) noexcept;
 

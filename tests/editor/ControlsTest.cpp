@@ -2,12 +2,16 @@
 #include "CorvaneLookAndFeel.h"
 #include "DisplayRangeIcon.h"
 #include "InputLevelLed.h"
+#include "NoteReadout.h"
 #include "NoteSpellingToggle.h"
 #include "RadioButtons.h"
 #include "RootStepIcon.h"
 #include "editor/EditorFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
+#include <optional>
 
 using namespace testing_support;
 
@@ -409,4 +413,139 @@ TEST (Controls, RadioButtonRowWidthsAndClicks)
     pumpMessagesFor (20);
     EXPECT_EQ (selected, (std::vector<int> { 1, 0 }));
     EXPECT_FALSE (row.getButton (1)->getToggleState()) << "a click does not switch the button itself";
+}
+
+namespace
+{
+corvane::PitchReading readingNear (int midiNote, float cents)
+{
+    corvane::PitchReading reading;
+    reading.frequencyHz = 440.0f;
+    reading.nearestNote = corvane::NearestNote { midiNote, cents, midiNote - 60 };
+    return reading;
+}
+} // namespace
+
+TEST (Controls, NoteReadoutShowsTheNearestNoteAndItsDeviation)
+{
+    using corvane::NoteSpelling;
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* what;
+        std::optional<corvane::PitchReading> reading; // nothing: no pitch
+        NoteSpelling spelling;
+        float inTuneCents;
+        const char* note;
+        const char* deviation;
+        bool inTune;
+    };
+    const Case cases[] = {
+        { "no pitch", std::nullopt, NoteSpelling::flats, 15.0f, "\xe2\x80\x93", "", false },
+        { "a little sharp", readingNear (64, 3.2f), NoteSpelling::flats, 15.0f, "E4", "+3 \xc2\xa2", true },
+        { "half a cent rounds away from 0", readingNear (64, 2.5f), NoteSpelling::flats, 15.0f, "E4", "+3 \xc2\xa2",
+          true },
+        { "flat, with the minus sign", readingNear (61, -3.4f), NoteSpelling::flats, 15.0f, "Db4",
+          "\xe2\x88\x92"
+          "3 \xc2\xa2",
+          true },
+        { "in sharps", readingNear (61, -3.4f), NoteSpelling::sharps, 15.0f, "C#4",
+          "\xe2\x88\x92"
+          "3 \xc2\xa2",
+          true },
+        { "a hair flat of 0", readingNear (64, -0.4f), NoteSpelling::flats, 15.0f, "E4", "0 \xc2\xa2", true },
+        { "just inside the window", readingNear (64, 14.9f), NoteSpelling::flats, 15.0f, "E4", "+15 \xc2\xa2", true },
+        { "the window's edge is out of tune", readingNear (64, 15.0f), NoteSpelling::flats, 15.0f, "E4", "+15 \xc2\xa2",
+          false },
+        { "below the window", readingNear (64, -15.0f), NoteSpelling::flats, 15.0f, "E4",
+          "\xe2\x88\x92"
+          "15 \xc2\xa2",
+          false },
+        { "a narrower window", readingNear (60, 5.0f), NoteSpelling::flats, 5.0f, "C4", "+5 \xc2\xa2", false },
+        { "far off", readingNear (66, 48.6f), NoteSpelling::sharps, 15.0f, "F#4", "+49 \xc2\xa2", false },
+        { "the lowest note", readingNear (0, 0.0f), NoteSpelling::flats, 15.0f, "C-1", "0 \xc2\xa2", true },
+        { "the highest note", readingNear (127, 0.0f), NoteSpelling::flats, 15.0f, "G9", "0 \xc2\xa2", true },
+        { "beyond the texts", readingNear (64, -5000.0f), NoteSpelling::flats, 15.0f, "E4",
+          "\xe2\x88\x92"
+          "1200 \xc2\xa2",
+          false },
+        { "a note beyond MIDI", readingNear (128, 0.0f), NoteSpelling::flats, 15.0f, "\xe2\x80\x93", "", false },
+        { "no deviation to show", readingNear (64, nan), NoteSpelling::flats, 15.0f, "\xe2\x80\x93", "", false },
+    };
+
+    NoteReadout readout;
+    readout.setBounds (0, 0, 222, 40);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        readout.show (readingNear (64, 3.0f), NoteSpelling::flats, 15.0f); // something else first
+        readout.show (c.reading.value_or (corvane::PitchReading {}), c.spelling, c.inTuneCents);
+        EXPECT_EQ (readout.getNoteText(), juce::String::fromUTF8 (c.note));
+        EXPECT_EQ (readout.getDeviationText(), juce::String::fromUTF8 (c.deviation));
+        EXPECT_EQ (readout.isShownInTune(), c.inTune);
+
+        const auto image = paintOf (readout);
+        const juce::Rectangle<int> noteArea { 0, 0, 84, 40 }, deviationArea { 84, 0, 138, 40 };
+        const auto hasPitch = juce::String (c.deviation).isNotEmpty();
+        EXPECT_TRUE (containsColour (image, noteArea, hasPitch ? lightText : muted, 30)) << "the note or the dash";
+        EXPECT_EQ (containsColour (image, deviationArea, accent, 40), c.inTune) << "the deviation in the accent colour";
+        EXPECT_EQ (containsColour (image, deviationArea, toggleText, 30), hasPitch && ! c.inTune)
+            << "the deviation in plain text";
+    }
+}
+
+TEST (Controls, NoteReadoutRepaintsOnlyWhenWhatItShowsChanges)
+{
+    NoteReadout readout;
+    readout.setBounds (0, 0, 222, 40);
+    readout.setVisible (true);
+    int repaints = 0;
+    readout.setCachedComponentImage (new RepaintCounter (repaints));
+    repaints = 0;
+
+    using corvane::NoteSpelling;
+    struct Step
+    {
+        const char* what;
+        corvane::PitchReading reading;
+        NoteSpelling spelling;
+        bool repaints;
+    };
+    const Step steps[] = {
+        { "no pitch, as at the start", {}, NoteSpelling::flats, false },
+        { "a note", readingNear (64, 3.2f), NoteSpelling::flats, true },
+        { "the same again", readingNear (64, 3.2f), NoteSpelling::flats, false },
+        { "a deviation that rounds the same", readingNear (64, 3.4f), NoteSpelling::flats, false },
+        { "another spelling, the same name", readingNear (64, 3.4f), NoteSpelling::sharps, false },
+        { "another deviation", readingNear (64, 3.6f), NoteSpelling::sharps, true },
+        { "the same text, now out of tune", readingNear (64, 15.3f), NoteSpelling::sharps, true },
+        { "the same text and colour", readingNear (64, 15.4f), NoteSpelling::sharps, false },
+        { "another note", readingNear (65, 15.4f), NoteSpelling::sharps, true },
+        { "no pitch", {}, NoteSpelling::sharps, true },
+        { "still none, another spelling", {}, NoteSpelling::flats, false },
+    };
+    for (const auto& step : steps)
+    {
+        repaints = 0;
+        readout.show (step.reading, step.spelling, 15.0f);
+        EXPECT_EQ (repaints > 0, step.repaints) << step.what;
+    }
+    readout.setCachedComponentImage (nullptr);
+}
+
+TEST (Controls, NoteReadoutIsReadAsTheCurrentNote)
+{
+    NoteReadout readout;
+    const auto handler = readout.createAccessibilityHandler();
+    ASSERT_NE (handler, nullptr);
+    EXPECT_EQ (handler->getTitle(), "Current note");
+    EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::label);
+    auto* value = handler->getValueInterface();
+    ASSERT_NE (value, nullptr);
+    EXPECT_TRUE (value->isReadOnly());
+
+    EXPECT_EQ (value->getCurrentValueAsString(), "No pitch");
+    readout.show (readingNear (61, -3.4f), corvane::NoteSpelling::sharps, 15.0f);
+    EXPECT_EQ (value->getCurrentValueAsString(), juce::String::fromUTF8 ("C#4 \xe2\x88\x92"
+                                                                         "3 \xc2\xa2"));
 }

@@ -23,6 +23,7 @@ struct EditorTestAccess
     static juce::ToggleButton& sidechainToggle (Editor& e) { return e.sidechainToggle; }
     static juce::ToggleButton& bigWindowToggle (Editor& e) { return e.bigWindowToggle; }
     static InputLevelLed& inputLevelLed (Editor& e) { return e.inputLevelLed; }
+    static NoteReadout& noteReadout (Editor& e) { return e.noteReadout; }
     static OpenGLComponent& plot (Editor& e) { return e.openGLComponent; }
 
     /** Every child the window lays out, by member name. */
@@ -40,6 +41,8 @@ struct EditorTestAccess
             { "scaleBox", &e.scaleBox },
             { "displayRangeHeading", &e.displayRangeHeading },
             { "displayRangeButtons", &e.displayRangeButtons },
+            { "currentNoteHeading", &e.currentNoteHeading },
+            { "noteReadout", &e.noteReadout },
             { "inputLevelLed", &e.inputLevelLed },
             { "sidechainToggle", &e.sidechainToggle },
             { "bigWindowToggle", &e.bigWindowToggle },

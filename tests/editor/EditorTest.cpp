@@ -1,4 +1,5 @@
 #include "DisplayRangeIcon.h"
+#include "XSession.h"
 #include "editor/EditorFixture.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,8 @@ TEST (Editor, LayoutOfBothWindowSizes)
         { "scaleBox", { { 14, 158, 222, 26 }, { 14, 158, 222, 26 } } },
         { "displayRangeHeading", { { 14, 200, 222, 14 }, { 14, 200, 222, 14 } } },
         { "displayRangeButtons", { { 14, 218, 140, 44 }, { 14, 218, 140, 44 } } },
+        { "currentNoteHeading", { { 14, 278, 222, 14 }, { 14, 278, 222, 14 } } },
+        { "noteReadout", { { 14, 296, 222, 40 }, { 14, 296, 222, 40 } } },
         { "inputLevelLed", { { 14, 422, 222, 24 }, { 14, 802, 222, 24 } } },
         { "sidechainToggle", { { 14, 449, 222, 24 }, { 14, 829, 222, 24 } } },
         { "bigWindowToggle", { { 14, 476, 222, 24 }, { 14, 856, 222, 24 } } },
@@ -87,10 +90,16 @@ TEST (Editor, LayoutOfBothWindowSizes)
                 EXPECT_FALSE (a->second->getBounds().intersects (b->second->getBounds()))
                     << a->first << " / " << b->first;
 
-        // The gap between the display-range row and the level indicator stays empty.
+        // The space between the display-range row and the level indicator holds the current
+        // note's heading and readout, and nothing else.
         const Bounds gap { 14, 262, 222, (big ? 802 : 422) - 262 };
         for (const auto& [name, component] : children)
-            EXPECT_FALSE (component->getBounds().intersects (gap)) << name;
+        {
+            const auto isReadout = name == "currentNoteHeading" || name == "noteReadout";
+            EXPECT_EQ (gap.contains (component->getBounds()), isReadout) << name;
+            if (! isReadout)
+                EXPECT_FALSE (component->getBounds().intersects (gap)) << name;
+        }
 
         EXPECT_FALSE (window.editor->isResizable());
     }
@@ -191,6 +200,67 @@ TEST (Editor, RefreshFollowsTheProcessor)
     window.processor->windowSize = 1;
     Access::tick (editor);
     EXPECT_EQ (editor.getWidth(), 1400) << "a restored window size applies at the next tick";
+}
+
+TEST (Editor, NoteReadoutFollowsTheShownReading)
+{
+    Window window;
+    auto& editor = *window.editor;
+    auto& processor = *window.processor;
+    ProcessorTestAccess::stopAnalysisThread (processor);
+    auto& readout = Access::noteReadout (editor);
+    const auto deviation = [&] { return readout.getDeviationText().toStdString(); };
+
+    EXPECT_EQ (readout.getNoteText(), juce::String::fromUTF8 ("\xe2\x80\x93")) << "no pitch yet";
+
+    corvane::PitchReading reading;
+    reading.frequencyHz = 278.0f;
+    reading.nearestNote = corvane::NearestNote { 61, 7.4f, 1 };
+    ProcessorTestAccess::publishReading (processor, reading);
+    Access::tick (editor);
+    EXPECT_EQ (readout.getNoteText(), "Db4");
+    EXPECT_EQ (deviation(), "+7 \xc2\xa2");
+    EXPECT_TRUE (readout.isShownInTune());
+
+    window.parameter ("noteSpelling") = 1;
+    processor.inTuneCents = 5.0f;
+    Access::tick (editor);
+    EXPECT_EQ (readout.getNoteText(), "C#4") << "the spelling parameter";
+    EXPECT_FALSE (readout.isShownInTune()) << "the processor's in-tune window";
+
+    // The screenshot run's staged reading: a major third above the root, exactly in tune.
+    processor.inTuneCents = 15.0f;
+    processor.displayOverride = 2;
+    Access::tick (editor);
+    EXPECT_EQ (readout.getNoteText(), "E4");
+    EXPECT_EQ (deviation(), "0 \xc2\xa2");
+    EXPECT_TRUE (readout.isShownInTune());
+
+    processor.displayOverride = 0;
+    ProcessorTestAccess::publishReading (processor, corvane::PitchReading {});
+    Access::tick (editor);
+    EXPECT_EQ (readout.getNoteText(), juce::String::fromUTF8 ("\xe2\x80\x93"));
+    EXPECT_EQ (deviation(), "");
+}
+
+TEST (Editor, WindowCarriesTheWindowManagerProtocols)
+{
+    // The window system caches the atoms of the window-manager protocols when it starts; the
+    // editor creates them first, so they are never 0 and its window gets the protocols even on
+    // a bare X server (StandaloneApp.PluginEditorCreatesTheAtomsItselfOnABareXServer runs
+    // this test on one, without the test runner's own atoms). Made with atom 0, the property
+    // would be missing.
+    Window window;
+    window.editor->addToDesktop (0);
+    window.editor->setVisible (true);
+    pumpMessagesFor (50);
+
+    XSession x (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}));
+    ASSERT_TRUE (x.isOpen());
+    const auto handle = reinterpret_cast<XSession::WindowId> (window.editor->getWindowHandle());
+    EXPECT_EQ (x.atomListProperty (handle, "WM_PROTOCOLS"),
+               juce::StringArray ({ "WM_TAKE_FOCUS", "WM_DELETE_WINDOW" }));
+    window.editor->removeFromDesktop();
 }
 
 TEST (Editor, AnIdleTickRepaintsNothing)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <vector>
@@ -175,6 +176,55 @@ TEST (Processor, AudioPassesThroughUnchanged)
                 for (int i = 0; i < buffer.getNumSamples(); ++i)
                     ASSERT_EQ (buffer.getSample (ch, i), original.getSample (ch, i)) << "channel " << ch;
         }
+    }
+}
+
+TEST (Processor, OnlyTheStandaloneAppSilencesItsOutputAndOnlyUntilMonitoringIsOn)
+{
+    // In the app the input is a microphone and the output the speakers; in a host the output
+    // is the track's, which must pass through untouched. The analysis hears the input either way.
+    using Type = juce::AudioProcessor::WrapperType;
+    struct Case
+    {
+        Type type;
+        bool passesThrough;
+    };
+    for (const auto& c : { Case { Type::wrapperType_Undefined, true }, Case { Type::wrapperType_VST3, true },
+                           Case { Type::wrapperType_LV2, true }, Case { Type::wrapperType_Standalone, false } })
+    {
+        SCOPED_TRACE (juce::AudioProcessor::getWrapperTypeDescription (c.type));
+        juce::AudioProcessor::setTypeOfNextNewPlugin (c.type);
+        auto processor = makeProcessor (48000.0, 2, 0);
+        juce::AudioProcessor::setTypeOfNextNewPlugin (Type::wrapperType_Undefined);
+        ASSERT_NE (processor, nullptr);
+        ASSERT_EQ (processor->wrapperType, c.type);
+        ProcessorTestAccess::stopAnalysisThread (*processor);
+        EXPECT_EQ (processor->passesInputThrough.load(), c.passesThrough);
+
+        juce::AudioBuffer<float> original (2, 512);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                original.setSample (ch, i, 0.5f * std::sin (0.05f * static_cast<float> (i + 7 * ch)));
+
+        for (const auto monitoring : { c.passesThrough, true })
+        {
+            processor->passesInputThrough = monitoring;
+            auto buffer = original;
+            process (*processor, buffer);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 512; ++i)
+                    ASSERT_EQ (buffer.getSample (ch, i), monitoring ? original.getSample (ch, i) : 0.0f)
+                        << "channel " << ch << ", sample " << i << (monitoring ? ", monitoring" : "");
+        }
+
+        // Both blocks reached the analysis as they came in, the silenced one included.
+        ASSERT_EQ (ProcessorTestAccess::pendingSamples (*processor), 1024);
+        ProcessorTestAccess::useTimeSlice (*processor);
+        ASSERT_EQ (ProcessorTestAccess::frameFill (*processor), 1024);
+        const auto* frame = ProcessorTestAccess::frame (*processor);
+        const auto channel = ProcessorTestAccess::analysedChannel (*processor);
+        for (int i = 0; i < 1024; ++i)
+            ASSERT_EQ (frame[i], original.getSample (channel, i % 512)) << "sample " << i;
     }
 }
 

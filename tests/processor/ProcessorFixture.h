@@ -14,6 +14,12 @@ struct ProcessorTestAccess
     static void stopAnalysisThread (CorvanepluginAudioProcessor& p) { p.analysisThread.removeTimeSliceClient (&p); }
 
     static int useTimeSlice (CorvanepluginAudioProcessor& p) { return p.useTimeSlice(); }
+
+    /** Publishes a reading as the analysis thread does; stop that thread first. */
+    static void publishReading (CorvanepluginAudioProcessor& p, const corvane::PitchReading& reading)
+    {
+        p.publishedReading.store (reading);
+    }
     static int pendingSamples (const CorvanepluginAudioProcessor& p) { return p.sampleFifo.getNumReady(); }
     static int frameFill (const CorvanepluginAudioProcessor& p) { return p.analyser.samplesGathered(); }
     static int analysedChannel (const CorvanepluginAudioProcessor& p) { return p.analysedChannel; }

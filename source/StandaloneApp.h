@@ -1,0 +1,35 @@
+#pragma once
+
+#include "StandaloneWindow.h"
+
+#include <memory>
+
+/** The standalone app: the framework's standalone application, with Corvane's holder and
+    window (StandaloneHolder, StandaloneWindow). Its settings (audio devices, monitoring, the
+    processor's state, the window's place) stay in the same file as before,
+    ~/.config/Corvane.settings. [message thread] */
+class StandaloneApp final : public juce::JUCEApplication
+{
+public:
+    StandaloneApp();
+    ~StandaloneApp() override;
+
+    const juce::String getApplicationName() override;
+    const juce::String getApplicationVersion() override;
+    bool moreThanOneInstanceAllowed() override;
+    void anotherInstanceStarted (const juce::String&) override;
+
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    void systemRequestedQuit() override;
+
+private:
+    juce::ApplicationProperties appProperties;
+    std::unique_ptr<StandaloneWindow> mainWindow;
+    // Without a display there is no window, and the holder runs the audio on its own.
+    std::unique_ptr<StandaloneHolder> holderWithoutWindow;
+
+    StandaloneHolder* currentHolder() const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneApp)
+};

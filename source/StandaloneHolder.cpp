@@ -1,0 +1,55 @@
+#include "StandaloneHolder.h"
+
+#include "PluginProcessor.h"
+
+StandaloneHolder::StandaloneHolder (juce::PropertySet* settingsToUse)
+    : juce::StandalonePluginHolder (settingsToUse, false)
+{
+    // The framework's constructor has already started the device with its own choices; a few
+    // blocks of silent input at most reach the processor before these take over.
+    setUpProcessor();
+}
+
+StandaloneHolder::~StandaloneHolder() = default;
+
+void StandaloneHolder::createPlugin()
+{
+    juce::StandalonePluginHolder::createPlugin();
+    setUpProcessor();
+}
+
+void StandaloneHolder::setUpProcessor()
+{
+    // No feedback loop to guard against (the output follows monitoring), so no banner and no
+    // mute switch; the input is heard from the first block.
+    processorHasPotentialFeedbackLoop = false;
+    shouldMuteInput = false;
+    muteInput = false;
+
+    applyMonitoring();
+}
+
+bool StandaloneHolder::isMonitoring() const
+{
+    const auto* saved = settings.get();
+    return saved != nullptr && saved->getBoolValue (monitoringKey, false);
+}
+
+void StandaloneHolder::setMonitoring (bool shouldMonitor)
+{
+    if (auto* saved = settings.get())
+    {
+        saved->setValue (monitoringKey, shouldMonitor);
+        // Written at once rather than a few seconds later, so that an app that is killed (or
+        // sent SIGTERM, which the framework does not catch) still remembers it.
+        if (auto* file = dynamic_cast<juce::PropertiesFile*> (saved))
+            file->saveIfNeeded();
+    }
+    applyMonitoring();
+}
+
+void StandaloneHolder::applyMonitoring()
+{
+    if (auto* corvane = dynamic_cast<CorvanepluginAudioProcessor*> (processor.get()))
+        corvane->passesInputThrough = isMonitoring();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "e2e/ChildUnderTest.h"
+
+#include <cstdlib>
+#include <memory>
+
+namespace testing_support
+{
+/** A JACK server on its dummy backend at 48 kHz, 512-sample periods, for as long as the object
+    lives; ready once a client can list its ports.
+
+    Each suite gives it one fixed name of its own: JACK keeps only a few servers in its registry
+    and reclaims a dead server's slot only for a server of the same name. The tests of a suite
+    take turns (they share the test's X server lock). */
+class DummyJackServer
+{
+public:
+    explicit DummyJackServer (const char* serverName)
+        : name (serverName)
+    {
+        server = std::make_unique<ChildUnderTest> (
+            std::vector<std::string> { "jackd", "--no-realtime", "--name", name, "-d", "dummy", "-r", "48000", "-p",
+                                       "512" },
+            std::map<std::string, std::string> { { "JACK_NO_AUDIO_RESERVATION", "1" } }, log, log);
+
+        const auto probe =
+            std::string ("JACK_DEFAULT_SERVER=") + name + " JACK_NO_START_SERVER=1 jack_lsp > /dev/null 2>&1";
+        for (int attempt = 0; attempt < 100 && std::system (probe.c_str()) != 0; ++attempt)
+            juce::Thread::sleep (100);
+    }
+
+    ~DummyJackServer()
+    {
+        server = nullptr;
+        log.deleteFile();
+    }
+
+    const char* getName() const noexcept { return name; }
+
+    /** What a client needs in its environment to use this server, and no other. */
+    std::map<std::string, std::string> clientEnvironment() const
+    {
+        return { { "JACK_DEFAULT_SERVER", name }, { "JACK_NO_START_SERVER", "1" } };
+    }
+
+private:
+    const char* name;
+    juce::File log = juce::File::createTempFile (".log");
+    std::unique_ptr<ChildUnderTest> server;
+};
+} // namespace testing_support

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+
+struct _jack_client;
+struct _jack_port;
+
+namespace testing_support
+{
+/** A JACK client that stands in for a microphone and a pair of speakers: it plays a sine
+    into every input of another client and measures the largest sample arriving from that
+    client's outputs. */
+class JackProbe
+{
+public:
+    /** Joins the named server as "corvane-probe" and starts the tone at once. */
+    JackProbe (const char* serverName, float toneHz, float amplitude);
+    ~JackProbe();
+
+    bool isOpen() const noexcept { return client != nullptr; }
+
+    /** Connects the tone to every audio input of the client and every audio output of the
+        client to the probe, once they exist; whether that happened in time. */
+    bool connectTo (const juce::String& clientName, int timeoutMs);
+
+    /** Measures afresh from now on: the largest |sample| heard since, and for how long. */
+    void restartMeasuring() noexcept;
+    float peakHeard() const noexcept { return peak.load(); }
+    double secondsHeard() const noexcept;
+
+private:
+    _jack_client* client = nullptr;
+    _jack_port* tone = nullptr;
+    _jack_port* heard[2] {};
+    double phase = 0.0, phaseStep = 0.0;
+    float amplitude = 0.0f;
+    double sampleRate = 48000.0;
+
+    std::atomic<bool> restartRequested { false };
+    std::atomic<float> peak { 0.0f };
+    std::atomic<long long> samplesHeard { 0 };
+
+    static int process (unsigned int numFrames, void* probe);
+    void processBlock (unsigned int numFrames);
+};
+} // namespace testing_support

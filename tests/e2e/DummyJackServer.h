@@ -19,15 +19,10 @@ public:
     explicit DummyJackServer (const char* serverName)
         : name (serverName)
     {
-        server = std::make_unique<ChildUnderTest> (
-            std::vector<std::string> { "jackd", "--no-realtime", "--name", name, "-d", "dummy", "-r", "48000", "-p",
-                                       "512" },
-            std::map<std::string, std::string> { { "JACK_NO_AUDIO_RESERVATION", "1" } }, log, log);
-
-        const auto probe =
-            std::string ("JACK_DEFAULT_SERVER=") + name + " JACK_NO_START_SERVER=1 jack_lsp > /dev/null 2>&1";
-        for (int attempt = 0; attempt < 100 && std::system (probe.c_str()) != 0; ++attempt)
-            juce::Thread::sleep (100);
+        // A server of the same name that is still shutting down (the previous test's) makes
+        // the new one give up at once; it is then started again.
+        for (int attempt = 0; attempt < 5 && ! start(); ++attempt)
+            juce::Thread::sleep (500);
     }
 
     ~DummyJackServer()
@@ -46,6 +41,33 @@ public:
 
 private:
     const char* name;
+
+    /** Whether our server runs and answers a client. */
+    bool start()
+    {
+        server = std::make_unique<ChildUnderTest> (
+            std::vector<std::string> { "jackd", "--no-realtime", "--name", name, "-d", "dummy", "-r", "48000", "-p",
+                                       "512" },
+            std::map<std::string, std::string> { { "JACK_NO_AUDIO_RESERVATION", "1" } }, log, log);
+
+        const auto probe =
+            std::string ("JACK_DEFAULT_SERVER=") + name + " JACK_NO_START_SERVER=1 jack_lsp > /dev/null 2>&1";
+        for (int i = 0; i < 100 && ! server->hasEnded(); ++i)
+        {
+            if (std::system (probe.c_str()) == 0)
+            {
+                // Answered by ours, not by an old one on its way out.
+                juce::Thread::sleep (200);
+                if (! server->hasEnded())
+                    return true;
+                break;
+            }
+            juce::Thread::sleep (100);
+        }
+        server = nullptr;
+        return false;
+    }
+
     juce::File log = juce::File::createTempFile (".log");
     std::unique_ptr<ChildUnderTest> server;
 };

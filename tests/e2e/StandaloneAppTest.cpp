@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace testing_support;
 namespace palette = corvane::palette;
 
@@ -69,11 +71,22 @@ protected:
                                                  err);
     }
 
-    /** The app's main window, once it shows, with the probe connected to the app's ports. */
-    std::optional<XSession::Window> waitForApp (const XSession& x)
+    /** The app's main window, once it stands still and shows the editor (a click before that
+        may land elsewhere), with the probe connected to the app's ports. */
+    std::optional<XSession::Window> waitForApp (const XSession& x, int width = editorWidth, int height = editorHeight)
     {
-        auto window = x.waitForWindow ("Corvane", 20000);
-        if (window.has_value() && ! probe.connectTo ("Corvane", 10000))
+        std::optional<XSession::Window> previous, window;
+        const auto settled = XSession::waitUntil (
+            [&]
+            {
+                previous = std::exchange (window, x.findWindow ("Corvane"));
+                if (! window.has_value() || ! previous.has_value() || window->bounds != previous->bounds)
+                    return false;
+                const auto spot = editorOrigin (*window, width, height) + juce::Point<int> (5, 300);
+                return isNear (x.grab ({ spot.x, spot.y, 1, 1 }).getPixelAt (0, 0), palette::background, 3);
+            },
+            20000);
+        if (! settled || ! probe.connectTo ("Corvane", 10000))
             return std::nullopt;
         return window;
     }
@@ -163,9 +176,10 @@ TEST_F (StandaloneApp, MonitoringPassesTheInputThroughAndIsRemembered)
 {
     PrivateXServer server (1600, 1000);
     ASSERT_TRUE (server.getDisplay().isNotEmpty());
+    // Connected throughout, so that the server does not reset between the two runs of the app.
+    XSession x (server.getDisplay());
     {
         const auto app = startApp (server);
-        XSession x (server.getDisplay());
         const auto window = waitForApp (x);
         ASSERT_TRUE (window.has_value()) << err.loadFileAsString();
         ASSERT_TRUE (XSession::waitUntil ([&] { return showsTheTone (x, *window); }, 20000)) << err.loadFileAsString();
@@ -178,7 +192,6 @@ TEST_F (StandaloneApp, MonitoringPassesTheInputThroughAndIsRemembered)
     }
     {
         const auto app = startApp (server);
-        XSession x (server.getDisplay());
         const auto window = waitForApp (x);
         ASSERT_TRUE (window.has_value()) << err.loadFileAsString();
         ASSERT_TRUE (XSession::waitUntil ([&] { return showsTheTone (x, *window); }, 20000));
@@ -253,9 +266,9 @@ TEST_F (StandaloneApp, BigWindowKeepsItsTitleBarAndColumnOnAScreenTooSmallForIt)
     PrivateXServer server (1280, 800);
     ASSERT_TRUE (server.getDisplay().isNotEmpty());
     const juce::Rectangle<int> screen { 0, 0, 1280, 800 };
+    XSession x (server.getDisplay()); // throughout: no reset between the two runs
     {
         const auto app = startApp (server);
-        XSession x (server.getDisplay());
         const auto window = waitForApp (x);
         ASSERT_TRUE (window.has_value()) << err.loadFileAsString();
         EXPECT_TRUE (screen.contains (window->bounds)) << "the Normal window fits, and is centred";
@@ -264,6 +277,9 @@ TEST_F (StandaloneApp, BigWindowKeepsItsTitleBarAndColumnOnAScreenTooSmallForIt)
         std::optional<XSession::Window> big;
         ASSERT_TRUE (XSession::waitUntil (
             [&] { return (big = x.findWindow ("Corvane")) && big->bounds.getWidth() == bigEditorWidth + 2; }, 5000));
+        // The window grows first and then moves.
+        XSession::waitUntil ([&] { return (big = x.findWindow ("Corvane")) && big->bounds.getX() == 0; }, 5000);
+        ASSERT_TRUE (big.has_value());
         EXPECT_EQ (big->bounds.getPosition(), screen.getPosition()) << "title bar and left column on the screen";
         EXPECT_EQ (editorOrigin (*big, bigEditorWidth, bigEditorHeight).x, 1);
 
@@ -277,8 +293,7 @@ TEST_F (StandaloneApp, BigWindowKeepsItsTitleBarAndColumnOnAScreenTooSmallForIt)
     {
         // Opened Big from the start.
         const auto app = startApp (server, { { "CORVANE_WINDOW_SIZE", "Big" } });
-        XSession x (server.getDisplay());
-        const auto window = waitForApp (x);
+        const auto window = waitForApp (x, bigEditorWidth, bigEditorHeight);
         ASSERT_TRUE (window.has_value()) << err.loadFileAsString();
         EXPECT_EQ (window->bounds.getWidth(), bigEditorWidth + 2);
         EXPECT_EQ (window->bounds.getPosition(), screen.getPosition());

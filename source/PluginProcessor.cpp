@@ -63,15 +63,13 @@ int restoredSetting (const juce::ValueTree& tree, const char* name, int lowest, 
     const auto value = DeveloperSwitches::leadingInteger (tree.getProperty (name).toString().toRawUTF8());
     return value >= lowest && value <= highest ? value : fallback;
 }
-/** Our states nest two elements deep. A block nested far deeper is damaged or hostile, and
-    the framework's XML parser recurses once per level: thousands of levels overflow the stack
-    and take the host down with it. */
-constexpr int deepestStateNesting = 64;
-
-/** Whether the elements of an XML text (or anything containing one) nest no deeper than the
-    limit. Errs on the deep side: it counts every opening tag outside comments, declarations,
-    CDATA and quoted attribute values, so the parser can never recurse deeper than counted. */
-bool isNestingWithin (const char* text, size_t size, int limit) noexcept
+/** Whether the framework's XML parser can read a text (or anything containing one) without
+    harm: its elements nest no deeper than the limit, no processing instruction stands inside an
+    element (the parser loops forever when text follows one there), and it declares nothing but
+    comments and CDATA (a document type's entities would expand into elements and instructions
+    that this scan cannot see). Errs on the deep side: it counts every opening tag outside
+    comments, CDATA and quoted attribute values, so the parser can never be deeper than counted. */
+bool isSafeToParse (const char* text, size_t size, int nestingLimit) noexcept
 {
     const auto* const end = text + size;
     const auto startsWith = [end] (const char* p, std::string_view prefix)
@@ -97,7 +95,11 @@ bool isNestingWithin (const char* text, size_t size, int limit) noexcept
         {
             p = skipPast (p + 9, "]]>");
         }
-        else if (startsWith (p, "<!") || startsWith (p, "<?"))
+        else if (startsWith (p, "<!") || (startsWith (p, "<?") && depth > 0))
+        {
+            return false;
+        }
+        else if (startsWith (p, "<?"))
         {
             p = skipPast (p + 2, ">");
         }
@@ -108,7 +110,7 @@ bool isNestingWithin (const char* text, size_t size, int limit) noexcept
         }
         else
         {
-            if (++depth > limit)
+            if (++depth > nestingLimit)
                 return false;
 
             // The rest of the tag: a '/' right before its '>' closes it again, but not inside a
@@ -257,7 +259,8 @@ juce::ValueTree readStateTree (const void* data, int sizeInBytes)
 {
     const auto* text = static_cast<const char*> (data);
     const auto size = static_cast<size_t> (sizeInBytes);
-    if (! isNestingWithin (text, size, deepestStateNesting) || ! isStateTextValidUtf8 (data, sizeInBytes))
+    if (! isSafeToParse (text, size, CorvanepluginAudioProcessor::deepestStateNesting) ||
+        ! isStateTextValidUtf8 (data, sizeInBytes))
         return {};
 
     const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);

@@ -25,6 +25,10 @@ public:
     static constexpr int lowestRootNote = corvane::lowestRootNote;
     static constexpr int highestRootNote = corvane::highestRootNote;
     static constexpr int defaultRootNote = corvane::defaultRootNote;
+    /** Our states nest two elements deep. A block nested far deeper is damaged or hostile, and
+        the framework's XML parser recurses once per level: thousands of levels overflow the
+        stack and take the host down with it, so a restore refuses blocks nested deeper. */
+    static constexpr int deepestStateNesting = 64;
 
     CorvanepluginAudioProcessor();
     ~CorvanepluginAudioProcessor() override;

@@ -305,6 +305,48 @@ TEST (State, DeeplyNestedBlocksAreRefusedWithoutHarm)
     }
 }
 
+// The framework's parser loops forever on a processing instruction followed by text inside an
+// element (found by fuzzing), and a document type lets entities expand into elements and
+// instructions past any look at the text. Our states hold neither, so blocks with a processing
+// instruction inside an element or any document type are refused; look-alikes in comments,
+// CDATA and values, and instructions before the first element, are no reason to refuse.
+TEST (State, BlocksThatWouldTrapTheParserAreRefused)
+{
+    const auto settings = std::string (R"(latchedRootNote="50" windowSize="0" audioInputSource="0")");
+    const auto applied = std::string (R"(<PARAM id="scale" value="3.0"/>)");
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        bool restores;
+    };
+    const Case cases[] = {
+        { "an instruction before text in an element", document (settings, "<?x?>a" + applied), false },
+        { "an instruction before an element", document (settings, "<?x?>" + applied), false },
+        { "an instruction deeper down", document (settings, "<Extra><?x?>b</Extra>" + applied), false },
+        { "an entity that hides one",
+          R"(<!DOCTYPE r [<!ENTITY e "<a><?x?>b</a>">]>)" + document (settings, "&e;" + applied), false },
+        { "a bare document type", "<!DOCTYPE CorvaneState>" + document (settings, applied), false },
+        { "an instruction before the first element",
+          R"(<?xml version="1.0"?><?note x?><CorvaneState )" + settings + ">" + applied + "</CorvaneState>", true },
+        { "a look-alike in CDATA", document (settings, "<![CDATA[<?x?>a]]>" + applied), true },
+        { "a look-alike in a comment", document (settings, "<!-- <?x?>a -->" + applied), true },
+        { "a look-alike in a value", document (settings + R"( note="<?x?>a")", applied), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto processor = makeCustomisedProcessor();
+        processor->rootNoteRequest = -1;
+        const auto before = Snapshot::of (*processor);
+        restore (*processor, stateBlock (c.text));
+        if (c.restores)
+            EXPECT_EQ (choiceIndex (*processor, "scale"), 3.0f) << c.name;
+        else
+            EXPECT_TRUE (Snapshot::of (*processor) == before) << c.name;
+    }
+}
+
 TEST (State, LengthFieldIsCutToTheDataOrCutsTheText)
 {
     const auto text = document (R"(latchedRootNote="52" windowSize="1" audioInputSource="0")");

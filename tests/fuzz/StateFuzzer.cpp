@@ -1,7 +1,7 @@
 // Any bytes a host could hand setStateInformation: a saved project from another version, a
-// damaged file, or plain garbage. A restore must leave every setting within its range, and
-// whatever state it leaves must save and restore into a second instance with the same
-// settings.
+// damaged file, or plain garbage. A restore must leave every setting within its range and no
+// element nested deeper than the reader's limit, and whatever state it leaves must save and
+// restore into a second instance with the same settings and the same root.
 //
 // Each input is tried on an instance with a fresh one's settings. Were the state of an earlier
 // input kept, every refused input after a restore of thousands of elements would save and
@@ -11,6 +11,7 @@
 
 #include "GuiTestSupport.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -68,6 +69,16 @@ void requireSettingsInRange (CorvanepluginAudioProcessor& processor)
     require (processor.windowSize.load() == 0 || processor.windowSize.load() == 1);
     require (processor.audioInputSource.load() == 0 || processor.audioInputSource.load() == 1);
 }
+
+/** Levels of elements in a tree, the root being one. */
+int depthOf (const juce::ValueTree& tree)
+{
+    int deepestChild = 0;
+    for (const auto& child : tree)
+        deepestChild = std::max (deepestChild, depthOf (child));
+    return deepestChild + 1;
+}
+
 /** Everything a restore puts in force at once, to compare two instances by. */
 std::vector<int> settingsOf (CorvanepluginAudioProcessor& processor)
 {
@@ -94,6 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     instances->makeFresh (restored);
     restore (restored, data, size);
     requireSettingsInRange (restored);
+    // A block that gets past the nesting check with deeper elements would, made larger, overflow
+    // the parser's stack: this shows it long before it is large enough to.
+    require (depthOf (restored.parameters.state) <= CorvanepluginAudioProcessor::deepestStateNesting);
 
     // Every save holds a root, so a copy that took the block has a request in range: one left
     // at -1 would show a block the copy refused, though its other settings might match by chance.

@@ -74,12 +74,13 @@ def state_seeds():
     seeds["truncated-utf8"] = state_block(state_document().encode()[:-3] + b"\xe2\x82")
     seeds["wrong-tag"] = state_block(state_document().replace("CorvaneState", "OtherPlugin"))
     # The large seeds stay within the state fuzzer's input limit (run-fuzzers.sh), which would
-    # cut them short into blocks that no longer parse.
+    # cut them short into blocks that no longer parse; the many children stay within the number
+    # of elements a restore takes, the deep nesting goes far past it.
     seeds["deep-nesting"] = state_block("<CorvaneState>" + "<a>" * 500 + "</a>" * 500 + "</CorvaneState>")
     seeds["many-attributes"] = state_block(
         state_document(extra="".join(' x%d="%d"' % (i, i) for i in range(250))))
     seeds["many-children"] = state_block(
-        state_document().replace("</CorvaneState>", '<PARAM id="scale" value="2"/>' * 120 + "</CorvaneState>"))
+        state_document().replace("</CorvaneState>", '<PARAM id="scale" value="2"/>' * 50 + "</CorvaneState>"))
     seeds["empty"] = b""
     return seeds
 

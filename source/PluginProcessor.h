@@ -27,7 +27,8 @@ public:
     static constexpr int defaultRootNote = corvane::defaultRootNote;
     /** Our states nest two elements deep. A block nested far deeper is damaged or hostile, and
         the framework's XML parser recurses once per level: thousands of levels overflow the
-        stack and take the host down with it, so a restore refuses blocks nested deeper. */
+        stack and take the host down with it. A restore refuses blocks with more tags that could
+        open an element than this, the one sure bound on how deep the parser goes. */
     static constexpr int deepestStateNesting = 64;
 
     CorvanepluginAudioProcessor();

@@ -261,8 +261,10 @@ TEST (State, BinaryValuesWithinTheirTextRestoreAndSurvive)
 
 // The XML parser recurses once per level of nesting, so a damaged or hostile block nested
 // thousands deep would overflow the stack inside the host. Such blocks are refused whole,
-// however the nesting is dressed up; nesting within reason, and tags inside comments and
-// quoted values, are no reason to refuse.
+// however the nesting is dressed up. What the parser takes for a quote, a comment or an entity
+// is not what a simple reading of the text takes it for (tags after a stray quote overflowed
+// the stack: found by fuzzing), so every tag that could open an element counts, wherever it
+// stands, up to the limit; escaped tags in values are no reason to refuse.
 TEST (State, DeeplyNestedBlocksAreRefusedWithoutHarm)
 {
     const auto repeated = [] (const std::string& text, int times)
@@ -273,6 +275,7 @@ TEST (State, DeeplyNestedBlocksAreRefusedWithoutHarm)
         return result;
     };
     constexpr int levels = 200000;
+    constexpr int limit = CorvanepluginAudioProcessor::deepestStateNesting;
     const auto settings = std::string (R"(latchedRootNote="50" windowSize="0" audioInputSource="0")");
     const auto applied = R"(<PARAM id="scale" value="3.0"/>)";
 
@@ -288,7 +291,13 @@ TEST (State, DeeplyNestedBlocksAreRefusedWithoutHarm)
         { "self-closing look-alikes in values", document (settings, repeated (R"(<a x="/>" y='/>'>)", levels)), false },
         { "nested in another root", "<Other>" + repeated ("<a>", levels) + "</Other>", false },
         { "some unknown nesting", document (settings, repeated ("<a>", 20) + repeated ("</a>", 20) + applied), true },
-        { "tags in a comment", document (settings, "<!--" + repeated ("<a>", levels) + "-->" + applied), true },
+        { "tags in a comment", document (settings, "<!--" + repeated ("<a>", levels) + "-->" + applied), false },
+        { "tags after a quote the parser does not take for one",
+          document (settings, R"(<b ")" + repeated ("<a>", levels)), false },
+        { "tags in the name of an unknown entity", document (settings, R"(&<b x=";)" + repeated ("<a>", levels)),
+          false },
+        { "as many elements as the limit", document (settings, repeated ("<Extra/>", limit - 2) + applied), true },
+        { "one element more, side by side", document (settings, repeated ("<Extra/>", limit - 1) + applied), false },
         { "tags in a value", document (settings + R"( note=")" + repeated ("&lt;a&gt;", 1000) + "\"", applied), true },
     };
 
@@ -307,9 +316,10 @@ TEST (State, DeeplyNestedBlocksAreRefusedWithoutHarm)
 
 // The framework's parser loops forever on a processing instruction followed by text inside an
 // element (found by fuzzing), and a document type lets entities expand into elements and
-// instructions past any look at the text. Our states hold neither, so blocks with a processing
-// instruction inside an element or any document type are refused; look-alikes in comments,
-// CDATA and values, and instructions before the first element, are no reason to refuse.
+// instructions past any look at the text. Our states hold neither, so blocks with a document type
+// or anything like an instruction after the first tag are refused: what the parser takes for a
+// comment, CDATA or a value is not what a simple reading takes it for. Instructions before the
+// first element, the XML declaration among them, are no reason to refuse.
 TEST (State, BlocksThatWouldTrapTheParserAreRefused)
 {
     const auto settings = std::string (R"(latchedRootNote="50" windowSize="0" audioInputSource="0")");
@@ -324,14 +334,18 @@ TEST (State, BlocksThatWouldTrapTheParserAreRefused)
         { "an instruction before text in an element", document (settings, "<?x?>a" + applied), false },
         { "an instruction before an element", document (settings, "<?x?>" + applied), false },
         { "an instruction deeper down", document (settings, "<Extra><?x?>b</Extra>" + applied), false },
+        { "an instruction after tags a simple reading miscounts",
+          document (settings, R"(<b x"<c><c>"></x></x><?x?>a)" + applied), false },
         { "an entity that hides one",
           R"(<!DOCTYPE r [<!ENTITY e "<a><?x?>b</a>">]>)" + document (settings, "&e;" + applied), false },
         { "a bare document type", "<!DOCTYPE CorvaneState>" + document (settings, applied), false },
         { "an instruction before the first element",
           R"(<?xml version="1.0"?><?note x?><CorvaneState )" + settings + ">" + applied + "</CorvaneState>", true },
-        { "a look-alike in CDATA", document (settings, "<![CDATA[<?x?>a]]>" + applied), true },
-        { "a look-alike in a comment", document (settings, "<!-- <?x?>a -->" + applied), true },
-        { "a look-alike in a value", document (settings + R"( note="<?x?>a")", applied), true },
+        { "a comment in an element", document (settings, "<!-- note -->" + applied), true },
+        { "CDATA in an element", document (settings, "<![CDATA[note]]>" + applied), true },
+        { "a look-alike in CDATA", document (settings, "<![CDATA[<?x?>a]]>" + applied), false },
+        { "a look-alike in a comment", document (settings, "<!-- <?x?>a -->" + applied), false },
+        { "a look-alike in a value", document (settings + R"( note="<?x?>a")", applied), false },
     };
 
     for (const auto& c : cases)

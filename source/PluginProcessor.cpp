@@ -103,9 +103,9 @@ bool isSafeToParse (std::string_view text, int mostElementTags) noexcept
     return true;
 }
 
-/** The continuation bytes a UTF-8 lead byte promises, and the range its first continuation byte
-    must fall in: narrower than 0x80..0xbf where the wider range would let in an overlong form, a
-    surrogate or a code point beyond U+10FFFF. */
+/** The continuation bytes a UTF-8 lead byte (0xc2 to 0xf4) promises, and the range its first
+    continuation byte must fall in: narrower than 0x80..0xbf where the wider range would let in
+    an overlong form, a surrogate or a code point beyond U+10FFFF. */
 struct Utf8Lead
 {
     int continuations;
@@ -114,8 +114,6 @@ struct Utf8Lead
 
 std::optional<Utf8Lead> utf8Lead (unsigned char byte) noexcept
 {
-    if (byte < 0x80)
-        return Utf8Lead { 0, 0, 0 };
     if (byte >= 0xc2 && byte <= 0xdf)
         return Utf8Lead { 1, 0x80, 0xbf };
     if (byte == 0xe0)
@@ -143,6 +141,11 @@ bool isWellFormedUtf8 (std::string_view text) noexcept
 {
     for (size_t i = 0; i < text.size();)
     {
+        if (static_cast<unsigned char> (text[i]) < 0x80)
+        {
+            ++i; // a state is nearly all ASCII
+            continue;
+        }
         const auto lead = utf8Lead (static_cast<unsigned char> (text[i]));
         if (! lead || text.size() - i - 1 < static_cast<size_t> (lead->continuations))
             return false;
@@ -200,6 +203,36 @@ bool hasNoRepeatedProperty (const juce::ValueTree& tree)
         return false;
 
     return std::all_of (tree.begin(), tree.end(), [] (const auto& child) { return hasNoRepeatedProperty (child); });
+}
+
+/** Elements in a tree. */
+int elementsIn (const juce::ValueTree& tree)
+{
+    int elements = 1;
+    for (const auto& child : tree)
+        elements += elementsIn (child);
+    return elements;
+}
+
+/** Whether a child of the root names the parameter in its "id" property, the way the framework
+    finds each parameter's element when a tree is put in force. */
+bool namesParameter (const juce::ValueTree& tree, const juce::String& parameterId)
+{
+    return std::any_of (tree.begin(), tree.end(),
+                        [&parameterId] (const auto& child)
+                        { return child.getProperty ("id").toString() == parameterId; });
+}
+
+/** Elements a restored tree holds once put in force: the framework then gives each parameter no
+    child names an element of its own. These are what a save writes, one tag each. */
+int elementsOnceInForce (const juce::ValueTree& tree, const juce::Array<juce::AudioProcessorParameter*>& parameters)
+{
+    auto elements = elementsIn (tree);
+    for (const auto* parameter : parameters)
+        if (const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameter))
+            if (! namesParameter (tree, withId->paramID))
+                ++elements;
+    return elements;
 }
 
 /** The tree a state block holds; an invalid tree for a block that is not ours, or one damaged in
@@ -526,8 +559,10 @@ void CorvanepluginAudioProcessor::setStateInformation (const void* data, int siz
 {
     if (data == nullptr || sizeInBytes <= 0)
         return;
+    // A state with more elements than a restore takes would save into a block that no restore
+    // takes, its own included.
     const auto state = readStateTree (data, sizeInBytes);
-    if (! state.isValid())
+    if (! state.isValid() || elementsOnceInForce (state, getParameters()) > deepestStateNesting)
         return;
     parameters.replaceState (state);
 

@@ -277,7 +277,11 @@ TEST (State, DeeplyNestedBlocksAreRefusedWithoutHarm)
     constexpr int levels = 200000;
     constexpr int limit = CorvanepluginAudioProcessor::deepestStateNesting;
     const auto settings = std::string (R"(latchedRootNote="50" windowSize="0" audioInputSource="0")");
-    const auto applied = R"(<PARAM id="scale" value="3.0"/>)";
+    const auto applied = std::string (R"(<PARAM id="scale" value="3.0"/>)");
+    const auto everyParameter =
+        std::string (R"(<PARAM id="tuningSystem" value="0.0"/><PARAM id="displayRange" value="0.0"/>)"
+                     R"(<PARAM id="noteSpelling" value="0.0"/>)") +
+        applied;
 
     struct Case
     {
@@ -296,8 +300,10 @@ TEST (State, DeeplyNestedBlocksAreRefusedWithoutHarm)
           document (settings, R"(<b ")" + repeated ("<a>", levels)), false },
         { "tags in the name of an unknown entity", document (settings, R"(&<b x=";)" + repeated ("<a>", levels)),
           false },
-        { "as many elements as the limit", document (settings, repeated ("<Extra/>", limit - 2) + applied), true },
-        { "one element more, side by side", document (settings, repeated ("<Extra/>", limit - 1) + applied), false },
+        { "as many elements as the limit", document (settings, repeated ("<Extra/>", limit - 5) + everyParameter),
+          true },
+        { "one element more, side by side", document (settings, repeated ("<Extra/>", limit - 4) + everyParameter),
+          false },
         { "tags in a value", document (settings + R"( note=")" + repeated ("&lt;a&gt;", 1000) + "\"", applied), true },
     };
 
@@ -358,6 +364,44 @@ TEST (State, BlocksThatWouldTrapTheParserAreRefused)
             EXPECT_EQ (choiceIndex (*processor, "scale"), 3.0f) << c.name;
         else
             EXPECT_TRUE (Snapshot::of (*processor) == before) << c.name;
+    }
+}
+
+// Putting a tree in force adds an element for each parameter it lacks, and a save writes them
+// all, so the limit counts them too: every block a restore takes saves into one it takes again
+// (a block within the limit once saved past it: found by fuzzing).
+TEST (State, ElementsAParameterWouldAddCountTowardsTheLimit)
+{
+    constexpr int limit = CorvanepluginAudioProcessor::deepestStateNesting;
+    const auto extras = [] (int count)
+    {
+        std::string result;
+        for (int i = 0; i < count; ++i)
+            result += "<Extra/>";
+        return result;
+    };
+    struct Case
+    {
+        const char* name;
+        std::string children;
+        bool restores;
+    };
+    const Case cases[] = {
+        { "no parameter, room for all four", extras (limit - 5), true },
+        { "no parameter, room for three", extras (limit - 4), false },
+        { "one parameter, room for the other three", extras (limit - 5) + R"(<PARAM id="scale" value="3.0"/>)", true },
+        { "one parameter, room for two", extras (limit - 4) + R"(<PARAM id="scale" value="3.0"/>)", false },
+        { "a parameter named by an element of another kind", extras (limit - 5) + R"(<Other id="scale"/>)", true },
+    };
+    for (const auto& c : cases)
+    {
+        auto first = makeProcessor();
+        restore (*first, stateBlock (document (R"(latchedRootNote="50")", c.children)));
+        EXPECT_EQ (first->rootNoteRequest.load(), c.restores ? 50 : -1) << c.name;
+
+        auto second = makeProcessor();
+        restore (*second, save (*first));
+        EXPECT_EQ (second->rootNoteRequest.load(), c.restores ? 50 : 60) << c.name << ": the save restores";
     }
 }
 

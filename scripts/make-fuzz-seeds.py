@@ -73,11 +73,14 @@ def state_seeds():
                                                                            b"CorvaneState \xff\xfe\xc3( latched"))
     seeds["truncated-utf8"] = state_block(state_document().encode()[:-3] + b"\xe2\x82")
     seeds["wrong-tag"] = state_block(state_document().replace("CorvaneState", "OtherPlugin"))
-    seeds["deep-nesting"] = state_block("<CorvaneState>" + "<a>" * 5000 + "</a>" * 5000 + "</CorvaneState>")
+    # The large seeds stay within the state fuzzer's input limit (run-fuzzers.sh), which would
+    # cut them short into blocks that no longer parse; the many children stay within the number
+    # of elements a restore takes, the deep nesting goes far past it.
+    seeds["deep-nesting"] = state_block("<CorvaneState>" + "<a>" * 500 + "</a>" * 500 + "</CorvaneState>")
     seeds["many-attributes"] = state_block(
-        state_document(extra="".join(' x%d="%d"' % (i, i) for i in range(3000))))
+        state_document(extra="".join(' x%d="%d"' % (i, i) for i in range(250))))
     seeds["many-children"] = state_block(
-        state_document().replace("</CorvaneState>", '<PARAM id="scale" value="2"/>' * 2000 + "</CorvaneState>"))
+        state_document().replace("</CorvaneState>", '<PARAM id="scale" value="2"/>' * 50 + "</CorvaneState>"))
     seeds["empty"] = b""
     return seeds
 

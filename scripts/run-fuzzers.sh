@@ -21,6 +21,12 @@ python3 "$here/make-fuzz-seeds.py" "$seeds"
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 
+# The largest input each fuzzer makes. A saved state is some 280 bytes, and every limit and
+# refusal of its reader shows within 4 KB (65 levels of nesting take 200 bytes); larger blocks
+# only repeat what smaller ones hold, and each costs time in proportion to its size. The analysis
+# fuzzer's frames run to 16384 samples.
+declare -A max_len=([state]=4096 [analysis]=65536 [arguments]=65536)
+
 failed=0
 for name in state analysis arguments; do
     corpus="$build_dir/fuzz-corpus/$name"
@@ -28,8 +34,10 @@ for name in state analysis arguments; do
     mkdir -p "$corpus" "$findings"
     log="$build_dir/fuzz-$name.log"
     printf 'fuzz: %s for %s s\n' "$name" "$seconds"
+    # -detect_leaks=0: ASan's leak check is off (above), but libFuzzer would still run every
+    # input that allocates more than it frees a second time, to look for a leak it cannot report.
     if "$build_dir/corvane_fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
-        -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" \
+        -max_len="${max_len[$name]}" -detect_leaks=0 -print_final_stats=1 -artifact_prefix="$findings/" \
         "$corpus" "$seeds/$name" >"$log" 2>&1; then
         result=ok
     else

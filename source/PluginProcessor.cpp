@@ -64,84 +64,49 @@ int restoredSetting (const juce::ValueTree& tree, const char* name, int lowest, 
     const auto value = DeveloperSwitches::leadingInteger (tree.getProperty (name).toString().toRawUTF8());
     return value >= lowest && value <= highest ? value : fallback;
 }
-/** Our states nest two elements deep. A block nested far deeper is damaged or hostile, and
-    the framework's XML parser recurses once per level: thousands of levels overflow the stack
-    and take the host down with it. */
-constexpr int deepestStateNesting = 64;
-
-/** Whether the elements of an XML text (or anything containing one) nest no deeper than the
-    limit. Errs on the deep side: it counts every opening tag outside comments, declarations,
-    CDATA and quoted attribute values, so the parser can never recurse deeper than counted. */
-bool isNestingWithin (const char* text, size_t size, int limit) noexcept
+/** The text of a state block as the framework's reader takes it: after the magic number and the
+    length field, cut to the shorter of the length field and the data, and ending at a zero byte
+    as its parser does. Empty when the reader takes no text at all. */
+std::string_view stateText (const void* data, int sizeInBytes) noexcept
 {
-    const auto* const end = text + size;
-    const auto startsWith = [end] (const char* p, std::string_view prefix)
-    { return static_cast<size_t> (end - p) >= prefix.size() && std::string_view (p, prefix.size()) == prefix; };
-    const auto skipPast = [end] (const char* p, std::string_view terminator)
-    {
-        const auto found = std::string_view (p, static_cast<size_t> (end - p)).find (terminator);
-        return found == std::string_view::npos ? end : p + found + terminator.size();
-    };
+    if (sizeInBytes <= 8)
+        return {};
+    const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
+    if (length <= 0)
+        return {};
+    const auto text = std::string_view (static_cast<const char*> (data) + 8,
+                                        static_cast<size_t> (std::min (sizeInBytes - 8, length)));
+    return text.substr (0, text.find ('\0'));
+}
 
-    int depth = 0;
-    for (auto* p = text; p < end;)
+/** Whether the framework's XML parser can read a text without harm. It recurses once per level
+    of nesting, so thousands of levels overflow the stack; it loops forever on text after a
+    processing instruction inside an element; and a document type would let entities expand into
+    more of either. What it makes of quotes, comments and entities around a tag differs from any
+    simple reading, so only a count bounds the nesting for sure: an element can start only at a
+    '<' not followed by '/', '!' or '?', and each such '<' starts one at most. So: no more such
+    tags than the limit, no processing instruction after the first of them, and no declaration but
+    comments and CDATA. */
+bool isSafeToParse (std::string_view text, int mostElementTags) noexcept
+{
+    int elementTags = 0;
+    for (auto at = text.find ('<'); at != std::string_view::npos; at = text.find ('<', at + 1))
     {
-        if (*p != '<')
-        {
-            ++p;
-        }
-        else if (startsWith (p, "<!--"))
-        {
-            p = skipPast (p + 4, "-->");
-        }
-        else if (startsWith (p, "<![CDATA["))
-        {
-            p = skipPast (p + 9, "]]>");
-        }
-        else if (startsWith (p, "<!") || startsWith (p, "<?"))
-        {
-            p = skipPast (p + 2, ">");
-        }
-        else if (startsWith (p, "</"))
-        {
-            depth = std::max (0, depth - 1);
-            p = skipPast (p + 2, ">");
-        }
-        else
-        {
-            if (++depth > limit)
-                return false;
-
-            // The rest of the tag: a '/' right before its '>' closes it again, but not inside a
-            // quoted attribute value.
-            char quote = 0;
-            for (++p; p < end; ++p)
-            {
-                if (quote != 0)
-                {
-                    if (*p == quote)
-                        quote = 0;
-                }
-                else if (*p == '"' || *p == '\'')
-                {
-                    quote = *p;
-                }
-                else if (*p == '>')
-                {
-                    if (p[-1] == '/')
-                        --depth;
-                    ++p;
-                    break;
-                }
-            }
-        }
+        const auto rest = text.substr (at);
+        const auto next = rest.size() > 1 ? rest[1] : '\0';
+        if (next == '?' && elementTags > 0)
+            return false;
+        if (next == '!' && rest.substr (0, 4) != "<!--" && rest.substr (0, 9) != "<![CDATA[")
+            return false;
+        if (next != '?' && next != '!' && next != '/' && ++elementTags > mostElementTags)
+            return false;
     }
     return true;
 }
 
-/** The continuation bytes a UTF-8 lead byte promises, and the range its first continuation byte
-    must fall in: narrower than 0x80..0xbf where the wider range would let in an overlong form, a
-    surrogate or a code point beyond U+10FFFF. */
+/** The continuation bytes a UTF-8 lead byte (0xc2 to 0xf4) promises, and the range its first
+    continuation byte must fall in: narrower than 0x80..0xbf where the wider range would let in
+    an overlong form, a surrogate or a code point beyond U+10FFFF. */
 struct Utf8Lead
 {
     int continuations;
@@ -150,8 +115,6 @@ struct Utf8Lead
 
 std::optional<Utf8Lead> utf8Lead (unsigned char byte) noexcept
 {
-    if (byte < 0x80)
-        return Utf8Lead { 0, 0, 0 };
     if (byte >= 0xc2 && byte <= 0xdf)
         return Utf8Lead { 1, 0x80, 0xbf };
     if (byte == 0xe0)
@@ -169,20 +132,27 @@ std::optional<Utf8Lead> utf8Lead (unsigned char byte) noexcept
     return std::nullopt;
 }
 
-/** Whether a text up to its first zero byte (or its end) is well-formed UTF-8: every sequence
-    complete, each continuation byte one (0x80..0xbf), nothing overlong, no surrogate, nothing
-    beyond U+10FFFF. The framework's own check only weighs each sequence as one number, so it lets
-    lead bytes pass where continuation bytes belong. */
-bool isWellFormedUtf8 (const unsigned char* text, size_t size) noexcept
+/** Whether a text is well-formed UTF-8: every sequence complete, each continuation byte one
+    (0x80..0xbf), nothing overlong, no surrogate, nothing beyond U+10FFFF. The framework's
+    decoders trust a lead byte's promise of continuation bytes, and not all of them in the same
+    way: on a damaged text the parser's steps fall out of line with the text and read past its
+    end. Its own check only weighs each sequence as one number, so it lets lead bytes pass where
+    continuation bytes belong. */
+bool isWellFormedUtf8 (std::string_view text) noexcept
 {
-    for (size_t i = 0; i < size && text[i] != 0;)
+    for (size_t i = 0; i < text.size();)
     {
-        const auto lead = utf8Lead (text[i]);
-        if (! lead || size - i - 1 < static_cast<size_t> (lead->continuations))
+        if (static_cast<unsigned char> (text[i]) < 0x80)
+        {
+            ++i; // a state is nearly all ASCII
+            continue;
+        }
+        const auto lead = utf8Lead (static_cast<unsigned char> (text[i]));
+        if (! lead || text.size() - i - 1 < static_cast<size_t> (lead->continuations))
             return false;
         for (int k = 1; k <= lead->continuations; ++k)
         {
-            const auto byte = text[i + static_cast<size_t> (k)];
+            const auto byte = static_cast<unsigned char> (text[i + static_cast<size_t> (k)]);
             const auto lowest = k == 1 ? lead->firstLowest : static_cast<unsigned char> (0x80);
             const auto highest = k == 1 ? lead->firstHighest : static_cast<unsigned char> (0xbf);
             if (byte < lowest || byte > highest)
@@ -191,22 +161,6 @@ bool isWellFormedUtf8 (const unsigned char* text, size_t size) noexcept
         i += 1 + static_cast<size_t> (lead->continuations);
     }
     return true;
-}
-
-/** Whether the text of a state block, as the framework's reader will take it (after the magic
-    number and the length field, cut to the shorter of the two), is well-formed UTF-8. Its
-    decoders trust a lead byte's promise of continuation bytes, and not all of them in the same
-    way: on a damaged text the parser's steps fall out of line with the text and read past its
-    end. */
-bool isStateTextValidUtf8 (const void* data, int sizeInBytes) noexcept
-{
-    if (sizeInBytes <= 8)
-        return true; // the reader takes no text at all
-    const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
-    if (length <= 0)
-        return true;
-    return isWellFormedUtf8 (static_cast<const unsigned char*> (data) + 8,
-                             static_cast<size_t> (std::min (sizeInBytes - 8, length)));
 }
 
 /** Whether every binary value in an element tree declares a size its text can hold. The
@@ -252,20 +206,49 @@ bool hasNoRepeatedProperty (const juce::ValueTree& tree)
     return std::all_of (tree.begin(), tree.end(), [] (const auto& child) { return hasNoRepeatedProperty (child); });
 }
 
+/** Elements in a tree. */
+int elementsIn (const juce::ValueTree& tree)
+{
+    int elements = 1;
+    for (const auto& child : tree)
+        elements += elementsIn (child);
+    return elements;
+}
+
+/** Whether a child of the root names the parameter in its "id" property, the way the framework
+    finds each parameter's element when a tree is put in force. */
+bool namesParameter (const juce::ValueTree& tree, const juce::String& parameterId)
+{
+    return std::any_of (tree.begin(), tree.end(),
+                        [&parameterId] (const auto& child)
+                        { return child.getProperty ("id").toString() == parameterId; });
+}
+
+/** Elements a restored tree holds once put in force: the framework then gives each parameter no
+    child names an element of its own. These are what a save writes, one tag each. */
+int elementsOnceInForce (const juce::ValueTree& tree, const juce::Array<juce::AudioProcessorParameter*>& parameters)
+{
+    auto elements = elementsIn (tree);
+    for (const auto* parameter : parameters)
+        if (const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameter))
+            if (! namesParameter (tree, withId->paramID))
+                ++elements;
+    return elements;
+}
+
 /** The tree a state block holds; an invalid tree for a block that is not ours, or one damaged in
     a way that the framework's reader or a save and restore of its settings would not survive. */
 juce::ValueTree readStateTree (const void* data, int sizeInBytes)
 {
-    const auto* text = static_cast<const char*> (data);
-    const auto size = static_cast<size_t> (sizeInBytes);
-    if (! isNestingWithin (text, size, deepestStateNesting) || ! isStateTextValidUtf8 (data, sizeInBytes))
+    const auto text = stateText (data, sizeInBytes);
+    if (! isWellFormedUtf8 (text) || ! isSafeToParse (text, CorvanepluginAudioProcessor::mostStateElements))
         return {};
 
     const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (stateType))
         return {};
 
-    const auto namesBinaryValue = std::string_view (text, size).find (binaryAttributePrefix) != std::string_view::npos;
+    const auto namesBinaryValue = text.find (binaryAttributePrefix) != std::string_view::npos;
     if (namesBinaryValue && ! areBinarySizesPlausible (*xml))
         return {};
 
@@ -590,8 +573,10 @@ void CorvanepluginAudioProcessor::setStateInformation (const void* data, int siz
 {
     if (data == nullptr || sizeInBytes <= 0)
         return;
+    // A state with more elements than a restore takes would save into a block that no restore
+    // takes, its own included.
     const auto state = readStateTree (data, sizeInBytes);
-    if (! state.isValid())
+    if (! state.isValid() || elementsOnceInForce (state, getParameters()) > mostStateElements)
         return;
     parameters.replaceState (state);
 

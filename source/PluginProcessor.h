@@ -25,6 +25,12 @@ public:
     static constexpr int lowestRootNote = corvane::lowestRootNote;
     static constexpr int highestRootNote = corvane::highestRootNote;
     static constexpr int defaultRootNote = corvane::defaultRootNote;
+    /** Our states hold five elements, two levels deep. A block nested far deeper is damaged or
+        hostile, and the framework's XML parser recurses once per level: thousands of levels
+        overflow the stack and take the host down with it. A restore refuses blocks with more
+        tags that could open an element than this (the one sure bound on how deep the parser
+        goes), and trees that would hold more elements once every parameter has its own. */
+    static constexpr int mostStateElements = 64;
 
     CorvanepluginAudioProcessor();
     ~CorvanepluginAudioProcessor() override;

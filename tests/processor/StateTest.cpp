@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 using namespace testing_support;
 
@@ -261,8 +262,10 @@ TEST (State, BinaryValuesWithinTheirTextRestoreAndSurvive)
 
 // The XML parser recurses once per level of nesting, so a damaged or hostile block nested
 // thousands deep would overflow the stack inside the host. Such blocks are refused whole,
-// however the nesting is dressed up; nesting within reason, and tags inside comments and
-// quoted values, are no reason to refuse.
+// however the nesting is dressed up. What the parser takes for a quote, a comment or an entity
+// is not what a simple reading of the text takes it for (tags after a stray quote overflowed
+// the stack: found by fuzzing), so every tag that could open an element counts, wherever it
+// stands, up to the limit; escaped tags in values are no reason to refuse.
 TEST (State, DeeplyNestedBlocksAreRefusedWithoutHarm)
 {
     const auto repeated = [] (const std::string& text, int times)
@@ -273,8 +276,13 @@ TEST (State, DeeplyNestedBlocksAreRefusedWithoutHarm)
         return result;
     };
     constexpr int levels = 200000;
+    constexpr int limit = CorvanepluginAudioProcessor::mostStateElements;
     const auto settings = std::string (R"(latchedRootNote="50" windowSize="0" audioInputSource="0")");
-    const auto applied = R"(<PARAM id="scale" value="3.0"/>)";
+    const auto applied = std::string (R"(<PARAM id="scale" value="3.0"/>)");
+    const auto everyParameter =
+        std::string (R"(<PARAM id="tuningSystem" value="0.0"/><PARAM id="displayRange" value="0.0"/>)"
+                     R"(<PARAM id="noteSpelling" value="0.0"/>)") +
+        applied;
 
     struct Case
     {
@@ -288,7 +296,15 @@ TEST (State, DeeplyNestedBlocksAreRefusedWithoutHarm)
         { "self-closing look-alikes in values", document (settings, repeated (R"(<a x="/>" y='/>'>)", levels)), false },
         { "nested in another root", "<Other>" + repeated ("<a>", levels) + "</Other>", false },
         { "some unknown nesting", document (settings, repeated ("<a>", 20) + repeated ("</a>", 20) + applied), true },
-        { "tags in a comment", document (settings, "<!--" + repeated ("<a>", levels) + "-->" + applied), true },
+        { "tags in a comment", document (settings, "<!--" + repeated ("<a>", levels) + "-->" + applied), false },
+        { "tags after a quote the parser does not take for one",
+          document (settings, R"(<b ")" + repeated ("<a>", levels)), false },
+        { "tags in the name of an unknown entity", document (settings, R"(&<b x=";)" + repeated ("<a>", levels)),
+          false },
+        { "as many elements as the limit", document (settings, repeated ("<Extra/>", limit - 5) + everyParameter),
+          true },
+        { "one element more, side by side", document (settings, repeated ("<Extra/>", limit - 4) + everyParameter),
+          false },
         { "tags in a value", document (settings + R"( note=")" + repeated ("&lt;a&gt;", 1000) + "\"", applied), true },
     };
 
@@ -305,51 +321,46 @@ TEST (State, DeeplyNestedBlocksAreRefusedWithoutHarm)
     }
 }
 
-// The refusal counts open elements, the state element itself included, and lets through a block
-// nested exactly as deep as the limit. The blocks are written as the framework writes a state: a
-// chain of elements under the state element, the innermost one empty or holding text, beside
-// siblings that close themselves or close with an end tag, which must not count as deeper.
-TEST (State, NestingUpToTheLimitRestoresAndOneLevelDeeperIsRefused)
+// The limit as the framework writes a state: indented, with end tags and text, and a chain of
+// elements nested as deep as the limit allows beside a few siblings. End tags and text do not
+// count; one element more, deeper or beside, is refused.
+TEST (State, ElementsUpToTheLimitRestoreAndOneMoreIsRefused)
 {
-    constexpr int deepestNesting = 64;
+    constexpr int limit = CorvanepluginAudioProcessor::mostStateElements;
+    constexpr int parameterElements = 4;
 
     struct Case
     {
         const char* name;
-        int depth;          // elements open at the innermost one, the state element included
+        int siblings;       // closed elements holding text, beside the chain under the state element
+        int chain;          // the state element and the elements nested below it, one in another
         bool innermostText; // the innermost element closes with an end tag instead of "/>"
-        int emptySiblings;  // beside every element of the chain
-        int closedSiblings; // beside every element of the chain, each holding text
+        bool restores;
     };
     const Case cases[] = {
-        { "at the limit", deepestNesting, false, 0, 0 },
-        { "one level deeper", deepestNesting + 1, false, 0, 0 },
-        { "at the limit, text inside", deepestNesting, true, 0, 0 },
-        { "one level deeper, text inside", deepestNesting + 1, true, 0, 0 },
-        { "at the limit beside empty elements", deepestNesting, false, 2, 0 },
-        { "at the limit beside closed elements", deepestNesting, false, 0, 2 },
-        { "one level deeper beside both", deepestNesting + 1, false, 2, 2 },
+        { "a chain as deep as the limit", 0, limit - parameterElements, false, true },
+        { "one level deeper", 0, limit - parameterElements + 1, false, false },
+        { "text inside the innermost", 0, limit - parameterElements, true, true },
+        { "one level deeper, text inside", 0, limit - parameterElements + 1, true, false },
+        { "beside closed elements", 10, limit - parameterElements - 10, true, true },
+        { "one sibling more", 11, limit - parameterElements - 10, true, false },
     };
 
     for (const auto& c : cases)
     {
         juce::XmlElement state ("CorvaneState");
         state.setAttribute ("latchedRootNote", 50);
-        state.setAttribute ("windowSize", 0);
-        state.setAttribute ("audioInputSource", 0);
-        auto* parameter = state.createNewChildElement ("PARAM");
-        parameter->setAttribute ("id", "scale");
-        parameter->setAttribute ("value", 3.0);
-
-        auto* element = &state;
-        for (int level = 1; level < c.depth; ++level)
+        for (const auto* id : { "scale", "tuningSystem", "displayRange", "noteSpelling" })
         {
-            for (int i = 0; i < c.emptySiblings; ++i)
-                element->createNewChildElement ("Empty");
-            for (int i = 0; i < c.closedSiblings; ++i)
-                element->createNewChildElement ("Closed")->addTextElement ("text");
-            element = element->createNewChildElement ("Level");
+            auto* parameter = state.createNewChildElement ("PARAM");
+            parameter->setAttribute ("id", id);
+            parameter->setAttribute ("value", std::string_view (id) == "scale" ? 3.0 : 0.0);
         }
+        for (int i = 0; i < c.siblings; ++i)
+            state.createNewChildElement ("Closed")->addTextElement ("text");
+        auto* element = &state;
+        for (int level = 1; level < c.chain; ++level)
+            element = element->createNewChildElement ("Level");
         if (c.innermostText)
             element->addTextElement ("innermost");
 
@@ -360,16 +371,100 @@ TEST (State, NestingUpToTheLimitRestoresAndOneLevelDeeperIsRefused)
         processor->rootNoteRequest = -1;
         const auto before = Snapshot::of (*processor);
         restore (*processor, block);
-        if (c.depth <= deepestNesting)
+        if (c.restores)
         {
             EXPECT_EQ (choiceIndex (*processor, "scale"), 3.0f) << c.name;
             EXPECT_EQ (processor->rootNoteRequest.load(), 50) << c.name;
-            EXPECT_EQ (processor->windowSize.load(), 0) << c.name;
         }
         else
         {
             EXPECT_TRUE (Snapshot::of (*processor) == before) << c.name;
         }
+    }
+}
+
+// The framework's parser loops forever on a processing instruction followed by text inside an
+// element (found by fuzzing), and a document type lets entities expand into elements and
+// instructions past any look at the text. Our states hold neither, so blocks with a document type
+// or anything like an instruction after the first tag are refused: what the parser takes for a
+// comment, CDATA or a value is not what a simple reading takes it for. Instructions before the
+// first element, the XML declaration among them, are no reason to refuse.
+TEST (State, BlocksThatWouldTrapTheParserAreRefused)
+{
+    const auto settings = std::string (R"(latchedRootNote="50" windowSize="0" audioInputSource="0")");
+    const auto applied = std::string (R"(<PARAM id="scale" value="3.0"/>)");
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        bool restores;
+    };
+    const Case cases[] = {
+        { "an instruction before text in an element", document (settings, "<?x?>a" + applied), false },
+        { "an instruction before an element", document (settings, "<?x?>" + applied), false },
+        { "an instruction deeper down", document (settings, "<Extra><?x?>b</Extra>" + applied), false },
+        { "an instruction after tags a simple reading miscounts",
+          document (settings, R"(<b x"<c><c>"></x></x><?x?>a)" + applied), false },
+        { "an entity that hides one",
+          R"(<!DOCTYPE r [<!ENTITY e "<a><?x?>b</a>">]>)" + document (settings, "&e;" + applied), false },
+        { "a bare document type", "<!DOCTYPE CorvaneState>" + document (settings, applied), false },
+        { "an instruction before the first element",
+          R"(<?xml version="1.0"?><?note x?><CorvaneState )" + settings + ">" + applied + "</CorvaneState>", true },
+        { "a comment in an element", document (settings, "<!-- note -->" + applied), true },
+        { "CDATA in an element", document (settings, "<![CDATA[note]]>" + applied), true },
+        { "a look-alike in CDATA", document (settings, "<![CDATA[<?x?>a]]>" + applied), false },
+        { "a look-alike in a comment", document (settings, "<!-- <?x?>a -->" + applied), false },
+        { "a look-alike in a value", document (settings + R"( note="<?x?>a")", applied), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto processor = makeCustomisedProcessor();
+        processor->rootNoteRequest = -1;
+        const auto before = Snapshot::of (*processor);
+        restore (*processor, stateBlock (c.text));
+        if (c.restores)
+            EXPECT_EQ (choiceIndex (*processor, "scale"), 3.0f) << c.name;
+        else
+            EXPECT_TRUE (Snapshot::of (*processor) == before) << c.name;
+    }
+}
+
+// Putting a tree in force adds an element for each parameter it lacks, and a save writes them
+// all, so the limit counts them too: every block a restore takes saves into one it takes again
+// (a block within the limit once saved past it: found by fuzzing).
+TEST (State, ElementsAParameterWouldAddCountTowardsTheLimit)
+{
+    constexpr int limit = CorvanepluginAudioProcessor::mostStateElements;
+    const auto extras = [] (int count)
+    {
+        std::string result;
+        for (int i = 0; i < count; ++i)
+            result += "<Extra/>";
+        return result;
+    };
+    struct Case
+    {
+        const char* name;
+        std::string children;
+        bool restores;
+    };
+    const Case cases[] = {
+        { "no parameter, room for all four", extras (limit - 5), true },
+        { "no parameter, room for three", extras (limit - 4), false },
+        { "one parameter, room for the other three", extras (limit - 5) + R"(<PARAM id="scale" value="3.0"/>)", true },
+        { "one parameter, room for two", extras (limit - 4) + R"(<PARAM id="scale" value="3.0"/>)", false },
+        { "a parameter named by an element of another kind", extras (limit - 5) + R"(<Other id="scale"/>)", true },
+    };
+    for (const auto& c : cases)
+    {
+        auto first = makeProcessor();
+        restore (*first, stateBlock (document (R"(latchedRootNote="50")", c.children)));
+        EXPECT_EQ (first->rootNoteRequest.load(), c.restores ? 50 : -1) << c.name;
+
+        auto second = makeProcessor();
+        restore (*second, save (*first));
+        EXPECT_EQ (second->rootNoteRequest.load(), c.restores ? 50 : 60) << c.name << ": the save restores";
     }
 }
 

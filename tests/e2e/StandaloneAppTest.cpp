@@ -142,12 +142,13 @@ protected:
 
     juce::String savedSettings() const { return home.getChildFile (".config/Corvane.settings").loadFileAsString(); }
 
-    /** Waits for the settings file to hold the monitoring setting; the app writes it as it
-        switches. */
+    /** Whether the settings file holds the monitoring setting within a moment of the switch:
+        the app writes it at once, where the framework would only write its settings three
+        seconds after the last change. */
     bool savesMonitoring (bool on) const
     {
         const auto entry = juce::String ("<VALUE name=\"monitorInput\" val=\"") + (on ? "1" : "0") + "\"/>";
-        return XSession::waitUntil ([&] { return savedSettings().contains (entry); }, 5000);
+        return XSession::waitUntil ([&] { return savedSettings().contains (entry); }, 1500);
     }
 };
 } // namespace

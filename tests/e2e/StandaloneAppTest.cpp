@@ -216,6 +216,9 @@ TEST_F (StandaloneApp, SurvivesMenusAndDialogsOnABareXServerAndQuitsOnSigterm)
                                                                                          << err.loadFileAsString();
 
     // The window system found the protocols' atoms: made with atom 0, the property is missing.
+    // (This test's own connection may keep the server up from before the app made them; that
+    // the atoms outlast the connection that made them on a server nothing else holds up, the
+    // plug-in editor's test below shows.)
     EXPECT_EQ (x.atomListProperty (window->id, "WM_PROTOCOLS"),
                juce::StringArray ({ "WM_TAKE_FOCUS", "WM_DELETE_WINDOW" }));
 

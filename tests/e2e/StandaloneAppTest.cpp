@@ -142,12 +142,13 @@ protected:
 
     juce::String savedSettings() const { return home.getChildFile (".config/Corvane.settings").loadFileAsString(); }
 
-    /** Waits for the settings file to hold the monitoring setting; the app writes it as it
-        switches. */
+    /** Whether the settings file holds the monitoring setting within a moment of the switch:
+        the app writes it at once, where the framework would only write its settings three
+        seconds after the last change. */
     bool savesMonitoring (bool on) const
     {
         const auto entry = juce::String ("<VALUE name=\"monitorInput\" val=\"") + (on ? "1" : "0") + "\"/>";
-        return XSession::waitUntil ([&] { return savedSettings().contains (entry); }, 5000);
+        return XSession::waitUntil ([&] { return savedSettings().contains (entry); }, 1500);
     }
 };
 } // namespace
@@ -215,6 +216,9 @@ TEST_F (StandaloneApp, SurvivesMenusAndDialogsOnABareXServerAndQuitsOnSigterm)
                                                                                          << err.loadFileAsString();
 
     // The window system found the protocols' atoms: made with atom 0, the property is missing.
+    // (This test's own connection may keep the server up from before the app made them; that
+    // the atoms outlast the connection that made them on a server nothing else holds up, the
+    // plug-in editor's test below shows.)
     EXPECT_EQ (x.atomListProperty (window->id, "WM_PROTOCOLS"),
                juce::StringArray ({ "WM_TAKE_FOCUS", "WM_DELETE_WINDOW" }));
 

@@ -21,8 +21,9 @@ bool internOnce()
     if (openDisplay == nullptr || internAtoms == nullptr)
         return false;
 
-    // Left open on purpose (see the header); the system closes it when the process ends.
-    auto* display = openDisplay (nullptr);
+    // Kept open on purpose (see the header); the system closes it when the process ends. Held
+    // here for the life of the process, it is in use rather than lost, also to a leak checker.
+    static auto* const display = openDisplay (nullptr);
     if (display == nullptr)
         return false;
 

@@ -39,7 +39,7 @@ void renderFrame (benchmark::State& state)
         const auto framesDrawn = plot.getRenderedFrameCount() - frames;
         state.SetIterationTime (juce::Time::highResolutionTicksToSeconds (spent) / std::max (1, framesDrawn));
     }
-    plot.removeFromDesktop();
+    testing_support::takeOffDesktop (plot);
 }
 
 void paintPlotImage (benchmark::State& state)

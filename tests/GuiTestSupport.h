@@ -33,4 +33,16 @@ inline void pumpMessagesFor (int milliseconds)
     const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
     pumpMessagesUntil ([end] { return juce::Time::getMillisecondCounter() > end; }, milliseconds + 1000);
 }
+
+/** Takes a window off the desktop as the framework's own windows close: hidden first, so that an
+    OpenGL context inside it detaches while the window still exists. Taken off while showing, the
+    context stays attached to a component without a window, and the framework still maps the
+    context's X window to the deleted one, so an event for it in the next turn of the message loop
+    reads freed memory. A host never does that: it deletes the editor, which detaches first. */
+template <typename Component>
+void takeOffDesktop (Component& window)
+{
+    window.setVisible (false);
+    window.removeFromDesktop();
+}
 } // namespace testing_support

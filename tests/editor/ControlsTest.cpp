@@ -225,7 +225,7 @@ TEST (LookAndFeel, ComboBoxOutlineShowsFocus)
     ASSERT_TRUE (pumpMessagesUntil ([&] { return box.hasKeyboardFocus (false); }, 2000));
     image = paintOf (box);
     EXPECT_TRUE (colourNear (image, 100, 0, accent)) << "accent outline with focus";
-    styled.parent.removeFromDesktop();
+    takeOffDesktop (styled.parent);
 }
 
 TEST (LookAndFeel, HeadingsInCapitalsAndFooters)

@@ -260,7 +260,7 @@ TEST (Editor, WindowCarriesTheWindowManagerProtocols)
     const auto handle = reinterpret_cast<XSession::WindowId> (window.editor->getWindowHandle());
     EXPECT_EQ (x.atomListProperty (handle, "WM_PROTOCOLS"),
                juce::StringArray ({ "WM_TAKE_FOCUS", "WM_DELETE_WINDOW" }));
-    window.editor->removeFromDesktop();
+    takeOffDesktop (*window.editor);
 }
 
 TEST (Editor, AnIdleTickRepaintsNothing)
@@ -347,7 +347,7 @@ TEST (Editor, HoldingARootButtonRepeatsAfterADelay)
 
     pumpMessagesFor (300);
     EXPECT_EQ (window.processor->rootStepRequest.load(), steps) << "releasing stops the repeat";
-    editor.removeFromDesktop();
+    takeOffDesktop (editor);
 }
 
 TEST (Editor, DisplayRangeRowFollowsTheParameter)

@@ -72,7 +72,7 @@ public:
 
     void hide()
     {
-        plot->removeFromDesktop();
+        takeOffDesktop (*plot);
         pumpMessagesFor (50);
     }
 

@@ -264,7 +264,7 @@ void showUntilRendered (Window& window, const std::function<int()>& frames)
     window.addToDesktop (0);
     window.setVisible (true);
     ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return frames() >= 2; }));
-    window.removeFromDesktop();
+    testing_support::takeOffDesktop (window);
     testing_support::pumpMessagesFor (5);
 }
 } // namespace
@@ -382,7 +382,7 @@ TEST (RenderThread, FramesWithAnUnchangedLayoutAllocateNothingOfTheirOwn)
                  static_cast<long long> (counts.ownAllocations),
                  static_cast<long long> (counts.allocations - counts.ownAllocations));
 
-    plot.removeFromDesktop();
+    testing_support::takeOffDesktop (plot);
     stop = true;
     audio.join();
 }

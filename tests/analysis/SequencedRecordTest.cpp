@@ -64,9 +64,9 @@ TEST (SequencedRecord, ReadersNeverSeeATornCopy)
     record.store (Stamped::of (0));
 
     std::atomic<bool> stop { false };
-    std::atomic<std::uint32_t> published { 0 };
     constexpr int numReaders = 3;
-    std::array<std::int64_t, numReaders> reads {}, torn {}, distinct {}, backwards {};
+    std::array<std::int64_t, numReaders> torn {}, backwards {};
+    std::array<std::atomic<std::int64_t>, numReaders> distinct {};
 
     std::vector<std::thread> readers;
     for (int r = 0; r < numReaders; ++r)
@@ -74,47 +74,52 @@ TEST (SequencedRecord, ReadersNeverSeeATornCopy)
         readers.emplace_back (
             [&, r]
             {
+                const auto reader = static_cast<size_t> (r);
                 std::uint32_t last = 0;
                 while (! stop.load (std::memory_order_relaxed))
                 {
                     const auto copy = record.load();
-                    ++reads[static_cast<size_t> (r)];
                     if (! copy.isConsistent())
-                        ++torn[static_cast<size_t> (r)];
+                        ++torn[reader];
                     const auto stamp = copy.words.front();
                     if (stamp < last)
-                        ++backwards[static_cast<size_t> (r)];
+                        ++backwards[reader];
                     if (stamp != last)
-                        ++distinct[static_cast<size_t> (r)];
+                        distinct[reader].fetch_add (1, std::memory_order_relaxed);
                     last = stamp;
                 }
             });
     }
 
-    // A fixed amount of work rather than a time span, so a slow (sanitised, loaded) machine
-    // runs the same test, only longer.
-    constexpr std::uint32_t versions = 10000;
-    std::thread writer (
-        [&]
-        {
-            for (std::uint32_t stamp = 1; stamp <= versions; ++stamp)
-                record.store (Stamped::of (stamp));
-            published = versions;
-            stop = true;
-        });
-
-    writer.join();
+    // The writer goes on until every reader has seen many versions come and go, so the test
+    // exercises copies taken during stores however the threads are scheduled (a fixed number
+    // of stores could all be over before a reader first ran on a loaded machine).
+    constexpr std::int64_t versionsEachReaderSees = 200;
+    constexpr std::uint32_t mostVersions = 1'000'000;
+    const auto everyReaderSawEnough = [&]
+    {
+        for (const auto& seen : distinct)
+            if (seen.load (std::memory_order_relaxed) < versionsEachReaderSees)
+                return false;
+        return true;
+    };
+    std::uint32_t lastStamp = 0;
+    while (lastStamp < mostVersions && ! everyReaderSawEnough())
+    {
+        record.store (Stamped::of (++lastStamp));
+        // A writer storing back to back would keep every copy in progress retrying; the
+        // analysis thread stores some 23 times a second.
+        std::this_thread::yield();
+    }
+    stop = true;
     for (auto& reader : readers)
         reader.join();
 
-    std::int64_t versionsSeen = 0;
-    for (int r = 0; r < numReaders; ++r)
+    for (size_t r = 0; r < numReaders; ++r)
     {
-        EXPECT_EQ (torn[static_cast<size_t> (r)], 0) << "reader " << r;
-        EXPECT_EQ (backwards[static_cast<size_t> (r)], 0) << "reader " << r;
-        EXPECT_GT (reads[static_cast<size_t> (r)], 0) << "reader " << r;
-        versionsSeen += distinct[static_cast<size_t> (r)];
+        EXPECT_EQ (torn[r], 0) << "reader " << r;
+        EXPECT_EQ (backwards[r], 0) << "reader " << r;
+        EXPECT_GE (distinct[r].load(), versionsEachReaderSees) << "reader " << r << " ran while the writer wrote";
     }
-    EXPECT_GE (versionsSeen, 2) << "the readers ran while the writer was writing";
-    EXPECT_EQ (record.load().words.front(), versions);
+    EXPECT_EQ (record.load().words.front(), lastStamp);
 }

@@ -93,6 +93,20 @@ std::string document (const std::string& rootAttributes, const std::string& chil
     return R"(<?xml version="1.0" encoding="UTF-8"?> <CorvaneState )" + rootAttributes + ">" + children +
            "</CorvaneState>";
 }
+
+/** Restores a text into a customised instance: either it restores (its scale, 3, is in force)
+    or it is refused whole (nothing changed at all). */
+void expectRestoredOrRefusedWhole (const std::string& text, bool restores, const char* name)
+{
+    auto processor = makeCustomisedProcessor();
+    processor->rootNoteRequest = -1;
+    const auto before = Snapshot::of (*processor);
+    restore (*processor, stateBlock (text));
+    if (restores)
+        EXPECT_EQ (choiceIndex (*processor, "scale"), 3.0f) << name;
+    else
+        EXPECT_TRUE (Snapshot::of (*processor) == before) << name;
+}
 } // namespace
 
 TEST (State, DefaultsSaveToTheExactBlock)
@@ -309,16 +323,7 @@ TEST (State, DeeplyNestedBlocksAreRefusedWithoutHarm)
     };
 
     for (const auto& c : cases)
-    {
-        auto processor = makeCustomisedProcessor();
-        processor->rootNoteRequest = -1;
-        const auto before = Snapshot::of (*processor);
-        restore (*processor, stateBlock (c.text));
-        if (c.restores)
-            EXPECT_EQ (choiceIndex (*processor, "scale"), 3.0f) << c.name;
-        else
-            EXPECT_TRUE (Snapshot::of (*processor) == before) << c.name;
-    }
+        expectRestoredOrRefusedWhole (c.text, c.restores, c.name);
 }
 
 // The limit as the framework writes a state: indented, with end tags and text, and a chain of
@@ -418,16 +423,7 @@ TEST (State, BlocksThatWouldTrapTheParserAreRefused)
     };
 
     for (const auto& c : cases)
-    {
-        auto processor = makeCustomisedProcessor();
-        processor->rootNoteRequest = -1;
-        const auto before = Snapshot::of (*processor);
-        restore (*processor, stateBlock (c.text));
-        if (c.restores)
-            EXPECT_EQ (choiceIndex (*processor, "scale"), 3.0f) << c.name;
-        else
-            EXPECT_TRUE (Snapshot::of (*processor) == before) << c.name;
-    }
+        expectRestoredOrRefusedWhole (c.text, c.restores, c.name);
 }
 
 // Putting a tree in force adds an element for each parameter it lacks, and a save writes them

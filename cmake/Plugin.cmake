@@ -32,6 +32,7 @@ set(CORVANE_PLUGIN_SOURCES
     source/NoteReadout.cpp
     source/WindowManagerAtoms.cpp
     source/OpenGLComponent.cpp
+    source/PlotImageMaker.cpp
     source/PlotImagePainter.cpp
     source/FrameCapture.cpp
     source/ScreenshotRun.cpp

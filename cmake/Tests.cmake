@@ -176,5 +176,8 @@ target_link_libraries(corvane_soak PRIVATE Corvane GTest::gtest corvane_host_lik
 set_source_files_properties(tests/JuceTestMain.cpp PROPERTIES
     COMPILE_DEFINITIONS "CORVANE_DRI_DIR=\"/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/dri\"")
 
-# The plot's still layer, painted in software without a window.
-corvane_add_plugin_test(corvane_painting_tests tests/painting/PlotImagePainterTest.cpp)
+# The plot's still layer and the tool's picture of a take, painted in software without a
+# window.
+corvane_add_plugin_test(corvane_painting_tests tests/painting/PlotImagePainterTest.cpp
+    tests/painting/TakePictureTest.cpp tools/corvane-analyze/TakePlot.cpp)
+target_link_libraries(corvane_painting_tests PRIVATE corvane_analyze_lib)

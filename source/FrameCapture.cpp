@@ -38,10 +38,10 @@ void FrameCapture::request() noexcept
     requested.store (true);
 }
 
-bool FrameCapture::frameRendered() noexcept
+bool FrameCapture::frameRendered (bool complete) noexcept
 {
     const auto frame = renderedFrames++;
-    return ! done.load() && (frame >= scheduledFrame || requested.load());
+    return complete && ! done.load() && (frame >= scheduledFrame || requested.load());
 }
 
 void FrameCapture::deliver (const juce::uint8* bottomUpRgba, int width, int height)

@@ -5,8 +5,8 @@
 #include <atomic>
 
 /** Reading rendered plot frames back, for pictures taken without anyone at the controls: once
-    on the 240th frame to the PNG file that CORVANE_CAPTURE_OUT names (read at construction),
-    and whenever the screenshot run asks for the next frame.
+    on the 240th frame (or the first complete frame after it) to the PNG file that CORVANE_CAPTURE_OUT names (read at
+   construction), and whenever the screenshot run asks for the next frame.
 
     Threads: construction and request() on the message thread; frameRendered() and deliver()
     on the OpenGL thread; isDone() anywhere; image() on the message thread once isDone() has
@@ -34,8 +34,10 @@ public:
     /** Frames rendered so far. [any thread] */
     int renderedFrameCount() const noexcept { return renderedFrames.load(); }
 
-    /** Counts a rendered frame and says whether it is to be read back now. [OpenGL thread] */
-    bool frameRendered() noexcept;
+    /** Counts a rendered frame and says whether it is to be read back now. A frame that is not
+        complete (its still layer is being painted) is never read back: the read-back waits for
+        the next complete one. [OpenGL thread] */
+    bool frameRendered (bool complete) noexcept;
 
     /** Takes a frame read back from the framebuffer (RGBA bytes, rows bottom-up), keeps it as
         an opaque image, writes the PNG file if a path was given, and marks the read-back done.

@@ -1,7 +1,6 @@
 #include "OpenGLComponent.h"
 
 #include "DeveloperSwitches.h"
-#include "PlotImagePainter.h"
 #include "presentation/Palette.h"
 #include "theory/ChoiceIndex.h"
 #include "theory/NoteNames.h"
@@ -236,7 +235,8 @@ void OpenGLComponent::newOpenGLContextCreated()
     }
 
     programsReady = colourProgram.program != nullptr && plotProgram.program != nullptr;
-    storedKey.reset();
+    requestedLayer.reset();
+    shownLayer.reset();
     countLiveGLObjects();
 }
 
@@ -268,11 +268,10 @@ void OpenGLComponent::releaseGLObjects()
     colourProgram = {};
     plotProgram = {};
     programsReady = false;
-    storedKey.reset();
     plotTexture.release();
-    plotImage = {};
-    textureDirty = true;
-    imageStateValid = false;
+    // A new context asks for the layer again, to upload it into a texture of its own.
+    requestedLayer.reset();
+    shownLayer.reset();
     countLiveGLObjects();
 }
 
@@ -283,11 +282,13 @@ void OpenGLComponent::renderOpenGL()
     glClearColor (clearColour.r, clearColour.g, clearColour.b, 1.0f);
     glClear (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
+    // A frame drawn while its layer is still being painted is complete in all but the lines.
+    bool complete = true;
     if (! drawNothing && colourProgram.program != nullptr)
     {
         const auto inputs = gatherInputs();
-        updateLayout (inputs);
-        updatePlotImage (inputs);
+        readPlotSettings();
+        complete = updatePlotLayer (inputs);
 
         useColourProgram (inputs);
         drawUndetectableBands (inputs);
@@ -306,7 +307,7 @@ void OpenGLComponent::renderOpenGL()
     }
 
     drawingTicks += juce::Time::getHighResolutionTicks() - start;
-    finishFrame();
+    finishFrame (complete);
 }
 
 OpenGLComponent::FrameInputs OpenGLComponent::gatherInputs() const noexcept
@@ -325,52 +326,45 @@ OpenGLComponent::FrameInputs OpenGLComponent::gatherInputs() const noexcept
     return inputs;
 }
 
-void OpenGLComponent::updateLayout (const FrameInputs& inputs)
+void OpenGLComponent::readPlotSettings()
 {
     historySeconds = processor.historySeconds.load();
     inTuneCents = processor.inTuneCents.load();
     litBandScale = processor.litBandScale.load();
-
-    const corvane::LayoutKey key { inputs.rootNote, inputs.tuning, inputs.scale,  inputs.range,
-                                   inputs.width,    inputs.height, inputs.metrics };
-    if (storedKey.has_value() && *storedKey == key)
-        return;
-
-    lines = corvane::buildTuningLines (key);
-    storedKey = key;
-    textureDirty = true;
-    ++layoutBuilds;
 }
 
-void OpenGLComponent::updatePlotImage (const FrameInputs& inputs)
+bool OpenGLComponent::updatePlotLayer (const FrameInputs& inputs)
 {
-    const auto sameScale = juce::approximatelyEqual (inputs.scaleFactor, imageScale);
-    if (textureDirty || ! sameScale || ! imageStateValid || inputs.spelling != imageSpelling)
-        redrawPlotImage (inputs);
-}
-
-void OpenGLComponent::redrawPlotImage (const FrameInputs& inputs)
-{
-    const auto physicalWidth = roundHalfToEvenInt (static_cast<double> (inputs.width * inputs.scaleFactor));
-    const auto physicalHeight = roundHalfToEvenInt (static_cast<double> (inputs.height * inputs.scaleFactor));
-    plotImage = PlotImagePainter::render ({ lines, inputs.metrics, inputs.width, inputs.spelling, inputs.scale },
-                                          physicalWidth, physicalHeight, inputs.scaleFactor);
-    if (plotImage.isValid())
+    const PlotImageMaker::Request wanted { { inputs.rootNote, inputs.tuning, inputs.scale, inputs.range, inputs.width,
+                                             inputs.height, inputs.metrics },
+                                           inputs.spelling,
+                                           inputs.scaleFactor };
+    if (requestedLayer != wanted)
     {
-        plotTexture.loadImage (plotImage);
-        countLiveGLObjects();
-        float quad[24];
-        fillQuadVertices (quad, inputs.width, inputs.height);
-        glBindBuffer (GL_ARRAY_BUFFER, quadBuffer);
-        glBufferData (GL_ARRAY_BUFFER, sizeof (quad), quad, GL_STATIC_DRAW);
-        glBindBuffer (GL_ARRAY_BUFFER, 0);
+        imageMaker.request (wanted);
+        requestedLayer = wanted;
     }
 
-    imageScale = inputs.scaleFactor;
-    imageSpelling = inputs.spelling;
-    imageStateValid = true;
-    textureDirty = false;
-    ++plotImageDraws;
+    if (auto layer = imageMaker.takeFinished())
+        showLayer (std::move (*layer));
+
+    return shownLayer == wanted;
+}
+
+void OpenGLComponent::showLayer (PlotImageMaker::Layer&& layer)
+{
+    lines = std::move (layer.lines);
+    shownLayer = layer.request;
+    if (! layer.image.isValid())
+        return;
+
+    plotTexture.loadImage (layer.image);
+    countLiveGLObjects();
+    float quad[24];
+    fillQuadVertices (quad, layer.request.key.width, layer.request.key.height);
+    glBindBuffer (GL_ARRAY_BUFFER, quadBuffer);
+    glBufferData (GL_ARRAY_BUFFER, sizeof (quad), quad, GL_STATIC_DRAW);
+    glBindBuffer (GL_ARRAY_BUFFER, 0);
 }
 
 void OpenGLComponent::useColourProgram (const FrameInputs& inputs)
@@ -549,10 +543,10 @@ void OpenGLComponent::drawVertices (GLuint buffer, const std::vector<Vertex>& ve
 }
 
 //==============================================================================
-void OpenGLComponent::finishFrame()
+void OpenGLComponent::finishFrame (bool complete)
 {
     spinForProfiling();
-    captureFrameIfDue();
+    captureFrameIfDue (complete);
 }
 
 void OpenGLComponent::spinForProfiling() const
@@ -570,9 +564,9 @@ void OpenGLComponent::spinForProfiling() const
     }
 }
 
-void OpenGLComponent::captureFrameIfDue()
+void OpenGLComponent::captureFrameIfDue (bool complete)
 {
-    if (! capture.frameRendered())
+    if (! capture.frameRendered (complete))
         return;
 
     const auto scale = context.getRenderingScale();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FrameCapture.h"
+#include "PlotImageMaker.h"
 #include "PluginProcessor.h"
 #include "analysis/SequencedRecord.h"
 #include "presentation/Layout.h"
@@ -18,12 +19,15 @@
     with the scale's lines and labels (the lit row recoloured in the accent colour) and a
     translucent wash under the pitch history.
 
-    The expensive part, painting lines and text into an image and uploading it, happens only
-    when the layout, the rendering scale or the note spelling changes; every other frame draws
-    one textured quad and a few small vertex lists.
+    The expensive part, laying out the lines and painting them with their labels into an
+    image, happens only when the layout, the rendering scale or the note spelling changes, and
+    on the message thread (see PlotImageMaker): the OpenGL thread asks for it, keeps showing
+    the layer it has until the new one is ready, then uploads it. Every other frame draws one
+    textured quad and a few small vertex lists.
 
     Threads: construction, setPlotMetrics, requestCapture and destruction on the message
-    thread; the three OpenGLRenderer callbacks on the OpenGL thread. Nothing is locked. */
+    thread; the three OpenGLRenderer callbacks on the OpenGL thread. Nothing is locked but the
+    hand-over of a new layer. */
 class OpenGLComponent final : public juce::Component, private juce::OpenGLRenderer
 {
 public:
@@ -74,8 +78,8 @@ public:
     juce::int64 getDrawingTicks() const noexcept { return drawingTicks.load(); }
 
     /** How often the line list and the plot image have been rebuilt. [any thread] */
-    int getLayoutBuildCount() const noexcept { return layoutBuilds.load(); }
-    int getPlotImageDrawCount() const noexcept { return plotImageDraws.load(); }
+    int getLayoutBuildCount() const noexcept { return imageMaker.layoutBuildCount(); }
+    int getPlotImageDrawCount() const noexcept { return imageMaker.imageDrawCount(); }
 
     /** Whether both shader programs compiled and linked in the current context. [any thread] */
     bool areProgramsReady() const noexcept { return programsReady.load(); }
@@ -127,10 +131,11 @@ private:
     std::atomic<bool> programsReady { false };
     std::atomic<int> liveGLObjects { 0 };
 
-    // The layout cache. [OpenGL thread]
-    std::optional<corvane::LayoutKey> storedKey;
+    // The lines and image layer: the one asked for last, and the one shown with the lines it
+    // was painted from. [OpenGL thread, but for the maker's own]
+    PlotImageMaker imageMaker;
+    std::optional<PlotImageMaker::Request> requestedLayer, shownLayer;
     std::vector<corvane::TuningLine> lines;
-    std::atomic<int> layoutBuilds { 0 };
 
     // Per-frame vertex lists, refilled every frame in the same storage. [OpenGL thread]
     std::vector<Vertex> stripVertices, markerVertices, historyVertices;
@@ -141,14 +146,6 @@ private:
 
     // The processor's plot settings, copied every frame. [OpenGL thread]
     float historySeconds = 7.25f, inTuneCents = corvane::inTuneWindowCents, litBandScale = 1.1f;
-
-    // The plot image cache. [OpenGL thread]
-    juce::Image plotImage;
-    bool textureDirty = true;
-    bool imageStateValid = false;
-    float imageScale = 0.0f;
-    corvane::NoteSpelling imageSpelling = corvane::NoteSpelling::flats;
-    std::atomic<int> plotImageDraws { 0 };
 
     // The lit row of the current frame. [OpenGL thread]
     corvane::TuningLine litLine;
@@ -163,9 +160,9 @@ private:
     void openGLContextClosing() override;
 
     FrameInputs gatherInputs() const noexcept;
-    void updateLayout (const FrameInputs& inputs);
-    void updatePlotImage (const FrameInputs& inputs);
-    void redrawPlotImage (const FrameInputs& inputs);
+    void readPlotSettings();
+    bool updatePlotLayer (const FrameInputs& inputs);
+    void showLayer (PlotImageMaker::Layer&& layer);
 
     void drawUndetectableBands (const FrameInputs& inputs);
     void drawMarker (const FrameInputs& inputs, const corvane::PitchReading& reading);
@@ -175,9 +172,9 @@ private:
     void drawVertices (GLuint buffer, const std::vector<Vertex>& vertices, float alpha, SoftEdge edge);
     void useColourProgram (const FrameInputs& inputs);
 
-    void finishFrame();
+    void finishFrame (bool complete);
     void spinForProfiling() const;
-    void captureFrameIfDue();
+    void captureFrameIfDue (bool complete);
 
     void readSwitches();
     void releaseGLObjects();

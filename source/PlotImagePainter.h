@@ -13,7 +13,11 @@
     labels in the root colour. A pure function of the line list (from the plot layout), the
     metrics and width it was laid out for, the spelling and the scale, drawn with the
     framework's software renderer, so it needs no OpenGL context: the plot uploads it as a
-    texture, and pictures made offline paint the same lines. [any thread] */
+    texture, and pictures made offline paint the same lines.
+
+    [one thread at a time, and in a program with a GUI only the message thread] The
+    framework's text layout switches the process's C locale while it measures a string, so two
+    threads laying out text at once can free the locale name under each other. */
 class PlotImagePainter final
 {
 public:

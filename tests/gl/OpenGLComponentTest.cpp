@@ -65,8 +65,18 @@ public:
     {
         plot->addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar);
         plot->setVisible (true);
-        const auto ready =
-            pumpMessagesUntil ([this] { return plot->areProgramsReady() && plot->getRenderedFrameCount() > 2; });
+        // The lines and labels are painted on the message thread once the context asks for
+        // them, and uploaded on a frame after that.
+        const auto draws = plot->getPlotImageDrawCount();
+        const auto ready = pumpMessagesUntil (
+            [this, draws]
+            {
+                return plot->areProgramsReady() &&
+                       (plot->getPlotImageDrawCount() > draws || plot->isDrawingNothing()) &&
+                       plot->getRenderedFrameCount() > 2;
+            });
+        pumpMessagesUntil ([this, frames = plot->getRenderedFrameCount()]
+                           { return plot->getRenderedFrameCount() > frames + 1; });
         EXPECT_TRUE (ready) << "no OpenGL 3.2 core context rendered (is there a display with GL?)";
     }
 
@@ -407,6 +417,43 @@ TEST (PlotRendering, SpellingRedrawsTheImageWithoutRebuildingTheLines)
     // An idle stretch of frames rebuilds nothing.
     screen.capture();
     EXPECT_EQ (screen.plot->getPlotImageDrawCount(), draws + 2);
+}
+
+// The message thread lays out the labels of every control at any moment, and the framework's
+// text layout is not safe on two threads at once: the plot's lines and labels are painted on
+// the message thread too. While it is busy, the OpenGL thread goes on drawing the layer it
+// has, and a read-back waits for the new one.
+TEST (PlotRendering, TheLayerIsPaintedOnlyWhenTheMessageThreadIsFree)
+{
+    PlotOnScreen screen (61); // D flat major: every other name changes with the spelling
+    const auto flats = screen.capture();
+    const auto draws = screen.plot->getPlotImageDrawCount();
+
+    screen.processor->parameters.getParameter ("noteSpelling")->setValueNotifyingHost (1.0f);
+    screen.plot->requestCapture();
+    const auto frames = screen.plot->getRenderedFrameCount();
+    const auto busyUntil = juce::Time::getMillisecondCounter() + 20000;
+    while (screen.plot->getRenderedFrameCount() < frames + 10 && juce::Time::getMillisecondCounter() < busyUntil)
+        juce::Thread::sleep (5);
+
+    ASSERT_GE (screen.plot->getRenderedFrameCount(), frames + 10) << "frames go on while the message thread is busy";
+    EXPECT_EQ (screen.plot->getPlotImageDrawCount(), draws);
+    EXPECT_FALSE (screen.plot->captureDone()) << "read back before its layer was painted";
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return screen.plot->captureDone(); }));
+    EXPECT_EQ (screen.plot->getPlotImageDrawCount(), draws + 1);
+    const auto sharps = screen.plot->capturedImage();
+    const auto gutter =
+        juce::Rectangle<int> (0, 0, static_cast<int> (corvane::plotLeft (corvane::normalPlotMetrics)), plotHeight);
+    const auto gutterDiffers = [&]
+    {
+        for (int y = gutter.getY(); y < gutter.getBottom(); ++y)
+            for (int x = gutter.getX(); x < gutter.getRight(); ++x)
+                if (sharps.getPixelAt (x, y) != flats.getPixelAt (x, y))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE (gutterDiffers()) << "the read-back shows the new spelling's note names";
 }
 
 TEST (PlotSwitches, ReadOnceAtConstruction)

@@ -361,8 +361,12 @@ TEST (RenderThread, FramesWithAnUnchangedLayoutAllocateNothingOfTheirOwn)
     plot.setSize (622, 532);
     plot.addToDesktop (0);
     plot.setVisible (true);
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return plot.getRenderedFrameCount() >= 10; }));
+    ASSERT_TRUE (
+        pumpMessagesUntil ([&] { return plot.getRenderedFrameCount() >= 10 && plot.getPlotImageDrawCount() > 0; }));
     ASSERT_TRUE (plot.areProgramsReady());
+    // The image is painted on the message thread and uploaded on a frame after that.
+    const auto painted = plot.getRenderedFrameCount();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return plot.getRenderedFrameCount() >= painted + 3; }));
 
     auto& context = PlotTestAccess::context (plot);
     const auto layoutsBefore = plot.getLayoutBuildCount();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace corvane::analyze
 {
@@ -17,6 +18,11 @@ namespace
     constexpr float pitchLineThickness = 2.0f;
     constexpr float axisFontHeight = 12.0f;
     constexpr float tickLength = 5.0f;
+
+    // The framework's text layout switches the process's C locale while it measures a string,
+    // which two threads must not do at once; the pictures of several takes analysed side by
+    // side are painted one at a time.
+    std::mutex textLayout;
 
     struct Frame
     {
@@ -106,6 +112,7 @@ juce::Image drawTakePicture (const std::vector<FrameRow>& rows, double sampleRat
     const auto width = takePictureWidth (duration);
     const auto plotHeight = static_cast<float> (takePictureHeight - takeAxisHeight);
 
+    const std::scoped_lock oneAtATime (textLayout);
     juce::Image picture (juce::Image::ARGB, width, takePictureHeight, false);
     juce::Graphics g (picture);
     g.fillAll (juce::Colour (palette::plotClear));

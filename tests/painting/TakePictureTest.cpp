@@ -1,0 +1,106 @@
+// The picture of a take, painted on several threads at once as the tool does when it is given
+// many files.
+#include "TakePlot.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace
+{
+/** A4 then A3 then A5 with a breath between: three octaves of lines, and a narrow picture,
+    so that most of the painting is text. */
+std::vector<corvane::analyze::FrameRow> threeNotes()
+{
+    std::vector<corvane::analyze::FrameRow> rows (40);
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        if (i % 14 == 13)
+            continue;
+        const auto octave = static_cast<int> (i / 14) == 1 ? -1 : static_cast<int> (i / 14);
+        rows[i].frequencyHz = 440.0f * std::pow (2.0f, static_cast<float> (octave));
+        rows[i].nearest = corvane::NearestNote { 69 + 12 * octave, 0.0f, 6 };
+    }
+    return rows;
+}
+
+/** A digest of every pixel, so that many pictures can be compared without keeping them. */
+std::size_t pixelDigest (const juce::Image& image)
+{
+    std::size_t digest = 0;
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < image.getHeight(); ++y)
+    {
+        const std::string_view row (reinterpret_cast<const char*> (data.getLinePointer (y)),
+                                    static_cast<size_t> (image.getWidth() * data.pixelStride));
+        digest = digest * 31 + std::hash<std::string_view> {}(row);
+    }
+    return digest;
+}
+
+/** Sets an environment variable for the life of the object. */
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment (const char* nameToSet, const char* value)
+        : name (nameToSet)
+    {
+        if (const auto* old = std::getenv (name))
+            previous = old;
+        setenv (name, value, 1);
+    }
+
+    ~ScopedEnvironment()
+    {
+        if (previous.has_value())
+            setenv (name, previous->c_str(), 1);
+        else
+            unsetenv (name);
+    }
+
+private:
+    const char* name;
+    std::optional<std::string> previous;
+};
+} // namespace
+
+// In any locale but "C" the framework's text layout frees and re-makes the locale's name for
+// every string it lays out, so pictures painted side by side without care read freed memory
+// now and then: AddressSanitizer reports it (make test-asan) in about every other run of this
+// test, mostly while the framework's caches are still cold. Each picture is a little longer
+// than the one before, so that its labels stand elsewhere and are laid out afresh rather than
+// found in the framework's cache of laid-out text.
+TEST (TakePicture, PicturesPaintedSideBySideMatchEachPaintedAlone)
+{
+    const ScopedEnvironment locale ("LC_ALL", "C.UTF-8");
+    const auto rows = threeNotes();
+    const corvane::analyze::Options options;
+    constexpr int threads = 3;
+    constexpr int pictures = 300;
+    const auto secondsOf = [] (int picture) { return 9.0 + 0.01 * picture; };
+    const auto paint = [&] (int picture)
+    { return pixelDigest (corvane::analyze::drawTakePicture (rows, 48000.0, secondsOf (picture), options)); };
+
+    std::vector<std::size_t> sideBySide (pictures);
+    std::atomic<int> next { 0 };
+    std::vector<std::thread> painters;
+    for (int t = 0; t < threads; ++t)
+        painters.emplace_back (
+            [&]
+            {
+                for (int picture; (picture = next++) < pictures;)
+                    sideBySide[static_cast<size_t> (picture)] = paint (picture);
+            });
+    for (auto& painter : painters)
+        painter.join();
+
+    for (int picture = 0; picture < pictures; ++picture)
+        ASSERT_EQ (sideBySide[static_cast<size_t> (picture)], paint (picture)) << secondsOf (picture) << " s";
+}

@@ -429,15 +429,21 @@ TEST (PlotRendering, TheLayerIsPaintedOnlyWhenTheMessageThreadIsFree)
     const auto flats = screen.capture();
     const auto draws = screen.plot->getPlotImageDrawCount();
 
-    screen.processor->parameters.getParameter ("noteSpelling")->setValueNotifyingHost (1.0f);
-    screen.plot->requestCapture();
-    const auto frames = screen.plot->getRenderedFrameCount();
-    const auto busyUntil = juce::Time::getMillisecondCounter() + 20000;
-    while (screen.plot->getRenderedFrameCount() < frames + 10 && juce::Time::getMillisecondCounter() < busyUntil)
-        juce::Thread::sleep (5);
+    // Frames rendered while the message thread does nothing else.
+    const auto busyFor = [&] (int frames)
+    {
+        const auto until = screen.plot->getRenderedFrameCount() + frames;
+        const auto giveUp = juce::Time::getMillisecondCounter() + 20000;
+        while (screen.plot->getRenderedFrameCount() < until && juce::Time::getMillisecondCounter() < giveUp)
+            juce::Thread::sleep (5);
+        return screen.plot->getRenderedFrameCount() >= until;
+    };
 
-    ASSERT_GE (screen.plot->getRenderedFrameCount(), frames + 10) << "frames go on while the message thread is busy";
+    screen.processor->parameters.getParameter ("noteSpelling")->setValueNotifyingHost (1.0f);
+    ASSERT_TRUE (busyFor (10)) << "frames go on while the message thread is busy";
     EXPECT_EQ (screen.plot->getPlotImageDrawCount(), draws);
+    screen.plot->requestCapture();
+    ASSERT_TRUE (busyFor (5));
     EXPECT_FALSE (screen.plot->captureDone()) << "read back before its layer was painted";
 
     ASSERT_TRUE (pumpMessagesUntil ([&] { return screen.plot->captureDone(); }));

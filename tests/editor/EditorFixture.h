@@ -2,6 +2,7 @@
 
 #include "GuiTestSupport.h"
 #include "PluginEditor.h"
+#include "ScopedEnvironment.h"
 #include "processor/ProcessorFixture.h"
 
 #include <cstdlib>
@@ -55,34 +56,6 @@ struct EditorTestAccess
 
 namespace testing_support
 {
-/** Sets an environment variable for the life of a scope (unset when value is null). */
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment (const char* variableName, const char* value)
-        : name (variableName)
-    {
-        if (const auto* old = std::getenv (name))
-            previous = juce::String (old);
-        if (value != nullptr)
-            setenv (name, value, 1);
-        else
-            unsetenv (name);
-    }
-
-    ~ScopedEnvironment()
-    {
-        if (previous.has_value())
-            setenv (name, previous->toRawUTF8(), 1);
-        else
-            unsetenv (name);
-    }
-
-private:
-    const char* name;
-    std::optional<juce::String> previous;
-};
-
 /** Counts the repaints that reach a component (its own and those of its visible children). */
 class RepaintCounter final : public juce::CachedComponentImage
 {

@@ -1,15 +1,13 @@
 // The picture of a take, painted on several threads at once as the tool does when it is given
 // many files.
+#include "ScopedEnvironment.h"
 #include "TakePlot.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <functional>
-#include <optional>
-#include <string>
 #include <string_view>
 #include <thread>
 
@@ -44,42 +42,17 @@ std::size_t pixelDigest (const juce::Image& image)
     }
     return digest;
 }
-
-/** Sets an environment variable for the life of the object. */
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment (const char* nameToSet, const char* value)
-        : name (nameToSet)
-    {
-        if (const auto* old = std::getenv (name))
-            previous = old;
-        setenv (name, value, 1);
-    }
-
-    ~ScopedEnvironment()
-    {
-        if (previous.has_value())
-            setenv (name, previous->c_str(), 1);
-        else
-            unsetenv (name);
-    }
-
-private:
-    const char* name;
-    std::optional<std::string> previous;
-};
 } // namespace
 
 // In any locale but "C" the framework's text layout frees and re-makes the locale's name for
 // every string it lays out, so pictures painted side by side without care read freed memory
-// now and then: AddressSanitizer reports it (make test-asan) in about every other run of this
-// test, mostly while the framework's caches are still cold. Each picture is a little longer
+// now and then: AddressSanitizer reports it (make test-asan) in about four runs of this test
+// in ten, mostly while the framework's caches are still cold. Each picture is a little longer
 // than the one before, so that its labels stand elsewhere and are laid out afresh rather than
 // found in the framework's cache of laid-out text.
 TEST (TakePicture, PicturesPaintedSideBySideMatchEachPaintedAlone)
 {
-    const ScopedEnvironment locale ("LC_ALL", "C.UTF-8");
+    const testing_support::ScopedEnvironment locale ("LC_ALL", "C.UTF-8");
     const auto rows = threeNotes();
     const corvane::analyze::Options options;
     constexpr int threads = 3;

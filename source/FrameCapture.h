@@ -5,8 +5,9 @@
 #include <atomic>
 
 /** Reading rendered plot frames back, for pictures taken without anyone at the controls: once
-    on the 240th frame (or the first complete frame after it) to the PNG file that CORVANE_CAPTURE_OUT names (read at
-   construction), and whenever the screenshot run asks for the next frame.
+    on the 240th frame (or the first complete frame after it) to the PNG file that
+    CORVANE_CAPTURE_OUT names (read at construction), and whenever the screenshot run asks for
+    the next frame.
 
     Threads: construction and request() on the message thread; frameRendered() and deliver()
     on the OpenGL thread; isDone() anywhere; image() on the message thread once isDone() has

@@ -282,7 +282,8 @@ void OpenGLComponent::renderOpenGL()
     glClearColor (clearColour.r, clearColour.g, clearColour.b, 1.0f);
     glClear (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
-    // A frame drawn while its layer is still being painted is complete in all but the lines.
+    // Incomplete while the lines and labels shown are older than the settings they are drawn
+    // with (the new layer is still being painted): such a frame is not read back.
     bool complete = true;
     if (! drawNothing && colourProgram.program != nullptr)
     {

@@ -7,7 +7,7 @@
 
 bool PlotImageMaker::Request::operator== (const Request& other) const noexcept
 {
-    return key == other.key && spelling == other.spelling && juce::exactlyEqual (scaleFactor, other.scaleFactor);
+    return key == other.key && spelling == other.spelling && juce::approximatelyEqual (scaleFactor, other.scaleFactor);
 }
 
 PlotImageMaker::~PlotImageMaker()

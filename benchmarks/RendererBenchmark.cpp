@@ -1,7 +1,8 @@
-// The plot renderer's CPU time per frame under Xvfb with Mesa's llvmpipe: with the layout
-// unchanged (one textured quad and a few small vertex lists), and with a layout change every
-// frame (the line list rebuilt and the plot image repainted and uploaded); and the painting of
-// the plot image alone, in software, without a processor or an OpenGL context.
+// The plot renderer's CPU time per frame on the OpenGL thread under Xvfb with Mesa's
+// llvmpipe: with the layout unchanged (one textured quad and a few small vertex lists), and
+// with a layout change every frame (asking for the new layer and uploading it once the message
+// thread has painted it); and the painting of the plot image alone, the message thread's share,
+// in software, without a processor or an OpenGL context.
 #include "GuiTestSupport.h"
 #include "OpenGLComponent.h"
 #include "PlotImagePainter.h"

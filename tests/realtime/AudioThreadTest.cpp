@@ -247,10 +247,10 @@ struct BareGLWindow final : public juce::Component, private juce::OpenGLRenderer
     void openGLContextClosing() override {}
 };
 
-/** Live allocations left behind by running something a hundred times, after a warm-up. */
-std::int64_t growthOver (int times, const std::function<void()>& once)
+/** Live allocations left behind by running something a number of times, after a warm-up. */
+std::int64_t growthOver (int times, const std::function<void()>& once, int warmUps = 5)
 {
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < warmUps; ++i)
         once();
     const auto before = realtime::liveAllocations();
     for (int i = 0; i < times; ++i)
@@ -302,18 +302,21 @@ TEST (Lifecycle, EditorOpensAndClosesAHundredTimesWhileAudioRuns)
     EXPECT_LE (offScreen, 0) << "editors made and destroyed off screen";
 
     // On screen, with the plot attached and rendering as in a host: no more than a bare GL
-    // window leaves behind in the same run.
+    // window leaves behind in the same run. The framework's caches of laid-out text fill over
+    // the first few dozen editors (their labels and the plot's are laid out on this thread), so
+    // fifty warm up first; a hundred more after those leave what bare windows leave.
     const auto blocksBefore = blocks.load();
-    const auto onScreen =
-        growthOver (100,
-                    [&]
-                    {
-                        std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
-                        auto* plot = dynamic_cast<OpenGLComponent*> (
-                            editor->getChildComponent (editor->getNumChildComponents() - 1));
-                        ASSERT_NE (plot, nullptr);
-                        showUntilRendered (*editor, [plot] { return plot->getRenderedFrameCount(); });
-                    });
+    const auto onScreen = growthOver (
+        100,
+        [&]
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+            auto* plot =
+                dynamic_cast<OpenGLComponent*> (editor->getChildComponent (editor->getNumChildComponents() - 1));
+            ASSERT_NE (plot, nullptr);
+            showUntilRendered (*editor, [plot] { return plot->getRenderedFrameCount(); });
+        },
+        50);
     const auto platform = growthOver (100,
                                       []
                                       {

@@ -13,16 +13,17 @@
 
 namespace
 {
-/** A4 then A3 then A5 with a breath between: three octaves of lines, and a narrow picture,
-    so that most of the painting is text. */
+/** A4 then A3 then A5, a breath after each: two octaves of lines, and a narrow picture, so
+    that most of the painting is text. */
 std::vector<corvane::analyze::FrameRow> threeNotes()
 {
-    std::vector<corvane::analyze::FrameRow> rows (40);
+    constexpr int octaves[] = { 0, -1, 1 };
+    std::vector<corvane::analyze::FrameRow> rows (42);
     for (size_t i = 0; i < rows.size(); ++i)
     {
         if (i % 14 == 13)
             continue;
-        const auto octave = static_cast<int> (i / 14) == 1 ? -1 : static_cast<int> (i / 14);
+        const auto octave = octaves[i / 14];
         rows[i].frequencyHz = 440.0f * std::pow (2.0f, static_cast<float> (octave));
         rows[i].nearest = corvane::NearestNote { 69 + 12 * octave, 0.0f, 6 };
     }

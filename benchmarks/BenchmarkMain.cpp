@@ -2,7 +2,7 @@
 #include <juce_events/juce_events.h>
 
 #include "HostLikeXlib.h"
-#include "WindowManagerAtoms.h"
+#include "platform/WindowManagerAtoms.h"
 
 #include <benchmark/benchmark.h>
 

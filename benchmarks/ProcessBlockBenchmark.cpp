@@ -1,7 +1,7 @@
 // processBlock on the audio thread against the cheapest thing a plug-in could do with a
 // block: copy it once.
 #include "PluginProcessor.h"
-#include "ScopedDenormalFlush.h"
+#include "processor/ScopedDenormalFlush.h"
 
 #include <benchmark/benchmark.h>
 

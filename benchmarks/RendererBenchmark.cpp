@@ -5,7 +5,8 @@
 // in software, without a processor or an OpenGL context.
 #include "GuiTestSupport.h"
 #include "OpenGLComponent.h"
-#include "PlotImagePainter.h"
+#include "PluginProcessor.h"
+#include "plot/PlotImagePainter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,7 +17,7 @@ void renderFrame (benchmark::State& state)
     const auto changeLayoutEveryFrame = state.range (0) != 0;
     CorvanepluginAudioProcessor processor;
     processor.prepareToPlay (48000.0, 512);
-    processor.displayOverride = 2; // the demonstration's marker and lit row
+    processor.displayOverride = corvane::settings::DisplayOverride::staged; // the demonstration's marker and lit row
     OpenGLComponent plot (processor);
     plot.setBounds (0, 0, 622, 532);
     plot.addToDesktop (0);

@@ -9,13 +9,8 @@ add_executable(corvane_benchmarks
     benchmarks/ProcessBlockBenchmark.cpp
     benchmarks/RendererBenchmark.cpp
     benchmarks/ToolBenchmark.cpp)
-target_include_directories(corvane_benchmarks PRIVATE
-    "${CMAKE_CURRENT_SOURCE_DIR}/source"
-    "${CMAKE_CURRENT_SOURCE_DIR}/tests"
-    $<TARGET_PROPERTY:Corvane,INCLUDE_DIRECTORIES>)
-target_compile_definitions(corvane_benchmarks PRIVATE
-    $<TARGET_PROPERTY:Corvane,COMPILE_DEFINITIONS>
-    CORVANE_ANALYZE_BINARY="$<TARGET_FILE:corvane-analyze>")
+target_include_directories(corvane_benchmarks PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+target_compile_definitions(corvane_benchmarks PRIVATE CORVANE_ANALYZE_BINARY="$<TARGET_FILE:corvane-analyze>")
 target_compile_options(corvane_benchmarks PRIVATE ${CORVANE_WARNING_FLAGS})
-target_link_libraries(corvane_benchmarks PRIVATE Corvane benchmark::benchmark PkgConfig::CORVANE_AUBIO corvane_host_like_xlib)
+target_link_libraries(corvane_benchmarks PRIVATE corvane::plugin benchmark::benchmark PkgConfig::CORVANE_AUBIO corvane_host_like_xlib)
 add_dependencies(corvane_benchmarks corvane-analyze)

@@ -5,6 +5,7 @@ add_library(corvane_core STATIC
     source/theory/Scales.cpp
     source/theory/Tuning.cpp
     source/theory/DisplayRange.cpp
+    source/theory/NearestNote.cpp
     source/analysis/FrameMeasurements.cpp
     source/analysis/PitchDetector.cpp
     source/analysis/BlockEnergy.cpp
@@ -15,8 +16,11 @@ add_library(corvane_core STATIC
     source/presentation/Layout.cpp
     source/presentation/NoteReadoutText.cpp
     source/presentation/WindowPlacement.cpp
-    source/presentation/StagedDemonstration.cpp)
+    source/presentation/StagedDemonstration.cpp
+    source/presentation/HistoryWash.cpp
+    source/processor/RootNoteLatch.cpp)
 target_include_directories(corvane_core PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/source")
+add_library(corvane::core ALIAS corvane_core)
 target_compile_options(corvane_core PRIVATE ${CORVANE_PURE_WARNING_FLAGS})
 
 # The detector's SIMD kernel must round exactly as the plain loop does: no fused multiply-add.

@@ -17,8 +17,4 @@ target_link_libraries(corvane_fuzz_arguments PRIVATE corvane_analyze_lib)
 
 # setStateInformation with anything a host could pass.
 corvane_add_fuzzer(corvane_fuzz_state tests/fuzz/StateFuzzer.cpp)
-target_include_directories(corvane_fuzz_state PRIVATE
-    "${CMAKE_CURRENT_SOURCE_DIR}/source"
-    $<TARGET_PROPERTY:Corvane,INCLUDE_DIRECTORIES>)
-target_compile_definitions(corvane_fuzz_state PRIVATE $<TARGET_PROPERTY:Corvane,COMPILE_DEFINITIONS>)
-target_link_libraries(corvane_fuzz_state PRIVATE Corvane)
+target_link_libraries(corvane_fuzz_state PRIVATE corvane::plugin)

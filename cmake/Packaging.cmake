@@ -22,12 +22,8 @@ set(_lv2_dir "lib/lv2")
 # theme asks for.
 set(CORVANE_ICON_SIZES 16 22 24 32 48 64 128 256)
 add_executable(corvane_icon packaging/CorvaneIcon.cpp)
-target_include_directories(corvane_icon PRIVATE
-    "${CMAKE_CURRENT_SOURCE_DIR}/source"
-    $<TARGET_PROPERTY:Corvane,INCLUDE_DIRECTORIES>)
-target_compile_definitions(corvane_icon PRIVATE $<TARGET_PROPERTY:Corvane,COMPILE_DEFINITIONS>)
 target_compile_options(corvane_icon PRIVATE ${CORVANE_WARNING_FLAGS})
-target_link_libraries(corvane_icon PRIVATE Corvane)
+target_link_libraries(corvane_icon PRIVATE corvane::plugin)
 
 set(_icon_files "")
 foreach(size IN LISTS CORVANE_ICON_SIZES)

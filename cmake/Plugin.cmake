@@ -21,7 +21,6 @@ juce_add_plugin(Corvane
 set(CORVANE_PLUGIN_SOURCES
     source/PluginProcessor.cpp
     source/PluginEditor.cpp
-    source/DeveloperSwitches.cpp
     source/CorvaneLookAndFeel.cpp
     source/RadioButtons.cpp
     source/ChoiceButtons.cpp
@@ -29,13 +28,16 @@ set(CORVANE_PLUGIN_SOURCES
     source/RootStepIcon.cpp
     source/NoteSpellingToggle.cpp
     source/InputLevelLed.cpp
-    source/NoteReadout.cpp
-    source/WindowManagerAtoms.cpp
     source/OpenGLComponent.cpp
-    source/PlotImageMaker.cpp
-    source/PlotImagePainter.cpp
-    source/FrameCapture.cpp
     source/ScreenshotRun.cpp
+    source/processor/AnalysisPipeline.cpp
+    source/processor/StateBlock.cpp
+    source/controls/NoteReadout.cpp
+    source/plot/PlotImageMaker.cpp
+    source/plot/PlotImagePainter.cpp
+    source/plot/FrameCapture.cpp
+    source/devtools/DeveloperSwitches.cpp
+    source/platform/WindowManagerAtoms.cpp
 )
 target_sources(Corvane PRIVATE ${CORVANE_PLUGIN_SOURCES})
 corvane_warn_sources(${CORVANE_PLUGIN_SOURCES})
@@ -76,9 +78,20 @@ add_custom_command(TARGET Corvane_LV2 POST_BUILD
 # The standalone app is our own application class around the framework's standalone window;
 # only the app's executable compiles it.
 set(CORVANE_STANDALONE_SOURCES
-    source/StandaloneApp.cpp
-    source/StandaloneWindow.cpp
-    source/StandaloneHolder.cpp)
+    source/standalone/StandaloneApp.cpp
+    source/standalone/StandaloneWindow.cpp
+    source/standalone/StandaloneHolder.cpp)
 target_sources(Corvane_Standalone PRIVATE ${CORVANE_STANDALONE_SOURCES})
 target_compile_definitions(Corvane_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
 corvane_warn_sources(${CORVANE_STANDALONE_SOURCES})
+
+# What a program needs to use the plug-in's shared code (tests, benchmarks, fuzzers): the code
+# itself with the include paths and definitions it was compiled with, so that they see the
+# framework's modules exactly as the plug-in does without compiling them again.
+add_library(corvane_plugin INTERFACE)
+add_library(corvane::plugin ALIAS corvane_plugin)
+target_include_directories(corvane_plugin INTERFACE
+    "${CMAKE_CURRENT_SOURCE_DIR}/source"
+    $<TARGET_PROPERTY:Corvane,INCLUDE_DIRECTORIES>)
+target_compile_definitions(corvane_plugin INTERFACE $<TARGET_PROPERTY:Corvane,COMPILE_DEFINITIONS>)
+target_link_libraries(corvane_plugin INTERFACE Corvane)

@@ -44,7 +44,12 @@ corvane_add_pure_test(corvane_tracking_tests
 
 corvane_add_pure_test(corvane_presentation_tests
     SOURCES tests/presentation/LayoutTest.cpp tests/presentation/NoteReadoutTextTest.cpp
-            tests/presentation/WindowPlacementTest.cpp
+            tests/presentation/WindowPlacementTest.cpp tests/presentation/HistoryWashTest.cpp
+    LIBRARIES corvane_core)
+
+# The processor's parts that need no framework: the root latch.
+corvane_add_pure_test(corvane_processor_unit_tests
+    SOURCES tests/processor/RootNoteLatchTest.cpp
     LIBRARIES corvane_core)
 
 # The offline tool's option parsing, without the tool's JUCE audio reading.
@@ -66,18 +71,16 @@ function(corvane_add_plugin_test name)
         set(labels opengl)
     endif()
     add_executable(${name} ${TEST_UNPARSED_ARGUMENTS} tests/JuceTestMain.cpp)
-    target_include_directories(${name} PRIVATE
-        "${CMAKE_CURRENT_SOURCE_DIR}/source"
-        "${CMAKE_CURRENT_SOURCE_DIR}/tests"
-        $<TARGET_PROPERTY:Corvane,INCLUDE_DIRECTORIES>)
-    target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:Corvane,COMPILE_DEFINITIONS>)
+    target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
     target_compile_options(${name} PRIVATE ${CORVANE_WARNING_FLAGS})
-    target_link_libraries(${name} PRIVATE Corvane GTest::gtest corvane_host_like_xlib)
+    target_link_libraries(${name} PRIVATE corvane::plugin corvane::version GTest::gtest corvane_host_like_xlib)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         PROPERTIES RESOURCE_LOCK x_server LABELS "${labels}")
 endfunction()
 
 corvane_add_plugin_test(corvane_processor_tests
+    tests/processor/AnalysisPipelineTest.cpp
+    tests/processor/StateBlockTest.cpp
     tests/processor/ProcessorBasicsTest.cpp
     tests/processor/RootNoteTest.cpp
     tests/processor/CaptureTest.cpp
@@ -102,7 +105,7 @@ target_sources(corvane_host_tests PRIVATE
     tests/host/HostedPluginTest.cpp
     tests/host/HostValidationTest.cpp
     tests/JuceTestMain.cpp
-    source/WindowManagerAtoms.cpp)
+    source/platform/WindowManagerAtoms.cpp)
 target_include_directories(corvane_host_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}/source")
 target_compile_definitions(corvane_host_tests PRIVATE
     JUCE_PLUGINHOST_VST3=1
@@ -115,6 +118,7 @@ target_link_libraries(corvane_host_tests PRIVATE
     PkgConfig::CORVANE_SYSTEM_CODECS
     juce::juce_recommended_config_flags
     GTest::gtest
+    corvane::version
     corvane_host_like_xlib)
 add_dependencies(corvane_host_tests Corvane_VST3)
 # The test's own getenv must be the one the loaded plug-in calls.
@@ -164,13 +168,9 @@ add_dependencies(corvane_e2e_tests Corvane_Standalone corvane_editor_tests)
 
 # The hour-long soak: built with everything else, run only by make soak, never by ctest.
 add_executable(corvane_soak tests/soak/SoakTest.cpp tests/JuceTestMain.cpp)
-target_include_directories(corvane_soak PRIVATE
-    "${CMAKE_CURRENT_SOURCE_DIR}/source"
-    "${CMAKE_CURRENT_SOURCE_DIR}/tests"
-    $<TARGET_PROPERTY:Corvane,INCLUDE_DIRECTORIES>)
-target_compile_definitions(corvane_soak PRIVATE $<TARGET_PROPERTY:Corvane,COMPILE_DEFINITIONS>)
+target_include_directories(corvane_soak PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
 target_compile_options(corvane_soak PRIVATE ${CORVANE_WARNING_FLAGS})
-target_link_libraries(corvane_soak PRIVATE Corvane GTest::gtest corvane_host_like_xlib)
+target_link_libraries(corvane_soak PRIVATE corvane::plugin GTest::gtest corvane_host_like_xlib)
 
 # Where Mesa's DRI drivers live, for the test runner of the sanitizer builds.
 set_source_files_properties(tests/JuceTestMain.cpp PROPERTIES

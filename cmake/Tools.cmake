@@ -18,7 +18,7 @@ target_compile_options(corvane_analyze_lib PRIVATE ${CORVANE_PURE_WARNING_FLAGS}
 set(CORVANE_ANALYZE_SOURCES
     tools/corvane-analyze/main.cpp
     tools/corvane-analyze/TakePlot.cpp
-    source/PlotImagePainter.cpp)
+    source/plot/PlotImagePainter.cpp)
 juce_add_console_app(corvane-analyze PRODUCT_NAME "corvane-analyze")
 target_sources(corvane-analyze PRIVATE ${CORVANE_ANALYZE_SOURCES})
 corvane_warn_sources(${CORVANE_ANALYZE_SOURCES})

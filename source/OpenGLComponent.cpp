@@ -1,8 +1,10 @@
 #include "OpenGLComponent.h"
 
-#include "DeveloperSwitches.h"
+#include "common/Rounding.h"
+#include "devtools/DeveloperSwitches.h"
+#include "plot/PlotShaders.h"
+#include "presentation/HistoryWash.h"
 #include "presentation/Palette.h"
-#include "theory/ChoiceIndex.h"
 #include "theory/NoteNames.h"
 
 #include <cmath>
@@ -11,74 +13,6 @@ using namespace juce::gl;
 
 namespace
 {
-// Both programs take positions in logical pixels, y down from the top left, and produce
-// premultiplied colour, so one blend function serves every layer.
-constexpr auto colourVertexShader = R"(#version 330 core
-layout (location = 0) in vec2 position;
-layout (location = 1) in vec3 sourceColour;
-uniform vec2 viewportSize;
-out vec3 fragColour;
-out float fragY;
-void main()
-{
-    gl_Position = vec4 (position.x / viewportSize.x * 2.0 - 1.0, 1.0 - position.y / viewportSize.y * 2.0, 0.0, 1.0);
-    fragColour = sourceColour;
-    fragY = position.y;
-}
-)";
-
-// The soft edge covers a pixel by as much of the band as falls inside it, so a thin marker
-// lands exactly where it points instead of snapping to whole pixel rows.
-constexpr auto colourFragmentShader = R"(#version 330 core
-in vec3 fragColour;
-in float fragY;
-uniform float alpha;
-uniform vec3 softEdge;
-out vec4 outColour;
-void main()
-{
-    float coverage = 1.0;
-    if (softEdge.y > 0.0)
-    {
-        float d = abs (fragY - softEdge.x);
-        coverage = clamp ((softEdge.y - d) / (2.0 * softEdge.z) + 0.5, 0.0, 1.0);
-    }
-    float a = alpha * coverage;
-    outColour = vec4 (fragColour * a, a);
-}
-)";
-
-constexpr auto plotVertexShader = R"(#version 330 core
-layout (location = 0) in vec2 position;
-layout (location = 1) in vec2 sourceTexCoord;
-uniform vec2 viewportSize;
-out vec2 texCoord;
-out float logicalY;
-void main()
-{
-    gl_Position = vec4 (position.x / viewportSize.x * 2.0 - 1.0, 1.0 - position.y / viewportSize.y * 2.0, 0.0, 1.0);
-    texCoord = sourceTexCoord;
-    logicalY = position.y;
-}
-)";
-
-// The lit row is recoloured at the coverage each texel already has rather than painted
-// over, so the lit line weighs exactly what the muted one does.
-constexpr auto plotFragmentShader = R"(#version 330 core
-in vec2 texCoord;
-in float logicalY;
-uniform sampler2D plotTexture;
-uniform vec2 litRow;
-uniform vec3 accentColour;
-out vec4 outColour;
-void main()
-{
-    vec4 plot = texture (plotTexture, texCoord);
-    bool lit = logicalY >= litRow.x && logicalY < litRow.y;
-    outColour = lit ? vec4 (accentColour * plot.a, plot.a) : plot;
-}
-)";
-
 namespace palette = corvane::palette;
 using Rgb = palette::Rgb;
 
@@ -137,8 +71,8 @@ std::unique_ptr<juce::OpenGLShaderProgram::Uniform> makeUniform (const juce::Ope
 } // namespace
 
 //==============================================================================
-OpenGLComponent::OpenGLComponent (CorvanepluginAudioProcessor& processorToShow)
-    : processor (processorToShow)
+OpenGLComponent::OpenGLComponent (const PlotSource& sourceToShow)
+    : source (sourceToShow)
 {
     readSwitches();
     setPlotMetrics (corvane::normalPlotMetrics);
@@ -147,6 +81,7 @@ OpenGLComponent::OpenGLComponent (CorvanepluginAudioProcessor& processorToShow)
     // Capacity for the largest frame, so that drawing never allocates on the OpenGL thread.
     stripVertices.reserve (12);
     markerVertices.reserve (6);
+    washColumns.reserve (corvane::PitchHistory::capacity - 1);
     historyVertices.reserve (6 * (corvane::PitchHistory::capacity - 1));
 
     context.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
@@ -216,7 +151,7 @@ void OpenGLComponent::newOpenGLContextCreated()
     glGenBuffers (1, &quadBuffer);
 
     colourProgram = {};
-    if (auto program = compileProgram (context, colourVertexShader, colourFragmentShader))
+    if (auto program = compileProgram (context, plotshaders::colourVertexShader, plotshaders::colourFragmentShader))
     {
         colourProgram.viewportSize = makeUniform (*program, "viewportSize");
         colourProgram.alpha = makeUniform (*program, "alpha");
@@ -225,7 +160,7 @@ void OpenGLComponent::newOpenGLContextCreated()
     }
 
     plotProgram = {};
-    if (auto program = compileProgram (context, plotVertexShader, plotFragmentShader))
+    if (auto program = compileProgram (context, plotshaders::plotVertexShader, plotshaders::plotFragmentShader))
     {
         plotProgram.viewportSize = makeUniform (*program, "viewportSize");
         plotProgram.plotTexture = makeUniform (*program, "plotTexture");
@@ -248,7 +183,7 @@ void OpenGLComponent::countLiveGLObjects() noexcept
     count += colourProgram.program != nullptr ? 1 : 0;
     count += plotProgram.program != nullptr ? 1 : 0;
     count += plotTexture.getTextureID() != 0 ? 1 : 0;
-    liveGLObjects = count;
+    counters.liveGLObjects = count;
 }
 
 void OpenGLComponent::openGLContextClosing()
@@ -295,43 +230,37 @@ void OpenGLComponent::renderOpenGL()
         drawUndetectableBands (inputs);
 
         // The screenshot run stages its own display; otherwise the live records are shown.
-        const auto override = processor.displayOverride.load (std::memory_order_acquire);
-        drawMarker (inputs, processor.shownReading());
-
-        if (override != 0)
-            buildHistoryWash (inputs, processor.overrideHistory);
-        else
-            buildHistoryWash (inputs, processor.latestHistory());
+        drawMarker (inputs, source.shownReading());
+        buildHistoryWash (inputs, source.shownHistory());
 
         drawPlotQuad (inputs);
         drawHistoryWash (inputs);
     }
 
-    drawingTicks += juce::Time::getHighResolutionTicks() - start;
+    counters.drawingTicks += juce::Time::getHighResolutionTicks() - start;
     finishFrame (complete);
 }
 
 OpenGLComponent::FrameInputs OpenGLComponent::gatherInputs() const noexcept
 {
+    const auto choices = source.plotChoices();
     FrameInputs inputs;
-    inputs.rootNote = processor.latchedRootNote.load();
-    inputs.tuning = corvane::choiceFromIndex<corvane::TuningSystem> (processor.tuningSystemValue);
-    inputs.scale = corvane::choiceFromIndex<corvane::Scale> (processor.scaleValue);
-    inputs.range = corvane::choiceFromIndex<corvane::DisplayRange> (processor.displayRangeValue);
-    inputs.spelling = corvane::choiceFromIndex<corvane::NoteSpelling> (processor.noteSpellingValue);
+    inputs.rootNote = choices.rootNote;
+    inputs.tuning = choices.tuning;
+    inputs.scale = choices.scale;
+    inputs.range = choices.range;
+    inputs.spelling = choices.spelling;
     inputs.width = static_cast<float> (componentWidth.load());
     inputs.height = static_cast<float> (componentHeight.load());
     inputs.scaleFactor = static_cast<float> (context.getRenderingScale());
-    inputs.sampleRate = processor.getCurrentSampleRate();
+    inputs.sampleRate = source.analysisSampleRate();
     inputs.metrics = plotMetrics.load();
     return inputs;
 }
 
 void OpenGLComponent::readPlotSettings()
 {
-    historySeconds = processor.historySeconds.load();
-    inTuneCents = processor.inTuneCents.load();
-    litBandScale = processor.litBandScale.load();
+    settings = source.plotSettings();
 }
 
 bool OpenGLComponent::updatePlotLayer (const FrameInputs& inputs)
@@ -409,7 +338,7 @@ void OpenGLComponent::drawMarker (const FrameInputs& inputs, const corvane::Pitc
     const auto lineAreaEmpty = corvane::plotLeft (inputs.metrics) >= corvane::plotRight (inputs.metrics, inputs.width);
     if (reading.frequencyHz.has_value() && ! lineAreaEmpty)
     {
-        if (const auto lit = corvane::findLitLine (lines, reading, inTuneCents))
+        if (const auto lit = corvane::findLitLine (lines, reading, settings.inTuneCents))
         {
             litLine = *lit;
             hasLitLine = true;
@@ -433,47 +362,23 @@ void OpenGLComponent::drawMarker (const FrameInputs& inputs, const corvane::Pitc
 
 void OpenGLComponent::buildHistoryWash (const FrameInputs& inputs, const corvane::PitchHistory& history)
 {
-    historyVertices.clear();
-
-    const auto period = inputs.sampleRate > 0.0 ? static_cast<float> (corvane::frameLength / inputs.sampleRate) : 0.0f;
-    int points = 0;
-    if (historySeconds > 0.0f && period > 0.0f)
-        points = static_cast<int> (
-            std::min (std::ceil (static_cast<double> (historySeconds / period)), static_cast<double> (history.count)));
-
-    const auto left = corvane::plotLeft (inputs.metrics);
-    const auto right = corvane::plotRight (inputs.metrics, inputs.width);
-    if (points < 2 || left >= right)
-        return;
-
-    const auto rootHz = corvane::rootFrequency (inputs.rootNote);
-    const auto sampleAge = [&] (int framesOld)
-    {
-        const auto index =
-            ((history.writeIndex - 1 - framesOld) % corvane::PitchHistory::capacity + corvane::PitchHistory::capacity) %
-            corvane::PitchHistory::capacity;
-        return history.frequencies[static_cast<size_t> (index)];
+    const corvane::WashFrame frame {
+        inputs.sampleRate, settings.historySeconds, corvane::rootFrequency (inputs.rootNote),
+        inputs.range,      inputs.metrics,          inputs.width,
+        inputs.height
     };
+    corvane::layOutHistoryWash (history, frame, washColumns);
 
-    for (int k = 0; k + 1 < points; ++k)
+    historyVertices.clear();
+    const auto c = historyColour;
+    for (const auto& column : washColumns)
     {
-        const auto a = sampleAge (k);
-        const auto b = sampleAge (k + 1);
-        if (! (a > 0.0f && b > 0.0f))
-            continue; // a frame without pitch leaves a gap
-
-        const auto xa = corvane::ageToX (static_cast<float> (k) * period, historySeconds, left, right);
-        const auto xb = corvane::ageToX (static_cast<float> (k + 1) * period, historySeconds, left, right);
-        const auto ya = corvane::pitchToY (a, rootHz, inputs.range, inputs.height);
-        const auto yb = corvane::pitchToY (b, rootHz, inputs.range, inputs.height);
-        const auto bottom = inputs.height;
-        const auto c = historyColour;
-        historyVertices.push_back ({ xb, yb, c.r, c.g, c.b });
-        historyVertices.push_back ({ xa, ya, c.r, c.g, c.b });
-        historyVertices.push_back ({ xa, bottom, c.r, c.g, c.b });
-        historyVertices.push_back ({ xb, yb, c.r, c.g, c.b });
-        historyVertices.push_back ({ xa, bottom, c.r, c.g, c.b });
-        historyVertices.push_back ({ xb, bottom, c.r, c.g, c.b });
+        historyVertices.push_back ({ column.olderX, column.olderY, c.r, c.g, c.b });
+        historyVertices.push_back ({ column.newerX, column.newerY, c.r, c.g, c.b });
+        historyVertices.push_back ({ column.newerX, column.bottom, c.r, c.g, c.b });
+        historyVertices.push_back ({ column.olderX, column.olderY, c.r, c.g, c.b });
+        historyVertices.push_back ({ column.newerX, column.bottom, c.r, c.g, c.b });
+        historyVertices.push_back ({ column.olderX, column.bottom, c.r, c.g, c.b });
     }
 
     if (! historyVertices.empty())
@@ -495,8 +400,8 @@ void OpenGLComponent::drawPlotQuad (const FrameInputs& inputs)
     plotTexture.bind();
     plotProgram.plotTexture->set (0);
 
-    const auto row =
-        hasLitLine ? corvane::litRowSpan (litLine, inputs.metrics.labelFontHeight, litBandScale) : corvane::RowSpan {};
+    const auto row = hasLitLine ? corvane::litRowSpan (litLine, inputs.metrics.labelFontHeight, settings.litBandScale)
+                                : corvane::RowSpan {};
     plotProgram.litRow->set (row.top, row.bottom);
     plotProgram.accentColour->set (inTuneColour.r, inTuneColour.g, inTuneColour.b);
 
@@ -546,23 +451,9 @@ void OpenGLComponent::drawVertices (GLuint buffer, const std::vector<Vertex>& ve
 //==============================================================================
 void OpenGLComponent::finishFrame (bool complete)
 {
-    spinForProfiling();
+    // Spins in every frame, also those that draw nothing.
+    spinForProfiling (source.plotSettings().profileSpinSeconds);
     captureFrameIfDue (complete);
-}
-
-void OpenGLComponent::spinForProfiling() const
-{
-    // Busy on purpose: it simulates a renderer that takes this long, without sleeping.
-    const auto seconds = processor.profileSpinSeconds;
-    if (! (seconds > 0.0))
-        return;
-
-    const auto start = juce::Time::getHighResolutionTicks();
-    const auto end = start + static_cast<juce::int64> (
-                                 seconds * static_cast<double> (juce::Time::getHighResolutionTicksPerSecond()));
-    while (juce::Time::getHighResolutionTicks() < end)
-    {
-    }
 }
 
 void OpenGLComponent::captureFrameIfDue (bool complete)

@@ -1,9 +1,11 @@
 #pragma once
 
-#include "FrameCapture.h"
-#include "PlotImageMaker.h"
-#include "PluginProcessor.h"
 #include "analysis/SequencedRecord.h"
+#include "plot/FrameCapture.h"
+#include "plot/PlotImageMaker.h"
+#include "plot/PlotSource.h"
+#include "plot/RenderCounters.h"
+#include "presentation/HistoryWash.h"
 #include "presentation/Layout.h"
 #include "theory/NoteNames.h"
 
@@ -46,7 +48,7 @@ public:
         float halfPixel = 0.0f;
     };
 
-    explicit OpenGLComponent (CorvanepluginAudioProcessor& processor);
+    explicit OpenGLComponent (const PlotSource& source);
     ~OpenGLComponent() override;
 
     void paint (juce::Graphics&) override;
@@ -75,7 +77,7 @@ public:
 
     /** Time spent drawing frames so far (everything but the profiling wait and the capture),
         in high-resolution ticks. [any thread] */
-    juce::int64 getDrawingTicks() const noexcept { return drawingTicks.load(); }
+    juce::int64 getDrawingTicks() const noexcept { return counters.drawingTicks.load(); }
 
     /** How often the line list and the plot image have been rebuilt. [any thread] */
     int getLayoutBuildCount() const noexcept { return imageMaker.layoutBuildCount(); }
@@ -86,7 +88,7 @@ public:
 
     /** GL buffers, programs and textures this component holds now: 7 while a context is
         alive and everything linked, 0 once it has closed. [any thread] */
-    int liveGLObjectCount() const noexcept { return liveGLObjects.load(); }
+    int liveGLObjectCount() const noexcept { return counters.liveGLObjects.load(); }
 
 private:
     struct ColourProgram
@@ -116,7 +118,7 @@ private:
         corvane::PlotMetrics metrics = corvane::normalPlotMetrics;
     };
 
-    CorvanepluginAudioProcessor& processor;
+    const PlotSource& source;
     juce::OpenGLContext context;
 
     // Developer switches, read once at construction.
@@ -129,7 +131,6 @@ private:
     PlotProgram plotProgram;
     juce::OpenGLTexture plotTexture;
     std::atomic<bool> programsReady { false };
-    std::atomic<int> liveGLObjects { 0 };
 
     // The lines and image layer: the one asked for last, and the one shown with the lines it
     // was painted from. [OpenGL thread, but for the maker's own]
@@ -139,13 +140,14 @@ private:
 
     // Per-frame vertex lists, refilled every frame in the same storage. [OpenGL thread]
     std::vector<Vertex> stripVertices, markerVertices, historyVertices;
+    std::vector<corvane::WashColumn> washColumns;
 
     // [message thread writes, OpenGL thread reads]
     corvane::SequencedRecord<corvane::PlotMetrics> plotMetrics;
     std::atomic<int> componentWidth { 0 }, componentHeight { 0 };
 
-    // The processor's plot settings, copied every frame. [OpenGL thread]
-    float historySeconds = 7.25f, inTuneCents = corvane::inTuneWindowCents, litBandScale = 1.1f;
+    // The source's plot settings, copied every frame. [OpenGL thread]
+    PlotSource::Settings settings;
 
     // The lit row of the current frame. [OpenGL thread]
     corvane::TuningLine litLine;
@@ -153,7 +155,7 @@ private:
 
     // Read-back of rendered frames, and the time spent drawing them.
     FrameCapture capture;
-    std::atomic<juce::int64> drawingTicks { 0 };
+    RenderCounters counters;
 
     void newOpenGLContextCreated() override;
     void renderOpenGL() override;
@@ -173,7 +175,6 @@ private:
     void useColourProgram (const FrameInputs& inputs);
 
     void finishFrame (bool complete);
-    void spinForProfiling() const;
     void captureFrameIfDue (bool complete);
 
     void readSwitches();

@@ -1,8 +1,8 @@
 #include "PluginEditor.h"
 
-#include "DeveloperSwitches.h"
 #include "DisplayRangeIcon.h"
-#include "WindowManagerAtoms.h"
+#include "devtools/DeveloperSwitches.h"
+#include "platform/WindowManagerAtoms.h"
 #include "presentation/Palette.h"
 #include "theory/ChoiceIndex.h"
 
@@ -10,9 +10,19 @@ namespace
 {
 constexpr auto noticeText = "\xc2\xa9 2026 Corvane. All rights reserved.";
 
-juce::AudioParameterChoice& choiceParameter (CorvanepluginAudioProcessor& processor, const juce::String& id)
+namespace settings = corvane::settings;
+using WindowSize = settings::WindowSize;
+using AudioInputSource = settings::AudioInputSource;
+
+juce::String idOf (const settings::ChoiceParameter& declared)
 {
-    auto* parameter = dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter (id));
+    return juce::String (declared.id.data(), declared.id.size());
+}
+
+juce::AudioParameterChoice& choiceParameter (CorvanepluginAudioProcessor& processor,
+                                             const settings::ChoiceParameter& declared)
+{
+    auto* parameter = dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter (idOf (declared)));
     jassert (parameter != nullptr); // the processor always declares its four choice parameters
     return *parameter;
 }
@@ -36,9 +46,9 @@ std::unique_ptr<juce::Button> makeDisplayRangeIcon (int index)
 CorvanepluginAudioProcessorEditor::CorvanepluginAudioProcessorEditor (CorvanepluginAudioProcessor& processorToEdit)
     : juce::AudioProcessorEditor (afterInterningWindowManagerAtoms (processorToEdit))
     , processor (processorToEdit)
-    , noteSpellingToggle (choiceParameter (processorToEdit, "noteSpelling"))
+    , noteSpellingToggle (choiceParameter (processorToEdit, settings::noteSpelling))
     , windowSizeOverride (readWindowSizeOverride (processorToEdit))
-    , displayRangeButtons (choiceParameter (processorToEdit, "displayRange"), makeDisplayRangeIcon)
+    , displayRangeButtons (choiceParameter (processorToEdit, settings::displayRange), makeDisplayRangeIcon)
     , openGLComponent (processorToEdit)
     , screenshotRun (processorToEdit, *this, openGLComponent)
 {
@@ -79,8 +89,8 @@ CorvanepluginAudioProcessorEditor::CorvanepluginAudioProcessorEditor (Corvaneplu
     sidechainToggle.onClick = [this] { sidechainClicked(); };
     addAndMakeVisible (sidechainToggle);
 
-    setUpChoiceBox (tuningSystemBox, "tuningSystem", tuningSystemAttachment);
-    setUpChoiceBox (scaleBox, "scale", scaleAttachment);
+    setUpChoiceBox (tuningSystemBox, settings::tuningSystem, tuningSystemAttachment);
+    setUpChoiceBox (scaleBox, settings::scale, scaleAttachment);
 
     addAndMakeVisible (openGLComponent);
 
@@ -96,17 +106,19 @@ CorvanepluginAudioProcessorEditor::~CorvanepluginAudioProcessorEditor()
     setLookAndFeel (nullptr);
 }
 
-std::optional<int> CorvanepluginAudioProcessorEditor::readWindowSizeOverride (const CorvanepluginAudioProcessor& p)
+std::optional<WindowSize>
+CorvanepluginAudioProcessorEditor::readWindowSizeOverride (const CorvanepluginAudioProcessor& p)
 {
+    // In the order of the enumerators' values.
     const auto size = DeveloperSwitches::choice (DeveloperSwitches::windowSize, { "Normal", "Big" });
     if (size == DeveloperSwitches::unrecognisedChoice)
         return std::nullopt;
     if (size.has_value())
-        return size;
+        return static_cast<WindowSize> (*size);
 
     // A screenshot is always of the Normal window unless the variable above says otherwise.
     if (ScreenshotRun::requestedOutput (p) != juce::File())
-        return 0;
+        return WindowSize::normal;
     return std::nullopt;
 }
 
@@ -115,20 +127,20 @@ void CorvanepluginAudioProcessorEditor::setUpRootStepButton (RootStepIcon& butto
     button.setTitle (title);
     button.setTriggeredOnMouseDown (true);
     button.setRepeatSpeed (400, 120, -1);
-    button.onClick = [this, step] { processor.rootStepRequest.fetch_add (step); };
+    button.onClick = [this, step] { processor.requestRootSteps (step); };
     addAndMakeVisible (button);
 }
 
 void CorvanepluginAudioProcessorEditor::setUpChoiceBox (
-    juce::ComboBox& box, const juce::String& parameterID,
+    juce::ComboBox& box, const corvane::settings::ChoiceParameter& declared,
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>& attachment)
 {
-    const auto& parameter = choiceParameter (processor, parameterID);
+    const auto& parameter = choiceParameter (processor, declared);
     for (int i = 0; i < parameter.choices.size(); ++i)
         box.addItem (parameter.choices[i], i + 1);
     addAndMakeVisible (box);
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (processor.parameters,
-                                                                                           parameterID, box);
+                                                                                           idOf (declared), box);
 }
 
 //==============================================================================
@@ -136,9 +148,10 @@ void CorvanepluginAudioProcessorEditor::timerCallback()
 {
     refreshRootNote();
 
-    const auto level = processor.displayOverride.load (std::memory_order_acquire) != 0
-                           ? corvane::InputLevel::loudEnough
-                           : static_cast<corvane::InputLevel> (processor.inputLevel.load());
+    const auto level =
+        processor.displayOverride.load (std::memory_order_acquire) != CorvanepluginAudioProcessor::DisplayOverride::none
+            ? corvane::InputLevel::loudEnough
+            : static_cast<corvane::InputLevel> (processor.inputLevel.load());
     inputLevelLed.setLevel (level);
 
     refreshInputSource();
@@ -165,7 +178,7 @@ void CorvanepluginAudioProcessorEditor::refreshInputSource()
         return;
 
     shownInputSource = source;
-    sidechainToggle.setToggleState (source == 1, juce::dontSendNotification);
+    sidechainToggle.setToggleState (source == AudioInputSource::sidechain, juce::dontSendNotification);
 }
 
 void CorvanepluginAudioProcessorEditor::refreshNoteReadout()
@@ -182,7 +195,7 @@ void CorvanepluginAudioProcessorEditor::applyWindowSize()
         return;
 
     shownWindowSize = effective;
-    const auto big = effective == 1;
+    const auto big = effective == WindowSize::big;
     bigWindowToggle.setToggleState (big, juce::dontSendNotification);
 
     const auto& metrics = big ? corvane::bigPlotMetrics : corvane::normalPlotMetrics;
@@ -200,13 +213,14 @@ void CorvanepluginAudioProcessorEditor::bigWindowClicked()
     // Flips the saved setting. Without an override the switch shows that setting, so this is
     // the same as reading the switch; under an override the switch shows the forced size, and
     // the setting must still flip on every click.
-    processor.windowSize = processor.windowSize.load() == 1 ? 0 : 1;
+    processor.windowSize = processor.windowSize.load() == WindowSize::big ? WindowSize::normal : WindowSize::big;
     applyWindowSize();
 }
 
 void CorvanepluginAudioProcessorEditor::sidechainClicked()
 {
-    processor.audioInputSource = sidechainToggle.getToggleState() ? 0 : 1;
+    processor.audioInputSource =
+        sidechainToggle.getToggleState() ? AudioInputSource::main : AudioInputSource::sidechain;
     refreshInputSource();
 }
 

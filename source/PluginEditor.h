@@ -3,12 +3,12 @@
 #include "ChoiceButtons.h"
 #include "CorvaneLookAndFeel.h"
 #include "InputLevelLed.h"
-#include "NoteReadout.h"
 #include "NoteSpellingToggle.h"
 #include "OpenGLComponent.h"
 #include "PluginProcessor.h"
 #include "RootStepIcon.h"
 #include "ScreenshotRun.h"
+#include "controls/NoteReadout.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -56,9 +56,9 @@ private:
     NoteSpellingToggle noteSpellingToggle;
 
     int shownRootNote = -1;
-    int shownWindowSize = -1;
-    int shownInputSource = -1;
-    std::optional<int> windowSizeOverride;
+    std::optional<corvane::settings::WindowSize> shownWindowSize;
+    std::optional<corvane::settings::AudioInputSource> shownInputSource;
+    std::optional<corvane::settings::WindowSize> windowSizeOverride;
     int shownNoteSpelling = -1;
 
     juce::ComboBox tuningSystemBox, scaleBox;
@@ -81,12 +81,12 @@ private:
     void refreshNoteReadout();
 
     void setUpRootStepButton (RootStepIcon& button, int step, const juce::String& title);
-    void setUpChoiceBox (juce::ComboBox& box, const juce::String& parameterID,
+    void setUpChoiceBox (juce::ComboBox& box, const corvane::settings::ChoiceParameter& declared,
                          std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>& attachment);
     void bigWindowClicked();
     void sidechainClicked();
 
-    static std::optional<int> readWindowSizeOverride (const CorvanepluginAudioProcessor&);
+    static std::optional<corvane::settings::WindowSize> readWindowSizeOverride (const CorvanepluginAudioProcessor&);
 
     friend struct EditorTestAccess;
 

@@ -1,40 +1,48 @@
 #pragma once
 
-#include "analysis/FrameAnalyser.h"
 #include "analysis/PitchReading.h"
-#include "analysis/SequencedRecord.h"
+#include "devtools/DemonstrationStage.h"
+#include "plot/PlotSource.h"
 #include "presentation/Layout.h"
+#include "processor/AnalysisPipeline.h"
+#include "processor/PluginSettings.h"
+#include "processor/RootNoteLatch.h"
+#include "processor/StateBlock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
-#include <bitset>
-#include <vector>
 
 /** The plug-in: passes audio through unchanged (the standalone app only while monitoring is
     on), captures one input channel for the pitch analysis, keeps the root note, and publishes
-    what the analysis finds for the editor and the plot.
+    what the analysis finds for the editor and the plot. The work is done by its parts: the
+    AnalysisPipeline (FIFO, analysis thread, published records), the RootNoteLatch and the
+    StateBlock checks; the plot reads it through PlotSource, the screenshot run stages its
+    demonstration through DemonstrationStage.
 
-    Threads: the host's audio thread runs processBlock; the "Corvane analysis" thread runs
-    useTimeSlice; the message thread runs the editor and state save/restore; the OpenGL thread
-    reads the published records. Nothing here takes a lock on the audio thread. */
-class CorvanepluginAudioProcessor final : public juce::AudioProcessor, private juce::TimeSliceClient
+    Threads: the host's audio thread runs processBlock; the pipeline's "Corvane analysis"
+    thread analyses; the message thread runs the editor and state save/restore; the OpenGL
+    thread reads the published records. Nothing here takes a lock on the audio thread. */
+class CorvanepluginAudioProcessor final : public juce::AudioProcessor,
+                                          public PlotSource,
+                                          public DemonstrationStage,
+                                          private AnalysisPipeline::SettingsSource
 {
 public:
-    static constexpr int fifoCapacity = 32768;
+    using WindowSize = corvane::settings::WindowSize;
+    using AudioInputSource = corvane::settings::AudioInputSource;
+    using DisplayOverride = corvane::settings::DisplayOverride;
+
+    static constexpr int fifoCapacity = AnalysisPipeline::fifoCapacity;
     static constexpr int lowestRootNote = corvane::lowestRootNote;
     static constexpr int highestRootNote = corvane::highestRootNote;
     static constexpr int defaultRootNote = corvane::defaultRootNote;
-    /** Our states hold five elements, two levels deep. A block nested far deeper is damaged or
-        hostile, and the framework's XML parser recurses once per level: thousands of levels
-        overflow the stack and take the host down with it. A restore refuses blocks with more
-        tags that could open an element than this (the one sure bound on how deep the parser
-        goes), and trees that would hold more elements once every parameter has its own. */
-    static constexpr int mostStateElements = 64;
+    static constexpr int mostStateElements = StateBlock::mostStateElements;
 
     CorvanepluginAudioProcessor();
     ~CorvanepluginAudioProcessor() override;
 
+    //==============================================================================
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override;
@@ -55,56 +63,43 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    /** A consistent copy of the latest frame's reading. [any thread, lock-free] */
-    corvane::PitchReading latestReading() const noexcept { return publishedReading.load(); }
-
-    /** The reading the window shows: the staged one while the screenshot run stages its
-        demonstration (displayOverride 2), else the latest. [any thread, lock-free] */
-    corvane::PitchReading shownReading() const noexcept;
-
-    /** A consistent copy of the pitch history. [any thread, lock-free] */
-    corvane::PitchHistory latestHistory() const noexcept { return publishedHistory.load(); }
+    //==============================================================================
+    /** A consistent copy of the latest frame's reading, and of the pitch history.
+        [any thread, lock-free] */
+    corvane::PitchReading latestReading() const noexcept { return analysis.latestReading(); }
+    corvane::PitchHistory latestHistory() const noexcept { return analysis.latestHistory(); }
 
     /** The host's sample rate, 0 before prepareToPlay. [any thread] */
     double getCurrentSampleRate() const noexcept { return currentSampleRate.load(); }
 
     /** Frames analysed since construction. [any thread] */
-    int getAnalysedFrameCount() const noexcept { return analysedFrames.load(); }
+    int getAnalysedFrameCount() const noexcept { return analysis.analysedFrameCount(); }
 
-    // The parameter tree: four choice parameters. [message thread; attachments]
+    /** The analysis, for tests that drive it by hand. */
+    AnalysisPipeline& getAnalysisPipeline() noexcept { return analysis; }
+
+    // PlotSource [any thread, lock-free]
+    Choices plotChoices() const noexcept override;
+    Settings plotSettings() const noexcept override;
+    double analysisSampleRate() const noexcept override { return getCurrentSampleRate(); }
+    /** The staged reading while the screenshot run stages its demonstration
+        (DisplayOverride::staged), else the latest. */
+    corvane::PitchReading shownReading() const noexcept override;
+    /** overrideHistory while any override is on, else the latest. */
+    corvane::PitchHistory shownHistory() const noexcept override;
+
+    // DemonstrationStage [message thread]
+    bool runsAsStandaloneApp() const noexcept override { return wrapperType == wrapperType_Standalone; }
+    double stageSampleRate() const noexcept override { return getCurrentSampleRate(); }
+    int stageRootNote() const noexcept override { return latchedRootNote.load(); }
+    void requestRootSteps (int semitones) noexcept override { rootStepRequest.fetch_add (semitones); }
+    void applyDefaultSettings() override;
+    bool isDisplayStaged() const noexcept override;
+    void stageDisplay (const corvane::PitchHistory& history) noexcept override;
+
+    //==============================================================================
+    // The parameter tree: the choice parameters of corvane::settings. [message thread; attachments]
     juce::AudioProcessorValueTreeState parameters;
-
-private:
-    // [audio thread writes, analysis thread reads] samples of the analysed channel.
-    juce::AbstractFifo sampleFifo { fifoCapacity };
-    std::vector<float> fifoBuffer;
-
-    // [audio thread] notes held on the MIDI input, the working root, the channel analysed last.
-    std::bitset<128> heldNotes;
-    int rootNote = defaultRootNote;
-    int analysedChannel = 0;
-
-    // [analysis thread] framing, detection and tracking of the captured samples.
-    corvane::FrameAnalyser analyser;
-
-    // [analysis thread writes, any thread reads]
-    corvane::SequencedRecord<corvane::PitchReading> publishedReading;
-    corvane::SequencedRecord<corvane::PitchHistory> publishedHistory;
-
-public:
-    /** A staged display instead of the live analysis, for the screenshot run. 0: none, the
-        live records are shown. Not 0: the plot draws overrideHistory and the editor shows the
-        input as loud enough; 2 (what the screenshot run sets) also puts the staged reading's
-        marker and lit row in place of the latest reading. The history is written first, then
-        this value (release); readers load the value first (acquire).
-        [message thread writes, editor and OpenGL thread read] */
-    std::atomic<int> displayOverride { 0 };
-    /** [message thread writes before displayOverride, OpenGL thread reads after it] */
-    corvane::PitchHistory overrideHistory;
-
-    /** Seconds the plot renderer busy-waits after each frame, to profile a loaded machine.
-        [set once by the constructor, OpenGL thread reads] */
-    double profileSpinSeconds = 0.0;
 
     // The parameters' raw values (the choice index as a float). [any thread]
     std::atomic<float>* tuningSystemValue = nullptr;
@@ -124,11 +119,11 @@ public:
         thread takes] */
     std::atomic<int> rootStepRequest { 0 };
 
-    /** 0 = Normal, 1 = Big. [message thread] */
-    std::atomic<int> windowSize { 0 };
+    /** [message thread] */
+    std::atomic<WindowSize> windowSize { WindowSize::normal };
 
-    /** 0 = main input, 1 = side-chain. [message thread writes, audio thread reads] */
-    std::atomic<int> audioInputSource { 0 };
+    /** [message thread writes, audio thread reads] */
+    std::atomic<AudioInputSource> audioInputSource { AudioInputSource::main };
 
     /** Whether the output carries the input, unchanged, or silence. A plug-in always passes its
         input through; in the standalone app the input is a microphone and the output the
@@ -137,45 +132,47 @@ public:
     std::atomic<bool> passesInputThrough { true };
 
     /** The latest frame's corvane::InputLevel. [analysis thread writes, editor reads] */
-    std::atomic<int> inputLevel { static_cast<int> (corvane::InputLevel::silent) };
+    std::atomic<int>& inputLevel;
+
+    /** A staged display instead of the live analysis, for the screenshot run. The history is
+        written first, then this value (release); readers load the value first (acquire).
+        [message thread writes, editor and OpenGL thread read] */
+    std::atomic<DisplayOverride> displayOverride { DisplayOverride::none };
+    /** [message thread writes before displayOverride, OpenGL thread reads after it] */
+    corvane::PitchHistory overrideHistory;
+
+    /** Seconds the plot renderer busy-waits after each frame, to profile a loaded machine.
+        [set once by the constructor, OpenGL thread reads] */
+    double profileSpinSeconds = 0.0;
+
+    // Plot settings the renderer reads. [any thread]
+    std::atomic<float> historySeconds { corvane::settings::historySeconds };
+    std::atomic<float> inTuneCents { corvane::inTuneWindowCents };
+    std::atomic<float> litBandScale { corvane::litRowScale };
 
 private:
     // [prepareToPlay writes (the host's choice of thread), any thread reads]
     std::atomic<double> currentSampleRate { 0.0 };
-    // [analysis thread counts, any thread reads]
-    std::atomic<int> analysedFrames { 0 };
 
-public:
-    // Plot settings the renderer reads. [any thread]
-    std::atomic<float> historySeconds { 7.25f };
-    std::atomic<float> inTuneCents { corvane::inTuneWindowCents };
-    std::atomic<float> litBandScale { 1.1f };
+    // [audio thread]
+    corvane::RootNoteLatch rootLatch;
 
-private:
-    // Runs useTimeSlice. [started by the constructor, stopped by the destructor]
-    juce::TimeSliceThread analysisThread { "Corvane analysis" };
+    // Declared last: its thread stops before anything it reads goes away.
+    AnalysisPipeline analysis;
 
-    int useTimeSlice() override;
-    corvane::FrameAnalyser::Settings currentAnalysisSettings() const noexcept;
-    void publish (const corvane::FrameAnalyser::FrameResult& result) noexcept;
-    void publishInitialReading() noexcept;
-
+    corvane::FrameAnalyser::Settings currentAnalysisSettings() const noexcept override;
+    corvane::PitchReading initialReading() const noexcept;
     void maintainRootNote (const juce::MidiBuffer& midi) noexcept;
-    void applyMidiEvent (const juce::uint8* data, int numBytes) noexcept;
     void captureInput (const juce::AudioBuffer<float>& buffer) noexcept;
-    void writeToFifo (const float* samples, int numSamples) noexcept;
-    void writeSilenceToFifo (int numSamples) noexcept;
-
     void readProfileSwitch();
-    int rootToSave() const noexcept;
-
-    // Lets the tests stop the analysis thread and drive the framing step by step.
-    friend struct ProcessorTestAccess;
 
     static_assert (std::atomic<bool>::is_always_lock_free);
     static_assert (std::atomic<int>::is_always_lock_free);
     static_assert (std::atomic<float>::is_always_lock_free);
     static_assert (std::atomic<double>::is_always_lock_free);
+    static_assert (std::atomic<WindowSize>::is_always_lock_free);
+    static_assert (std::atomic<AudioInputSource>::is_always_lock_free);
+    static_assert (std::atomic<DisplayOverride>::is_always_lock_free);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvanepluginAudioProcessor)
 };

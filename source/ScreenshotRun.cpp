@@ -1,6 +1,6 @@
 #include "ScreenshotRun.h"
 
-#include "DeveloperSwitches.h"
+#include "devtools/DeveloperSwitches.h"
 #include "presentation/StagedDemonstration.h"
 
 #include <cstdio>
@@ -11,12 +11,12 @@ constexpr auto giveUpMessage =
     "gave up waiting for the plugin to settle (no audio device, so no sample rate and no history?)";
 } // namespace
 
-ScreenshotRun::ScreenshotRun (CorvanepluginAudioProcessor& processorToStage, juce::Component& editorToShoot,
+ScreenshotRun::ScreenshotRun (DemonstrationStage& stageToSet, juce::Component& editorToShoot,
                               OpenGLComponent& plotToRead)
-    : processor (processorToStage)
+    : stage (stageToSet)
     , editor (editorToShoot)
     , plot (plotToRead)
-    , output (requestedOutput (processorToStage))
+    , output (requestedOutput (stageToSet))
 {
     if (output != juce::File())
         startTimer (tickIntervalMs);
@@ -27,11 +27,11 @@ ScreenshotRun::~ScreenshotRun()
     stopTimer();
 }
 
-juce::File ScreenshotRun::requestedOutput (const CorvanepluginAudioProcessor& processor)
+juce::File ScreenshotRun::requestedOutput (const DemonstrationStage& stageToSet)
 {
     // A host's process environment is none of the plug-in's business: only the standalone app
     // looks at the variable.
-    if (processor.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+    if (! stageToSet.runsAsStandaloneApp())
         return {};
 
     return DeveloperSwitches::fileAt (DeveloperSwitches::text (DeveloperSwitches::screenshotOut).trim());
@@ -67,42 +67,28 @@ void ScreenshotRun::timerCallback()
 
 void ScreenshotRun::settle()
 {
-    const auto sampleRate = processor.getCurrentSampleRate();
+    const auto sampleRate = stage.stageSampleRate();
     if (! (sampleRate > 0.0))
         return;
 
     if (! parametersApplied)
-        applyDemonstrationParameters();
+    {
+        stage.applyDefaultSettings();
+        parametersApplied = true;
+    }
 
-    const auto root = processor.latchedRootNote.load();
+    const auto root = stage.stageRootNote();
     if (root != lastRootSeen)
     {
-        processor.rootStepRequest.fetch_add (demonstrationRoot - root);
+        stage.requestRootSteps (demonstrationRoot - root);
         lastRootSeen = root;
     }
     if (root != demonstrationRoot)
         return;
 
-    if (processor.displayOverride.load (std::memory_order_acquire) != 2)
-    {
-        // The history is complete before the flag tells the renderer to read it.
-        processor.overrideHistory = corvane::stagedHistory (root, sampleRate, historySeconds);
-        processor.displayOverride.store (2, std::memory_order_release);
-    }
+    if (! stage.isDisplayStaged())
+        stage.stageDisplay (corvane::stagedHistory (root, sampleRate, historySeconds));
     enterPhase (Phase::showing);
-}
-
-void ScreenshotRun::applyDemonstrationParameters()
-{
-    const std::pair<const char*, float> defaults[] = {
-        { "tuningSystem", 0.0f }, { "scale", 1.0f }, { "displayRange", 0.0f }, { "noteSpelling", 0.0f }
-    };
-    for (const auto& [id, index] : defaults)
-        if (auto* parameter = processor.parameters.getParameter (id))
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (index));
-
-    processor.audioInputSource = 0;
-    parametersApplied = true;
 }
 
 void ScreenshotRun::enterPhase (Phase newPhase)

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "OpenGLComponent.h"
-#include "PluginProcessor.h"
+#include "devtools/DemonstrationStage.h"
+#include "processor/PluginSettings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -25,19 +26,19 @@ public:
     static constexpr int tickIntervalMs = 30;
     static constexpr int maximumTicks = 500;
     static constexpr int showingTicks = 12;
-    static constexpr float historySeconds = 7.25f;
+    static constexpr float historySeconds = corvane::settings::historySeconds;
     static constexpr int demonstrationRoot = 60;
 
-    ScreenshotRun (CorvanepluginAudioProcessor& processor, juce::Component& editor, OpenGLComponent& plot);
+    ScreenshotRun (DemonstrationStage& stage, juce::Component& editor, OpenGLComponent& plot);
     ~ScreenshotRun() override;
 
     /** The PNG file a run should write: from "CORVANE_SCREENSHOT_OUT" (trimmed; a relative path
         is taken from the working directory, "~" is the home directory) when the processor runs
         in the standalone app, otherwise the empty file, without reading the environment. */
-    static juce::File requestedOutput (const CorvanepluginAudioProcessor& processor);
+    static juce::File requestedOutput (const DemonstrationStage& stage);
 
 private:
-    CorvanepluginAudioProcessor& processor;
+    DemonstrationStage& stage;
     juce::Component& editor;
     OpenGLComponent& plot;
     juce::File output;
@@ -49,7 +50,6 @@ private:
 
     void timerCallback() override;
     void settle();
-    void applyDemonstrationParameters();
     void enterPhase (Phase newPhase);
     void composeAndWrite();
     void succeed (const juce::Image& picture);

@@ -3,7 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include "HostLikeXlib.h"
-#include "WindowManagerAtoms.h"
+#include "platform/WindowManagerAtoms.h"
 
 #include <gtest/gtest.h>
 

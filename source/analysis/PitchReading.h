@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theory/Intonation.h"
+#include "theory/NearestNote.h"
 #include "theory/Scales.h"
 #include "theory/Tuning.h"
 
@@ -9,14 +11,6 @@
 
 namespace corvane
 {
-/** The scale step nearest to a detected pitch. */
-struct NearestNote
-{
-    int midiNote = 0;           // the step's MIDI note: root + semitonesAboveRoot
-    float cents = 0.0f;         // deviation from the step's target frequency, positive is sharp
-    int semitonesAboveRoot = 0; // negative below the root
-};
-
 /** What one analysed frame found, as published for the editor and the plot. */
 struct PitchReading
 {
@@ -29,6 +23,13 @@ struct PitchReading
     std::optional<NearestNote> nearestNote; // empty without pitch or outside MIDI 0..127
     int rootNote = defaultRootNote;         // the latched root this frame was related to
 };
+
+/** Whether the reading has a nearest note within inTuneCents of it (strictly): the plot lights
+    that note's row and the note readout shows the deviation in the accent colour. */
+inline bool isInTune (const PitchReading& reading, float inTuneCents) noexcept
+{
+    return reading.nearestNote.has_value() && isInTune (reading.nearestNote->cents, inTuneCents);
+}
 
 /** The last frames' smoothed frequencies, as a ring; 0 marks a frame without pitch. */
 struct PitchHistory
@@ -46,6 +47,14 @@ struct PitchHistory
         writeIndex = (writeIndex + 1) % capacity;
         if (count < capacity)
             ++count;
+    }
+
+    /** The entry written framesOld frames before the newest (0 is the newest), wrapping
+        around the ring; valid for framesOld below count. */
+    float framesAgo (int framesOld) const noexcept
+    {
+        const auto index = ((writeIndex - 1 - framesOld) % capacity + capacity) % capacity;
+        return frequencies[static_cast<size_t> (index)];
     }
 };
 

@@ -2,19 +2,12 @@
 
 #include "analysis/FrameMeasurements.h"
 #include "analysis/PitchReading.h"
+#include "theory/NearestNote.h"
 
 #include <optional>
 
 namespace corvane
 {
-/** The scale step nearest to a frequency, relative to a root note, in a tuning system.
-    Other scales than chromatic search the steps -48..+48 of the scale; the chromatic scale
-    rounds to the nearest semitone (equal temperament) or to the nearest of the twelve just
-    ratios within the octave. Empty when the step's MIDI note falls outside 0..127 or the
-    frequency is not a positive finite number. */
-std::optional<NearestNote> nearestScaleStep (float frequencyHz, int rootNote, TuningSystem tuning,
-                                             Scale scale) noexcept;
-
 /** Turns the detector's per-frame results into readings: smooths the frequency with a one-pole
     low-pass of 0.2 s, relates it to the nearest scale step and keeps the history ring. The
     same code runs in the plug-in and in the offline analysis tool. Allocates nothing.

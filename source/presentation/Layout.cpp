@@ -109,11 +109,6 @@ Box markerQuad (float centreY, const PlotMetrics& metrics, float width) noexcept
     return { right, centreY - height / 2.0f, width - right, height };
 }
 
-bool isInTune (const PitchReading& reading, float inTuneCents) noexcept
-{
-    return reading.nearestNote.has_value() && isInTune (reading.nearestNote->cents, inTuneCents);
-}
-
 std::optional<TuningLine> findLitLine (const std::vector<TuningLine>& lines, const PitchReading& reading,
                                        float inTuneCents) noexcept
 {

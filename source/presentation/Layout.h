@@ -2,6 +2,7 @@
 
 #include "analysis/PitchReading.h"
 #include "theory/DisplayRange.h"
+#include "theory/Intonation.h"
 #include "theory/Scales.h"
 #include "theory/Tuning.h"
 
@@ -27,8 +28,11 @@ struct PlotMetrics
     float litBandScale;       // height of the lit row, in label font heights
 };
 
-inline constexpr PlotMetrics normalPlotMetrics { 15.5f, 42.0f, 30.0f, 6.0f, 3.0f, 1.75f, 2.0f, 1.1f };
-inline constexpr PlotMetrics bigPlotMetrics { 16.5f, 42.0f, 30.0f, 6.0f, 4.0f, 2.5f, 2.0f, 1.1f };
+/** The lit row's height in label font heights, in either window size. */
+inline constexpr float litRowScale = 1.1f;
+
+inline constexpr PlotMetrics normalPlotMetrics { 15.5f, 42.0f, 30.0f, 6.0f, 3.0f, 1.75f, 2.0f, litRowScale };
+inline constexpr PlotMetrics bigPlotMetrics { 16.5f, 42.0f, 30.0f, 6.0f, 4.0f, 2.5f, 2.0f, litRowScale };
 
 /** Field-by-field, bit-for-bit equality, so that a cache keyed on metrics never misses a
     change (and -0 differs from 0). */
@@ -114,20 +118,7 @@ Box lineBand (const TuningLine& line, const PlotMetrics& metrics, float width) n
     pixel of room above and below the visible band for its soft edge. */
 Box markerQuad (float centreY, const PlotMetrics& metrics, float width) noexcept;
 
-/** The deviation within which a note counts as sung in tune, in cents either way. */
-inline constexpr float inTuneWindowCents = 15.0f;
-
-/** Whether a deviation lies strictly within the in-tune window. */
-inline bool isInTune (float cents, float windowCents = inTuneWindowCents) noexcept
-{
-    return std::fabs (cents) < windowCents;
-}
-
-/** Whether the reading has a nearest note within inTuneCents of it (strictly): the plot lights
-    that note's row and the note readout shows the deviation in the accent colour. */
-bool isInTune (const PitchReading& reading, float inTuneCents) noexcept;
-
-/** The line of the note being sung in tune (see isInTune), if the plot shows it. */
+/** The line of the note being sung in tune (see isInTune in analysis/PitchReading.h), if the plot shows it. */
 std::optional<TuningLine> findLitLine (const std::vector<TuningLine>& lines, const PitchReading& reading,
                                        float inTuneCents) noexcept;
 

@@ -73,11 +73,8 @@ PitchHistory stagedHistory (int rootNote, double sampleRate, float seconds) noex
     for (int k = 0; k < n; ++k)
     {
         const auto u = static_cast<float> (k) / static_cast<float> (n - 1);
-        history.frequencies[static_cast<size_t> (k)] =
-            f0 * std::exp2 ((wobbleCents (u) / 100.0f + semitoneOffset (u)) / 12.0f);
+        history.append (f0 * std::exp2 ((wobbleCents (u) / 100.0f + semitoneOffset (u)) / 12.0f));
     }
-    history.writeIndex = n % PitchHistory::capacity;
-    history.count = n;
     return history;
 }
 } // namespace corvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Rounding.h"
 #include "theory/DisplayRange.h"
 #include "theory/NoteNames.h"
 #include "theory/Scales.h"
@@ -42,19 +43,6 @@ struct ChoiceTraits<NoteSpelling>
     static constexpr const auto& values = allNoteSpellings;
     static constexpr NoteSpelling fallback = NoteSpelling::flats;
 };
-
-/** Rounds to the nearest integer, halves to the even neighbour, independently of the
-    floating-point environment's rounding mode. */
-inline double roundHalfToEven (double value) noexcept
-{
-    const auto below = std::floor (value);
-    const auto fraction = value - below;
-    if (fraction < 0.5)
-        return below;
-    if (fraction > 0.5)
-        return below + 1.0;
-    return std::fmod (below, 2.0) == 0.0 ? below : below + 1.0;
-}
 
 /** The one rule by which every thread turns a choice parameter's value (the choice index
     held as a float) into its enumerator: rounded to the nearest index, halves to even; an

@@ -2,10 +2,10 @@
 #include "CorvaneLookAndFeel.h"
 #include "DisplayRangeIcon.h"
 #include "InputLevelLed.h"
-#include "NoteReadout.h"
 #include "NoteSpellingToggle.h"
 #include "RadioButtons.h"
 #include "RootStepIcon.h"
+#include "controls/NoteReadout.h"
 #include "editor/EditorFixture.h"
 
 #include <gtest/gtest.h>
@@ -232,12 +232,12 @@ TEST (LookAndFeel, HeadingsInCapitalsAndFooters)
 {
     juce::Label heading, footer;
     CorvaneLookAndFeel::styleHeading (heading, "Tuning System");
-    CorvaneLookAndFeel::styleFooter (footer, "Corvane 1.2.0");
+    CorvaneLookAndFeel::styleFooter (footer, "Corvane " CORVANE_VERSION);
     EXPECT_EQ (heading.getText(), "TUNING SYSTEM");
     EXPECT_TRUE (heading.getFont().isBold());
     EXPECT_FLOAT_EQ (heading.getFont().getHeight(), 11.0f);
     EXPECT_EQ (heading.findColour (juce::Label::textColourId), muted);
-    EXPECT_EQ (footer.getText(), "Corvane 1.2.0");
+    EXPECT_EQ (footer.getText(), "Corvane " CORVANE_VERSION);
     EXPECT_FALSE (footer.getFont().isBold());
     EXPECT_EQ (footer.findColour (juce::Label::textColourId), muted);
 }

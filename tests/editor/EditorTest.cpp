@@ -18,7 +18,7 @@ struct Window
 
     explicit Window (int savedWindowSize = 0)
     {
-        processor->windowSize = savedWindowSize;
+        processor->windowSize = corvane::settings::WindowSize { savedWindowSize };
         editor = std::make_unique<CorvanepluginAudioProcessorEditor> (*processor);
     }
 
@@ -137,7 +137,7 @@ TEST (Editor, BigWindowClickResizesAtOnceWithoutAnOverride)
     auto& toggle = Access::bigWindowToggle (*window.editor);
 
     window.click (toggle);
-    EXPECT_EQ (window.processor->windowSize.load(), 1);
+    EXPECT_EQ (static_cast<int> (window.processor->windowSize.load()), 1);
     EXPECT_EQ (window.editor->getBounds().getWidth(), 1400);
     EXPECT_EQ (window.editor->getHeight(), 940);
     EXPECT_TRUE (toggle.getToggleState());
@@ -145,7 +145,7 @@ TEST (Editor, BigWindowClickResizesAtOnceWithoutAnOverride)
     EXPECT_EQ (window.processor->litBandScale.load(), corvane::bigPlotMetrics.litBandScale);
 
     window.click (toggle);
-    EXPECT_EQ (window.processor->windowSize.load(), 0);
+    EXPECT_EQ (static_cast<int> (window.processor->windowSize.load()), 0);
     EXPECT_EQ (window.editor->getWidth(), 900);
     EXPECT_FALSE (toggle.getToggleState());
 }
@@ -158,7 +158,7 @@ TEST (Editor, BigWindowClickUnderAnOverrideOnlyFlipsTheSetting)
     for (const auto expected : { 1, 0, 1 })
     {
         window.click (toggle);
-        EXPECT_EQ (window.processor->windowSize.load(), expected);
+        EXPECT_EQ (static_cast<int> (window.processor->windowSize.load()), expected);
         EXPECT_EQ (window.editor->getWidth(), 900);
         EXPECT_FALSE (toggle.getToggleState());
     }
@@ -185,19 +185,19 @@ TEST (Editor, RefreshFollowsTheProcessor)
     Access::tick (editor);
     EXPECT_EQ (led.getLevel(), corvane::InputLevel::tooQuiet);
 
-    window.processor->displayOverride = 1;
+    window.processor->displayOverride = corvane::settings::DisplayOverride::history;
     Access::tick (editor);
     EXPECT_EQ (led.getLevel(), corvane::InputLevel::loudEnough) << "a staged display always shows signal";
-    window.processor->displayOverride = 0;
+    window.processor->displayOverride = corvane::settings::DisplayOverride::none;
 
     auto& sidechain = Access::sidechainToggle (editor);
     EXPECT_FALSE (sidechain.getToggleState());
-    window.processor->audioInputSource = 1;
+    window.processor->audioInputSource = corvane::settings::AudioInputSource::sidechain;
     Access::tick (editor);
     EXPECT_TRUE (sidechain.getToggleState()) << "a restored source shows without a click";
-    EXPECT_EQ (window.processor->audioInputSource.load(), 1);
+    EXPECT_EQ (static_cast<int> (window.processor->audioInputSource.load()), 1);
 
-    window.processor->windowSize = 1;
+    window.processor->windowSize = corvane::settings::WindowSize::big;
     Access::tick (editor);
     EXPECT_EQ (editor.getWidth(), 1400) << "a restored window size applies at the next tick";
 }
@@ -230,13 +230,13 @@ TEST (Editor, NoteReadoutFollowsTheShownReading)
 
     // The screenshot run's staged reading: a major third above the root, exactly in tune.
     processor.inTuneCents = 15.0f;
-    processor.displayOverride = 2;
+    processor.displayOverride = corvane::settings::DisplayOverride::staged;
     Access::tick (editor);
     EXPECT_EQ (readout.getNoteText(), "E4");
     EXPECT_EQ (deviation(), "0 \xc2\xa2");
     EXPECT_TRUE (readout.isShownInTune());
 
-    processor.displayOverride = 0;
+    processor.displayOverride = corvane::settings::DisplayOverride::none;
     ProcessorTestAccess::publishReading (processor, corvane::PitchReading {});
     Access::tick (editor);
     EXPECT_EQ (readout.getNoteText(), juce::String::fromUTF8 ("\xe2\x80\x93"));
@@ -445,11 +445,11 @@ TEST (Editor, SidechainSwitchSetsTheSource)
     EXPECT_EQ (toggle.getButtonText(), "Sidechain input");
 
     window.click (toggle);
-    EXPECT_EQ (window.processor->audioInputSource.load(), 1);
+    EXPECT_EQ (static_cast<int> (window.processor->audioInputSource.load()), 1);
     EXPECT_TRUE (toggle.getToggleState());
 
     window.click (toggle);
-    EXPECT_EQ (window.processor->audioInputSource.load(), 0);
+    EXPECT_EQ (static_cast<int> (window.processor->audioInputSource.load()), 0);
     EXPECT_FALSE (toggle.getToggleState());
 }
 
@@ -462,7 +462,7 @@ TEST (Editor, HeadingsFooterAndLabels)
     EXPECT_EQ (text ("tuningSystemHeading"), "TUNING SYSTEM");
     EXPECT_EQ (text ("scaleHeading"), "SCALE");
     EXPECT_EQ (text ("displayRangeHeading"), "DISPLAY RANGE");
-    EXPECT_EQ (text ("versionLabel"), "Corvane 1.2.0");
+    EXPECT_EQ (text ("versionLabel"), "Corvane " CORVANE_VERSION);
     EXPECT_TRUE (text ("noticeLabel").contains ("Corvane"));
     EXPECT_EQ (Access::bigWindowToggle (*window.editor).getButtonText(), "Big window");
 }

@@ -52,8 +52,10 @@ void requireSettingsInRange (CorvanepluginAudioProcessor& processor)
     const auto root = processor.rootNoteRequest.load();
     require (root == -1 || (root >= CorvanepluginAudioProcessor::lowestRootNote &&
                             root <= CorvanepluginAudioProcessor::highestRootNote));
-    require (processor.windowSize.load() == 0 || processor.windowSize.load() == 1);
-    require (processor.audioInputSource.load() == 0 || processor.audioInputSource.load() == 1);
+    require (static_cast<int> (processor.windowSize.load()) == 0 ||
+             static_cast<int> (processor.windowSize.load()) == 1);
+    require (static_cast<int> (processor.audioInputSource.load()) == 0 ||
+             static_cast<int> (processor.audioInputSource.load()) == 1);
 }
 
 /** Levels of elements in a tree, the root being one. */
@@ -71,8 +73,8 @@ std::vector<int> settingsOf (CorvanepluginAudioProcessor& processor)
     std::vector<int> settings;
     for (auto* parameter : processor.getParameters())
         settings.push_back (dynamic_cast<juce::AudioParameterChoice*> (parameter)->getIndex());
-    settings.push_back (processor.windowSize.load());
-    settings.push_back (processor.audioInputSource.load());
+    settings.push_back (static_cast<int> (processor.windowSize.load()));
+    settings.push_back (static_cast<int> (processor.audioInputSource.load()));
     return settings;
 }
 

@@ -201,7 +201,7 @@ TEST (PlotRendering, UndetectableBandsAtTheEdgesOfTheRange)
 TEST (PlotRendering, StagedMajorThirdLightsItsRow)
 {
     PlotOnScreen screen;
-    screen.processor->displayOverride.store (2, std::memory_order_release);
+    screen.processor->displayOverride.store (corvane::settings::DisplayOverride::staged, std::memory_order_release);
     const auto lines = screen.lines();
     const auto x = static_cast<int> (midX());
 
@@ -234,7 +234,7 @@ TEST (PlotRendering, StagedMajorThirdLightsItsRow)
 TEST (PlotRendering, MarkerHasOnePixelSoftEdges)
 {
     PlotOnScreen screen;
-    screen.processor->displayOverride.store (2, std::memory_order_release);
+    screen.processor->displayOverride.store (corvane::settings::DisplayOverride::staged, std::memory_order_release);
     const auto image = screen.capture();
 
     // Beside the line area, before the interval labels begin.
@@ -278,7 +278,7 @@ void expectHistoryWashWithGaps (int count, int writeIndex)
         const auto slot = (writeIndex - 1 - age + corvane::PitchHistory::capacity) % corvane::PitchHistory::capacity;
         history.frequencies[static_cast<size_t> (slot)] = (age >= 50 && age < 80) ? 0.0f : pitch;
     }
-    screen.processor->displayOverride.store (1, std::memory_order_release);
+    screen.processor->displayOverride.store (corvane::settings::DisplayOverride::history, std::memory_order_release);
     const auto image = screen.capture();
 
     const auto period = static_cast<float> (2048.0 / 48000.0);
@@ -369,7 +369,7 @@ TEST (PlotRendering, DrawNothingOnlyClears)
     PlotOnScreen screen;
     unsetenv ("CORVANE_PROFILE_DRAW_NOTHING");
     ASSERT_TRUE (screen.plot->isDrawingNothing());
-    screen.processor->displayOverride.store (2, std::memory_order_release);
+    screen.processor->displayOverride.store (corvane::settings::DisplayOverride::staged, std::memory_order_release);
 
     const auto image = screen.capture();
     for (int y = 0; y < plotHeight; y += 3)

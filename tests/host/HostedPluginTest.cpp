@@ -45,7 +45,7 @@ TEST (HostedPlugin, IdentityAndBuses)
 
     EXPECT_EQ (description.name, "Corvane");
     EXPECT_EQ (description.pluginFormatName, "VST3");
-    EXPECT_EQ (description.version, "1.2.0");
+    EXPECT_EQ (description.version, CORVANE_VERSION);
     EXPECT_TRUE (description.category.contains ("Fx")) << description.category;
     EXPECT_FALSE (description.isInstrument);
     EXPECT_EQ (plugin->getName(), "Corvane");

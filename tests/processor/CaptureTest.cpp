@@ -128,7 +128,7 @@ TEST (Capture, SamplesOfTheChosenBusAndChannelArriveUnchanged)
     {
         SCOPED_TRACE (testing::Message() << c.mainChannels << "+" << c.sidechainChannels << " source " << c.source);
         auto processor = makeManualProcessor (c.mainChannels, c.sidechainChannels);
-        processor->audioInputSource = c.source;
+        processor->audioInputSource = corvane::settings::AudioInputSource { c.source };
 
         // Each channel has four times the energy of the one before, so the last channel of
         // the chosen bus wins.
@@ -171,7 +171,8 @@ TEST (Capture, ChoiceFollowsTheLoudestChannelAcrossBlocks)
     EXPECT_EQ (playBlock (0.15f, 0.1f), 0);
     EXPECT_EQ (playBlock (0.0f, 0.0f), 0);
 
-    processor->audioInputSource = 1; // no side-chain: silence, and the choice stays
+    processor->audioInputSource =
+        corvane::settings::AudioInputSource::sidechain; // no side-chain: silence, and the choice stays
     EXPECT_EQ (playBlock (0.0f, 0.5f), 0);
 }
 

@@ -1,5 +1,5 @@
 // The reading rule of each kind of developer switch, once for every switch of that kind.
-#include "DeveloperSwitches.h"
+#include "devtools/DeveloperSwitches.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "processor/ProcessorFixture.h"
 
-#include "ScopedDenormalFlush.h"
 #include "analysis/ChannelChoice.h"
+#include "processor/ScopedDenormalFlush.h"
 #include "theory/ChoiceIndex.h"
 
 #include <gtest/gtest.h>
@@ -19,12 +19,12 @@ TEST (Processor, FreshInstanceDefaults)
 
     EXPECT_EQ (processor.getName(), "Corvane");
     EXPECT_EQ (processor.latchedRootNote.load(), 60);
-    EXPECT_EQ (processor.windowSize.load(), 0);
-    EXPECT_EQ (processor.audioInputSource.load(), 0);
+    EXPECT_EQ (static_cast<int> (processor.windowSize.load()), 0);
+    EXPECT_EQ (static_cast<int> (processor.audioInputSource.load()), 0);
     EXPECT_EQ (processor.rootNoteRequest.load(), -1);
     EXPECT_EQ (processor.rootStepRequest.load(), 0);
     EXPECT_EQ (processor.inputLevel.load(), static_cast<int> (corvane::InputLevel::silent));
-    EXPECT_EQ (processor.displayOverride.load(), 0);
+    EXPECT_EQ (static_cast<int> (processor.displayOverride.load()), 0);
     EXPECT_EQ (processor.getCurrentSampleRate(), 0.0);
     EXPECT_EQ (processor.historySeconds.load(), 7.25f);
     EXPECT_EQ (processor.inTuneCents.load(), 15.0f);
@@ -170,7 +170,7 @@ TEST (Processor, AudioPassesThroughUnchanged)
 
         for (int source : { 0, 1 })
         {
-            processor->audioInputSource = source;
+            processor->audioInputSource = corvane::settings::AudioInputSource { source };
             process (*processor, buffer);
             for (int ch = 0; ch < numChannels; ++ch)
                 for (int i = 0; i < buffer.getNumSamples(); ++i)

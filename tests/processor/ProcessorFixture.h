@@ -6,31 +6,31 @@
 
 #include <memory>
 
-/** Reaches into the processor where a test must drive the analysis side by hand. */
+/** Drives the processor's analysis by hand, through its pipeline. */
 struct ProcessorTestAccess
 {
-    /** Takes the processor off its analysis thread, so that useTimeSlice runs only when the
-        test calls it. Waits for a running call to finish. */
-    static void stopAnalysisThread (CorvanepluginAudioProcessor& p) { p.analysisThread.removeTimeSliceClient (&p); }
+    /** Takes the processor's analysis off its thread, so that frames are analysed only when the
+        test calls useTimeSlice. Waits for a running call to finish. */
+    static void stopAnalysisThread (CorvanepluginAudioProcessor& p) { p.getAnalysisPipeline().detachFromThread(); }
 
-    static int useTimeSlice (CorvanepluginAudioProcessor& p) { return p.useTimeSlice(); }
+    static int useTimeSlice (CorvanepluginAudioProcessor& p) { return p.getAnalysisPipeline().analysePending(); }
 
     /** Publishes a reading as the analysis thread does; stop that thread first. */
     static void publishReading (CorvanepluginAudioProcessor& p, const corvane::PitchReading& reading)
     {
-        p.publishedReading.store (reading);
+        p.getAnalysisPipeline().publishReading (reading);
     }
-    static int pendingSamples (const CorvanepluginAudioProcessor& p) { return p.sampleFifo.getNumReady(); }
-    static int frameFill (const CorvanepluginAudioProcessor& p) { return p.analyser.samplesGathered(); }
-    static int analysedChannel (const CorvanepluginAudioProcessor& p) { return p.analysedChannel; }
-    static const float* frame (const CorvanepluginAudioProcessor& p) { return p.analyser.frameSamples(); }
-    static bool isAnalysisThreadRunning (const CorvanepluginAudioProcessor& p)
+    static int pendingSamples (CorvanepluginAudioProcessor& p) { return p.getAnalysisPipeline().pendingSamples(); }
+    static int frameFill (CorvanepluginAudioProcessor& p) { return p.getAnalysisPipeline().samplesGathered(); }
+    static int analysedChannel (CorvanepluginAudioProcessor& p) { return p.getAnalysisPipeline().analysedChannel(); }
+    static const float* frame (CorvanepluginAudioProcessor& p) { return p.getAnalysisPipeline().frameSamples(); }
+    static bool isAnalysisThreadRunning (CorvanepluginAudioProcessor& p)
     {
-        return p.analysisThread.isThreadRunning();
+        return p.getAnalysisPipeline().isThreadRunning();
     }
-    static juce::String analysisThreadName (const CorvanepluginAudioProcessor& p)
+    static juce::String analysisThreadName (CorvanepluginAudioProcessor& p)
     {
-        return p.analysisThread.getThreadName();
+        return p.getAnalysisPipeline().threadName();
     }
 };
 

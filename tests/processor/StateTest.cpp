@@ -65,9 +65,13 @@ struct Snapshot
 
     static Snapshot of (CorvanepluginAudioProcessor& p)
     {
-        return { choiceIndex (p, "tuningSystem"), choiceIndex (p, "scale"), choiceIndex (p, "displayRange"),
-                 choiceIndex (p, "noteSpelling"), p.rootNoteRequest.load(), p.windowSize.load(),
-                 p.audioInputSource.load() };
+        return { choiceIndex (p, "tuningSystem"),
+                 choiceIndex (p, "scale"),
+                 choiceIndex (p, "displayRange"),
+                 choiceIndex (p, "noteSpelling"),
+                 p.rootNoteRequest.load(),
+                 static_cast<int> (p.windowSize.load()),
+                 static_cast<int> (p.audioInputSource.load()) };
     }
 
     bool operator== (const Snapshot&) const = default;
@@ -81,8 +85,8 @@ std::unique_ptr<CorvanepluginAudioProcessor> makeCustomisedProcessor()
     setChoice (*processor, "scale", 7);
     setChoice (*processor, "displayRange", 2);
     setChoice (*processor, "noteSpelling", 1);
-    processor->windowSize = 1;
-    processor->audioInputSource = 1;
+    processor->windowSize = corvane::settings::WindowSize::big;
+    processor->audioInputSource = corvane::settings::AudioInputSource::sidechain;
     processor->rootNoteRequest = 47;
     processSilence (*processor, 8);
     return processor;
@@ -247,7 +251,7 @@ TEST (State, TextIsReadOnlyWhenItIsWellFormedUtf8)
     {
         auto processor = makeProcessor();
         restore (*processor, stateBlock (document (R"(windowSize="1" note=")" + c.bytes + "\"")));
-        EXPECT_EQ (processor->windowSize.load(), c.restores ? 1 : 0) << c.name;
+        EXPECT_EQ (static_cast<int> (processor->windowSize.load()), c.restores ? 1 : 0) << c.name;
     }
 }
 
@@ -266,7 +270,7 @@ TEST (State, BinaryValuesWithinTheirTextRestoreAndSurvive)
     {
         auto processor = makeProcessor();
         restore (*processor, stateBlock (document (R"(windowSize="1" base64:blob=")" + c.value + "\"")));
-        EXPECT_EQ (processor->windowSize.load(), c.restores ? 1 : 0) << c.value;
+        EXPECT_EQ (static_cast<int> (processor->windowSize.load()), c.restores ? 1 : 0) << c.value;
     }
 
     auto processor = makeProcessor();
@@ -475,7 +479,7 @@ TEST (State, LengthFieldIsCutToTheDataOrCutsTheText)
     processor = makeProcessor();
     restore (*processor, stateBlock (text + "<trailing garbage", static_cast<juce::int32> (text.size())));
     EXPECT_EQ (processor->rootNoteRequest.load(), 52) << "only the declared length is read";
-    EXPECT_EQ (processor->windowSize.load(), 1);
+    EXPECT_EQ (static_cast<int> (processor->windowSize.load()), 1);
 }
 
 TEST (State, RootTagInOtherLettersIsAccepted)
@@ -486,7 +490,7 @@ TEST (State, RootTagInOtherLettersIsAccepted)
 
     processor = makeProcessor();
     restore (*processor, stateBlock (R"(<corvanestate windowSize="1"/>)"));
-    EXPECT_EQ (processor->windowSize.load(), 1);
+    EXPECT_EQ (static_cast<int> (processor->windowSize.load()), 1);
 }
 
 TEST (State, SettingsOutsideTheirRangesRestoreDefaults)
@@ -515,8 +519,8 @@ TEST (State, SettingsOutsideTheirRangesRestoreDefaults)
         auto processor = makeCustomisedProcessor();
         restore (*processor, stateBlock (document (c.attributes)));
         EXPECT_EQ (processor->rootNoteRequest.load(), c.root) << c.attributes;
-        EXPECT_EQ (processor->windowSize.load(), c.windowSize) << c.attributes;
-        EXPECT_EQ (processor->audioInputSource.load(), c.source) << c.attributes;
+        EXPECT_EQ (static_cast<int> (processor->windowSize.load()), c.windowSize) << c.attributes;
+        EXPECT_EQ (static_cast<int> (processor->audioInputSource.load()), c.source) << c.attributes;
     }
 }
 
@@ -558,8 +562,8 @@ TEST (State, TheRootChangesOnlyAtTheNextBlock)
     auto processor = makeProcessor();
     restore (*processor, stateBlock (document (R"(latchedRootNote="70" windowSize="1" audioInputSource="1")")));
 
-    EXPECT_EQ (processor->windowSize.load(), 1);
-    EXPECT_EQ (processor->audioInputSource.load(), 1);
+    EXPECT_EQ (static_cast<int> (processor->windowSize.load()), 1);
+    EXPECT_EQ (static_cast<int> (processor->audioInputSource.load()), 1);
     EXPECT_EQ (processor->latchedRootNote.load(), 60);
     EXPECT_NE (blockText (save (*processor)).find (R"(latchedRootNote="70")"), std::string::npos)
         << "a save before the next block writes the restored root, not the one it replaces";
@@ -608,6 +612,28 @@ TEST (State, ARestoredRootSurvivesASaveBeforeAnyAudio)
         EXPECT_EQ (first->rootNoteRequest.load(), -1);
         EXPECT_NE (blockText (save (*first)).find ("latchedRootNote=\"" + std::to_string (c.saved) + "\""),
                    std::string::npos);
+    }
+}
+
+TEST (State, ARestoredRootAtEitherEndOfTheRangeSurvivesASaveBeforeAnyAudio)
+{
+    // The lowest and highest roots (C2, F#5) are pending like any other; one step outside the
+    // range is refused by the restore and the default is saved instead.
+    struct Case
+    {
+        int restored, saved;
+    };
+    const Case cases[] = { { CorvanepluginAudioProcessor::lowestRootNote, 36 },
+                           { CorvanepluginAudioProcessor::highestRootNote, 78 },
+                           { 35, 60 },
+                           { 79, 60 } };
+    for (const auto& c : cases)
+    {
+        auto first = makeProcessor();
+        restore (*first, stateBlock (document ("latchedRootNote=\"" + std::to_string (c.restored) + "\"")));
+        EXPECT_NE (blockText (save (*first)).find ("latchedRootNote=\"" + std::to_string (c.saved) + "\""),
+                   std::string::npos)
+            << "restored " << c.restored;
     }
 }
 

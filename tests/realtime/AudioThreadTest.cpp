@@ -129,7 +129,7 @@ TEST (AudioThread, ProcessBlockNeitherAllocatesNorLocks)
                     fillWithSignal (buffers.back(), block + length);
                     midi.push_back (block % 3 == 0 ? juce::MidiBuffer {} : midiTraffic (length, block));
                 }
-                processor->audioInputSource = source;
+                processor->audioInputSource = corvane::settings::AudioInputSource { source };
 
                 realtime::Counts counts;
                 {

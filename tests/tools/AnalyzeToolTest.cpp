@@ -571,7 +571,7 @@ TEST_F (AnalyzeTool, WhatANewUserMetIsMended)
     EXPECT_NE (clamped.err.find ("outside C2..F#5"), std::string::npos) << clamped.err;
     EXPECT_EQ (clamped.out, run ({ "--root", "C2", "--raw", tone.getFullPathName() }).out);
 
-    EXPECT_EQ (run ({ "--version" }).out, "corvane-analyze 1.2.0\n");
+    EXPECT_EQ (run ({ "--version" }).out, "corvane-analyze " CORVANE_VERSION "\n");
     const auto piped = run ({ "-" }, {}, tone.getFullPathName().toStdString());
     EXPECT_EQ (piped.exitCode, 0) << piped.err;
     EXPECT_EQ (piped.out, run ({ tone.getFullPathName() }).out);

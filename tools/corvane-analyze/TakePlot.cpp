@@ -1,7 +1,7 @@
 #include "TakePlot.h"
 
-#include "PlotImagePainter.h"
 #include "TakeLayout.h"
+#include "plot/PlotImagePainter.h"
 #include "presentation/Layout.h"
 #include "presentation/Palette.h"
 

@@ -1,4 +1,6 @@
-#include "DeveloperSwitches.h"
+#include "devtools/DeveloperSwitches.h"
+
+#include "common/LeadingInteger.h"
 
 #include <algorithm>
 #include <climits>
@@ -19,27 +21,9 @@ juce::String DeveloperSwitches::text (const char* name)
     return juce::String (juce::CharPointer_UTF8 (rawText (name)));
 }
 
-int DeveloperSwitches::leadingInteger (const char* text) noexcept
-{
-    auto* p = text;
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
-        ++p;
-
-    const bool negative = *p == '-';
-    if (*p == '-' || *p == '+')
-        ++p;
-
-    long long value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p)
-        value = std::min (value * 10 + (*p - '0'), static_cast<long long> (INT_MAX) + 1);
-
-    value = negative ? -value : std::min (value, static_cast<long long> (INT_MAX));
-    return static_cast<int> (value);
-}
-
 int DeveloperSwitches::integer (const char* name)
 {
-    return leadingInteger (rawText (name));
+    return corvane::leadingInteger (rawText (name));
 }
 
 bool DeveloperSwitches::flag (const char* name)

@@ -1,6 +1,6 @@
-#include "StandaloneApp.h"
+#include "standalone/StandaloneApp.h"
 
-#include "WindowManagerAtoms.h"
+#include "platform/WindowManagerAtoms.h"
 #include "presentation/Palette.h"
 
 StandaloneApp::StandaloneApp()

@@ -1,4 +1,4 @@
-#include "WindowManagerAtoms.h"
+#include "platform/WindowManagerAtoms.h"
 
 #include <X11/Xlib.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StandaloneHolder.h"
+#include "standalone/StandaloneHolder.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "StandaloneHolder.h"
+#include "standalone/StandaloneHolder.h"
 
 #include "PluginProcessor.h"
 

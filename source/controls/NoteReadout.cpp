@@ -1,4 +1,4 @@
-#include "NoteReadout.h"
+#include "controls/NoteReadout.h"
 
 #include "presentation/Layout.h"
 #include "presentation/Palette.h"

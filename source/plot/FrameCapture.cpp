@@ -1,6 +1,6 @@
-#include "FrameCapture.h"
+#include "plot/FrameCapture.h"
 
-#include "DeveloperSwitches.h"
+#include "devtools/DeveloperSwitches.h"
 
 namespace
 {

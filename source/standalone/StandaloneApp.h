@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StandaloneWindow.h"
+#include "standalone/StandaloneWindow.h"
 
 #include <memory>
 

@@ -43,7 +43,4 @@ struct DeveloperSwitches final
     /** The file a path names: a relative path is taken from the working directory and a
         leading "~" means the home directory; the default file for an empty path. */
     static juce::File fileAt (const juce::String& path);
-
-    /** The integer rule on any text, for settings read back from elsewhere. */
-    static int leadingInteger (const char* text) noexcept;
 };

@@ -1,4 +1,4 @@
-#include "PlotImagePainter.h"
+#include "plot/PlotImagePainter.h"
 
 #include "presentation/Palette.h"
 

@@ -1,4 +1,4 @@
-#include "StandaloneWindow.h"
+#include "standalone/StandaloneWindow.h"
 
 #include "PluginEditor.h"
 #include "presentation/WindowPlacement.h"

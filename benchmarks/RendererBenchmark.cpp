@@ -5,7 +5,7 @@
 // in software, without a processor or an OpenGL context.
 #include "GuiTestSupport.h"
 #include "OpenGLComponent.h"
-#include "PlotImagePainter.h"
+#include "plot/PlotImagePainter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -33,7 +33,6 @@ set(CORVANE_PLUGIN_SOURCES
     source/WindowManagerAtoms.cpp
     source/OpenGLComponent.cpp
     source/PlotImageMaker.cpp
-    source/PlotImagePainter.cpp
     source/FrameCapture.cpp
     source/ScreenshotRun.cpp
 )
@@ -60,6 +59,7 @@ target_link_libraries(Corvane
         juce::juce_audio_utils
         juce::juce_audio_formats
         juce::juce_opengl
+        corvane_picture
     PUBLIC
         corvane_core
         PkgConfig::CORVANE_SYSTEM_CODECS

@@ -1,6 +1,6 @@
 #include "PlotImageMaker.h"
 
-#include "PlotImagePainter.h"
+#include "plot/PlotImagePainter.h"
 #include "theory/ChoiceIndex.h"
 
 #include <utility>

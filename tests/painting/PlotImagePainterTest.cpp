@@ -1,5 +1,5 @@
 // The plot's still layer painted in software, with no OpenGL context and no window.
-#include "PlotImagePainter.h"
+#include "plot/PlotImagePainter.h"
 
 #include <gtest/gtest.h>
 

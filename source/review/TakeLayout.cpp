@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace corvane::analyze
+namespace corvane::review
 {
 int takePictureWidth (double seconds) noexcept
 {
@@ -48,4 +48,4 @@ double takeAxisStep (double pixelsPerSecond, double minimumPixels) noexcept
             return seconds;
     return 600.0;
 }
-} // namespace corvane::analyze
+} // namespace corvane::review

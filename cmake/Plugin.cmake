@@ -34,7 +34,6 @@ set(CORVANE_PLUGIN_SOURCES
     source/processor/StateBlock.cpp
     source/controls/NoteReadout.cpp
     source/plot/PlotImageMaker.cpp
-    source/plot/PlotImagePainter.cpp
     source/plot/FrameCapture.cpp
     source/devtools/DeveloperSwitches.cpp
     source/platform/WindowManagerAtoms.cpp
@@ -62,6 +61,7 @@ target_link_libraries(Corvane
         juce::juce_audio_utils
         juce::juce_audio_formats
         juce::juce_opengl
+        corvane_picture
     PUBLIC
         corvane_core
         PkgConfig::CORVANE_SYSTEM_CODECS

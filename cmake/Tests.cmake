@@ -52,9 +52,14 @@ corvane_add_pure_test(corvane_processor_unit_tests
     SOURCES tests/processor/RootNoteLatchTest.cpp
     LIBRARIES corvane_core)
 
+# The review of a take without audio or pictures: summary, picture geometry, file headers, CSV.
+corvane_add_pure_test(corvane_review_tests
+    SOURCES tests/review/TakeReviewTest.cpp tests/review/CsvOutputTest.cpp
+    LIBRARIES corvane_review)
+
 # The offline tool's option parsing, without the tool's JUCE audio reading.
 corvane_add_pure_test(corvane_analyze_options_tests
-    SOURCES tests/tools/AnalyzeOptionsTest.cpp tests/tools/TakeReviewTest.cpp
+    SOURCES tests/tools/AnalyzeOptionsTest.cpp tests/tools/DiagnosticsTest.cpp
     LIBRARIES corvane_analyze_lib)
 
 # Suites that need the plug-in's own classes link its shared code, which already holds the
@@ -139,7 +144,7 @@ gtest_discover_tests(corvane_host_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOU
 # Writes audio files with JUCE's formats and runs the built program on them.
 corvane_add_plugin_test(corvane_analyze_tool_tests tests/tools/AnalyzeToolTest.cpp)
 target_compile_definitions(corvane_analyze_tool_tests PRIVATE CORVANE_ANALYZE_BINARY="$<TARGET_FILE:corvane-analyze>")
-target_link_libraries(corvane_analyze_tool_tests PRIVATE corvane_analyze_lib)
+target_link_libraries(corvane_analyze_tool_tests PRIVATE corvane_review)
 add_dependencies(corvane_analyze_tool_tests corvane-analyze)
 
 # Real OpenGL in a window on the test's X server.
@@ -176,8 +181,7 @@ target_link_libraries(corvane_soak PRIVATE corvane::plugin GTest::gtest corvane_
 set_source_files_properties(tests/JuceTestMain.cpp PROPERTIES
     COMPILE_DEFINITIONS "CORVANE_DRI_DIR=\"/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/dri\"")
 
-# The plot's still layer and the tool's picture of a take, painted in software without a
-# window.
+# The plot's still layer, the picture of a take and the PNG file, painted in software without a
+# window; the pictures' code comes with the plug-in's shared code.
 corvane_add_plugin_test(corvane_painting_tests tests/painting/PlotImagePainterTest.cpp
-    tests/painting/TakePictureTest.cpp tools/corvane-analyze/TakePlot.cpp)
-target_link_libraries(corvane_painting_tests PRIVATE corvane_analyze_lib)
+    tests/painting/TakePictureTest.cpp tests/painting/PngFileTest.cpp)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace corvane
 {
@@ -45,6 +47,13 @@ constexpr int octaveOf (int semitones) noexcept
 /** The note's pitch-class name followed by its octave, e.g. 60 -> "C4", 61 -> "Db4" or "C#4",
     -1 -> "B-2". Any spelling value other than sharps spells with flats. Any thread. */
 std::string midiNoteToName (int midiNote, NoteSpelling spelling);
+
+/** A MIDI note number read from a number ("60", "+50", "-5") or from a name with an octave as
+    midiNoteToName writes it, in either spelling and any letter case ("C4", "f#3", "Bb2", "C-1";
+    accidentals may repeat, "B#3" is 60 and "Cb4" 59). Not limited to any range: numbers far
+    outside the int range saturate there instead of overflowing, and an octave outside -10..20
+    is not a note. Nothing when the text is not a note. Any thread. */
+std::optional<long long> parseMidiNote (std::string_view text);
 
 /** The name of scale degree 1..7 with the accidental that puts it on the given semitone
     (0..11 above the root), e.g. degree 3 on semitone 3 -> "b3". Null when the degree is

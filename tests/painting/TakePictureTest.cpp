@@ -1,7 +1,7 @@
 // The picture of a take, painted on several threads at once as the tool does when it is given
 // many files.
 #include "ScopedEnvironment.h"
-#include "TakePlot.h"
+#include "plot/TakePlot.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,10 @@ namespace
 {
 /** A4 then A3 then A5, a breath after each: two octaves of lines, and a narrow picture, so
     that most of the painting is text. */
-std::vector<corvane::analyze::FrameRow> threeNotes()
+std::vector<corvane::review::FrameRow> threeNotes()
 {
     constexpr int octaves[] = { 0, -1, 1 };
-    std::vector<corvane::analyze::FrameRow> rows (42);
+    std::vector<corvane::review::FrameRow> rows (42);
     for (size_t i = 0; i < rows.size(); ++i)
     {
         if (i % 14 == 13)
@@ -55,12 +55,12 @@ TEST (TakePicture, PicturesPaintedSideBySideMatchEachPaintedAlone)
 {
     const testing_support::ScopedEnvironment locale ("LC_ALL", "C.UTF-8");
     const auto rows = threeNotes();
-    const corvane::analyze::Options options;
+    const corvane::review::AnalysisSettings settings;
     constexpr int threads = 3;
     constexpr int pictures = 300;
     const auto secondsOf = [] (int picture) { return 9.0 + 0.01 * picture; };
     const auto paint = [&] (int picture)
-    { return pixelDigest (corvane::analyze::drawTakePicture (rows, 48000.0, secondsOf (picture), options)); };
+    { return pixelDigest (corvane::review::drawTakePicture (rows, 48000.0, secondsOf (picture), settings)); };
 
     std::vector<std::size_t> sideBySide (pictures);
     std::atomic<int> next { 0 };

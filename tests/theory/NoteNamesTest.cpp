@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 using corvane::NoteSpelling;
@@ -81,6 +82,64 @@ TEST (NoteNames, OctaveNumberRisesExactlyAtEveryC)
         const auto before = octavePart (corvane::midiNoteToName (note - 1, NoteSpelling::flats));
         EXPECT_EQ (here - before, corvane::pitchClass (note) == 0 ? 1 : 0) << note;
     }
+}
+
+TEST (NoteNames, ParsedNamesAndNumbersAreNotClampedToAnyRange)
+{
+    struct Case
+    {
+        const char* text;
+        std::optional<long long> expected;
+    };
+    const Case cases[] = {
+        { "60", 60 },
+        { "+50", 50 },
+        { "-5", -5 },
+        { "0", 0 },
+        { "C4", 60 },
+        { "c4", 60 },
+        { "a4", 69 },
+        { "F#3", 54 },
+        { "Gb3", 54 },
+        { "B#3", 60 }, // accidentals count across the octave's C
+        { "Cb4", 59 },
+        { "C##4", 62 }, // and may repeat
+        { "Dbb4", 60 },
+        { "C-1", 0 },
+        { "B-2", -1 },
+        { "C-10", -108 }, // the lowest octave read
+        { "G20", 259 },   // and the highest
+        { "C-11", std::nullopt },
+        { "C21", std::nullopt },
+        { "99999999999999999999", 2147483647 }, // saturates
+        { "-99999999999999999999", -2147483647 },
+        { "", std::nullopt },
+        { "-", std::nullopt },
+        { "+", std::nullopt },
+        { "H4", std::nullopt },
+        { "C", std::nullopt },
+        { "C#", std::nullopt },
+        { "4C", std::nullopt },
+        { "60.5", std::nullopt },
+        { "C4x", std::nullopt },
+        { "Cx4", std::nullopt },
+        { "CB4", std::nullopt }, // a flat is a lower-case b
+        { "C+4", std::nullopt },
+        { " C4", std::nullopt },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (corvane::parseMidiNote (c.text), c.expected) << "'" << c.text << "'";
+}
+
+TEST (NoteNames, EveryNameWrittenReadsBackAsItsNote)
+{
+    for (int note = -30; note <= 140; ++note)
+        for (const auto spelling : corvane::allNoteSpellings)
+        {
+            const auto name = corvane::midiNoteToName (note, spelling);
+            EXPECT_EQ (corvane::parseMidiNote (name), note) << name;
+            EXPECT_EQ (corvane::parseMidiNote (std::to_string (note)), note);
+        }
 }
 
 TEST (IntervalNames, DegreeWithAccidental)

@@ -176,3 +176,86 @@ TEST (AnalyzeOptions, UsageListsEveryScale)
     for (const auto* name : scaleNames)
         EXPECT_NE (text.find (name), std::string::npos) << name;
 }
+
+// The forms where an option parser could read the command line another way than this tool
+// does: an option's value is always the next argument, whatever it looks like; "--option="
+// gives the empty value; a flag takes no value in any form; only "-h" is a short option, and
+// nothing is abbreviated. The first problem from the left is the one reported.
+TEST (AnalyzeOptions, EdgeFormsAreErrorsInTheirTurn)
+{
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        const char* expectedError;
+    };
+    const Case cases[] = {
+        { { "--root=", "C4", "a.wav" }, "root '' is not a note" },
+        { { "a.wav", "--root=" }, "root '' is not a note" },
+        { { "--plot=", "a.png", "a.wav" }, "--plot needs a value" },
+        { { "a.wav", "--plot-dir=" }, "--plot-dir needs a value" },
+        { { "--root", "--root=C4", "a.wav" }, "root '--root=C4' is not a note" },
+        { { "--root=C4=", "a.wav" }, "root 'C4=' is not a note" },
+        { { "--root=--5", "a.wav" }, "root '--5' is not a note" },
+        { { "--plot", "--root=" }, "no input file given" },
+        { { "--raw=", "a.wav" }, "--raw takes no value" },
+        { { "--quiet=true", "a.wav" }, "--quiet takes no value" },
+        { { "--help=" }, "--help takes no value" },
+        { { "--version={}" }, "--version takes no value" },
+        { { "-hx", "a.wav" }, "unknown option '-hx'" },
+        { { "-h=x" }, "unknown option '-h=x'" },
+        { { "--", "a.wav" }, "unknown option '--'" },
+        { { "a.wav", "-5" }, "unknown option '-5'" },
+        { { "--1", "a.wav" }, "unknown option '--1'" },
+        { { "--ROOT", "C4", "a.wav" }, "unknown option '--ROOT'" },
+        { { "--plot_dir", "d", "a.wav" }, "unknown option '--plot_dir'" },
+        { { "--pl", "a.png", "a.wav" }, "unknown option '--pl'" },
+        { { "--loud", "--scale", "Klingon", "a.wav" }, "unknown option '--loud'" },
+        { { "--scale", "Klingon", "--loud", "a.wav" }, "unknown scale 'Klingon'" },
+        { { "--loud", "--root" }, "unknown option '--loud'" },
+        { { "--raw=1", "--loud" }, "--raw takes no value" },
+        { { "--bogus", "-h" }, "unknown option '--bogus'" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto parsed = parseArguments (c.arguments);
+        EXPECT_FALSE (parsed.options.has_value()) << ::testing::PrintToString (c.arguments);
+        EXPECT_NE (parsed.error.find (c.expectedError), std::string::npos)
+            << ::testing::PrintToString (c.arguments) << ": " << parsed.error;
+    }
+}
+
+TEST (AnalyzeOptions, EdgeFormsThatAreAccepted)
+{
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        std::vector<std::string> inputs;
+        std::string plotPath, plotDirectory;
+        int rootNote = 60;
+        bool help = false;
+    };
+    const Case cases[] = {
+        { { "--plot", "--root=", "a.wav" }, { "a.wav" }, "--root=", "" },
+        { { "--plot", "--help", "a.wav" }, { "a.wav" }, "--help", "" },
+        { { "--plot", "-", "a.wav" }, { "a.wav" }, "-", "" },
+        { { "--plot-dir", "[pictures]", "a.wav", "b.wav" }, { "a.wav", "b.wav" }, "", "[pictures]" },
+        { { "--plot-dir={}", "a.wav" }, { "a.wav" }, "", "{}" },
+        { { "--root", "-5", "a.wav" }, { "a.wav" }, "", "", 36 },
+        { { "-", "", "a.wav" }, { "-", "", "a.wav" }, "", "" },
+        { { "a.wav", "-h", "--bogus" }, { "a.wav" }, "", "", 60, true },
+        { { "--help", "--root" }, {}, "", "", 60, true },
+        { { "--root", "A3", "b.wav", "-h" }, { "b.wav" }, "", "", 57, true },
+    };
+    for (const auto& c : cases)
+    {
+        const auto parsed = parseArguments (c.arguments);
+        ASSERT_TRUE (parsed.options.has_value()) << ::testing::PrintToString (c.arguments) << ": " << parsed.error;
+        EXPECT_EQ (parsed.options->inputPaths, c.inputs) << ::testing::PrintToString (c.arguments);
+        EXPECT_EQ (parsed.options->plotPath, c.plotPath) << ::testing::PrintToString (c.arguments);
+        EXPECT_EQ (parsed.options->plotDirectory, c.plotDirectory) << ::testing::PrintToString (c.arguments);
+        EXPECT_EQ (parsed.options->rootNote, c.rootNote) << ::testing::PrintToString (c.arguments);
+        EXPECT_EQ (parsed.options->help, c.help) << ::testing::PrintToString (c.arguments);
+    }
+
+    EXPECT_EQ (parseArguments ({ "--root", "C1", "--root=200", "a.wav" }).warnings.size(), 2u) << "one per root given";
+}

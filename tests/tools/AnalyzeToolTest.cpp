@@ -1,6 +1,6 @@
 // Runs the built corvane-analyze program on audio files made here, as a user would.
-#include "TakeLayout.h"
 #include "presentation/Layout.h"
+#include "review/TakeLayout.h"
 #include "theory/Scales.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -520,14 +520,14 @@ TEST_F (AnalyzeTool, APictureOfTheTakeWithoutADisplay)
     EXPECT_EQ (image.getHeight(), 560);
 
     // Where things are: the same geometry the tool uses.
-    std::vector<corvane::analyze::FrameRow> sung (2);
+    std::vector<corvane::review::FrameRow> sung (2);
     sung[0].frequencyHz = 330.0f;
     sung[0].nearest = corvane::NearestNote { 64, 0.0f, 4 };
     sung[1] = sung[0];
     sung[1].nearest = corvane::NearestNote { 65, 40.0f, 5 };
-    const auto steps = corvane::analyze::takeStepSpan (sung, corvane::Scale::major);
+    const auto steps = corvane::review::takeStepSpan (sung, corvane::Scale::major);
     const corvane::DisplaySpan span { steps.highest / 12.0f, steps.lowest / 12.0f };
-    const auto plotHeight = static_cast<float> (560 - corvane::analyze::takeAxisHeight);
+    const auto plotHeight = static_cast<float> (560 - corvane::review::takeAxisHeight);
     const auto lines = corvane::buildTuningLines (60, corvane::TuningSystem::equalTemperament, corvane::Scale::major,
                                                   span, 1200.0f, plotHeight, corvane::normalPlotMetrics);
     const auto lineOf = [&] (int midi)

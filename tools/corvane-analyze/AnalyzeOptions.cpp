@@ -1,82 +1,28 @@
 #include "AnalyzeOptions.h"
 
+#include "Diagnostics.h"
+
+#include "analysis/FrameMeasurements.h"
+#include "analysis/PitchDetector.h"
+#include "presentation/Layout.h"
+#include "review/CsvOutput.h"
+
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
-#include <cctype>
-#include <climits>
+#include <cmath>
+#include <functional>
+#include <map>
 
 namespace corvane::analyze
 {
 namespace
 {
-    /** An argument as an error message may quote it: control characters (a newline pasted into
-        a shell, say) written as escapes, so that every error stays on one line. */
-    std::string quotable (const std::string& text)
-    {
-        static constexpr char hexDigits[] = "0123456789abcdef";
-        std::string quoted;
-        for (const auto c : text)
-        {
-            const auto byte = static_cast<unsigned char> (c);
-            if (byte == '\n')
-                quoted += "\\n";
-            else if (byte == '\r')
-                quoted += "\\r";
-            else if (byte == '\t')
-                quoted += "\\t";
-            else if (byte < 0x20 || byte == 0x7f)
-                quoted += std::string ("\\x") + hexDigits[byte >> 4] + hexDigits[byte & 0xf];
-            else
-                quoted += c;
-        }
-        return quoted;
-    }
-
     std::string lowerCase (std::string text)
     {
         std::transform (text.begin(), text.end(), text.begin(),
                         [] (unsigned char c) { return static_cast<char> (std::tolower (c)); });
         return text;
-    }
-
-    /** A whole decimal integer with an optional sign, nothing else; saturates far outside
-        the int range rather than overflowing. */
-    std::optional<long long> parseInteger (const std::string& text)
-    {
-        size_t position = 0;
-        bool negative = false;
-        if (position < text.size() && (text[position] == '-' || text[position] == '+'))
-            negative = text[position++] == '-';
-        if (position == text.size())
-            return std::nullopt;
-
-        long long value = 0;
-        for (; position < text.size(); ++position)
-        {
-            if (! std::isdigit (static_cast<unsigned char> (text[position])))
-                return std::nullopt;
-            value = std::min (value * 10 + (text[position] - '0'), static_cast<long long> (INT_MAX));
-        }
-        return negative ? -value : value;
-    }
-
-    std::optional<int> pitchClassOfName (const std::string& name)
-    {
-        static constexpr int naturals[] = { 9, 11, 0, 2, 4, 5, 7 }; // A B C D E F G
-        const auto letter = std::toupper (static_cast<unsigned char> (name[0]));
-        if (letter < 'A' || letter > 'G')
-            return std::nullopt;
-
-        auto pitch = naturals[letter - 'A'];
-        for (size_t i = 1; i < name.size(); ++i)
-        {
-            if (name[i] == '#')
-                ++pitch;
-            else if (name[i] == 'b')
-                --pitch;
-            else
-                return std::nullopt;
-        }
-        return pitch;
     }
 
     std::optional<TuningSystem> parseTuning (const std::string& text)
@@ -98,30 +44,36 @@ namespace
             return NoteSpelling::sharps;
         return std::nullopt;
     }
+
+    std::string noteName (int midiNote)
+    {
+        return midiNoteToName (midiNote, NoteSpelling::sharps);
+    }
+
+    /** The roots the plug-in allows, as --help and the warning name them. */
+    std::string rootRange()
+    {
+        return noteName (lowestRootNote) + ".." + noteName (highestRootNote);
+    }
+
+    std::string scaleList()
+    {
+        std::string list;
+        for (const auto* name : scaleNames)
+            list += std::string (list.empty() ? "" : ", ") + name;
+        return list;
+    }
 } // namespace
 
-std::optional<long long> parseNoteNumber (const std::string& text)
+review::AnalysisSettings Options::analysisSettings() const noexcept
 {
-    if (text.empty())
-        return std::nullopt;
-
-    if (std::isdigit (static_cast<unsigned char> (text[0])) || text[0] == '-' || text[0] == '+')
-        return parseInteger (text);
-
-    // A name: letter, accidentals, then the octave number (which may be negative).
-    const auto octaveStart = text.find_first_of ("-0123456789");
-    if (octaveStart == std::string::npos || octaveStart == 0)
-        return std::nullopt;
-    const auto pitch = pitchClassOfName (text.substr (0, octaveStart));
-    const auto octave = parseInteger (text.substr (octaveStart));
-    if (! pitch.has_value() || ! octave.has_value() || *octave < -10 || *octave > 20)
-        return std::nullopt;
-    return (*octave + 1) * 12 + *pitch;
+    return { rootNote, scale, tuning, spelling,
+             raw ? review::FrequencySource::detector : review::FrequencySource::smoothed };
 }
 
 std::optional<int> parseRootNote (const std::string& text)
 {
-    const auto midiNote = parseNoteNumber (text);
+    const auto midiNote = parseMidiNote (text);
     if (! midiNote.has_value())
         return std::nullopt;
     return static_cast<int> (
@@ -139,71 +91,15 @@ std::optional<Scale> parseScale (const std::string& text)
 
 namespace
 {
-    std::string scaleList()
+    /** Ends the reading of the arguments where it stands: an error, --help or --version. */
+    struct ReadingEnds
     {
-        std::string list;
-        for (const auto* name : scaleNames)
-            list += std::string (list.empty() ? "" : ", ") + name;
-        return list;
-    }
+        ParseResult result;
+    };
 
-    /** Reads the value of an option that takes one into options; an error text when it is not
-        a valid value. */
-    std::optional<std::string> applyValue (const std::string& option, const std::string& value, Options& options,
-                                           std::vector<std::string>& warnings)
+    ReadingEnds failure (std::string error)
     {
-        if (option == "--root")
-        {
-            const auto root = parseRootNote (value);
-            if (! root)
-                return "root '" + quotable (value) + "' is not a note (use a MIDI number or a name such as C4 or F#3)";
-            if (*root != *parseNoteNumber (value))
-                warnings.push_back ("root '" + quotable (value) + "' is outside C2..F#5, the plug-in's range; using " +
-                                    midiNoteToName (*root, NoteSpelling::sharps));
-            options.rootNote = *root;
-        }
-        else if (option == "--scale")
-        {
-            const auto scale = parseScale (value);
-            if (! scale)
-                return "unknown scale '" + quotable (value) + "' (one of: " + scaleList() + ")";
-            options.scale = *scale;
-        }
-        else if (option == "--tuning")
-        {
-            const auto tuning = parseTuning (value);
-            if (! tuning)
-                return "unknown tuning '" + quotable (value) + "' (use equal or just)";
-            options.tuning = *tuning;
-        }
-        else if (option == "--spelling")
-        {
-            const auto spelling = parseSpelling (value);
-            if (! spelling)
-                return "unknown spelling '" + quotable (value) + "' (use flats or sharps)";
-            options.spelling = *spelling;
-        }
-        else if (value.empty())
-        {
-            return quotable (option) + " needs a value";
-        }
-        else if (option == "--plot")
-        {
-            options.plotPath = value;
-        }
-        else
-        {
-            options.plotDirectory = value;
-        }
-        return std::nullopt;
-    }
-
-    bool takesValue (const std::string& option)
-    {
-        for (const auto* name : { "--root", "--scale", "--tuning", "--spelling", "--plot", "--plot-dir" })
-            if (option == name)
-                return true;
-        return false;
+        return { { std::nullopt, std::move (error), {} } };
     }
 
     std::optional<std::string> checkCombination (const Options& options)
@@ -218,75 +114,213 @@ namespace
             return "--plot takes one input file; use --plot-dir DIR for several";
         return std::nullopt;
     }
+
+    /** The command line read by CLI11, which matches the option names, splits --option=value
+        and gathers each option's value. Each option is applied the moment CLI11 has read it
+        (trigger_on_parse), so that problems are met in the order they stand in the command line.
+        What CLI11 does not take as an option (inputs, unknown options, "-h") it keeps, in
+        order, among its "remaining" arguments; they are looked at before every option and at
+        the end.
+
+        CLI11 reads two forms differently from this tool: "--option=" as "--option" with its
+        value still to come (here: the empty value), and "--flag=value" as a value for the flag
+        (here: an error). CLI11 reads the arguments off the back of the vector it is given and
+        leaves the rest there, so a callback tells these forms apart by the argument it has just
+        read, and hands back an argument CLI11 took that was not the option's. */
+    class CommandLine final
+    {
+    public:
+        explicit CommandLine (const std::vector<std::string>& arguments)
+            : given (arguments)
+            , unread (arguments.rbegin(), arguments.rend())
+        {
+            app.set_help_flag(); // --help and -h are read here, in their turn
+            app.allow_extras();
+
+            addFlag ("--help", [this] { finishWith (&Options::help); });
+            addFlag ("--version", [this] { finishWith (&Options::version); });
+            addFlag ("--raw", [this] { options.raw = true; });
+            addFlag ("--summary", [this] { options.summary = true; });
+            addFlag ("--quiet", [this] { options.quiet = true; });
+
+            addValueOption ("--root", [this] (const std::string& value) { applyRoot (value); });
+            addValueOption ("--scale",
+                            [this] (const std::string& value)
+                            {
+                                const auto scale = parseScale (value);
+                                if (! scale)
+                                    throw failure ("unknown scale " + quote (value) + " (one of: " + scaleList() + ")");
+                                options.scale = *scale;
+                            });
+            addValueOption ("--tuning",
+                            [this] (const std::string& value)
+                            {
+                                const auto tuning = parseTuning (value);
+                                if (! tuning)
+                                    throw failure ("unknown tuning " + quote (value) + " (use equal or just)");
+                                options.tuning = *tuning;
+                            });
+            addValueOption ("--spelling",
+                            [this] (const std::string& value)
+                            {
+                                const auto spelling = parseSpelling (value);
+                                if (! spelling)
+                                    throw failure ("unknown spelling " + quote (value) + " (use flats or sharps)");
+                                options.spelling = *spelling;
+                            });
+            addValueOption ("--plot", [this] (const std::string& value) { options.plotPath = path ("--plot", value); });
+            addValueOption ("--plot-dir",
+                            [this] (const std::string& value) { options.plotDirectory = path ("--plot-dir", value); });
+        }
+
+        ParseResult read()
+        {
+            try
+            {
+                try
+                {
+                    app.parse (unread);
+                }
+                catch (const CLI::ArgumentMismatch&)
+                {
+                    // The last argument is an option that needs a value.
+                    takeRemaining();
+                    const auto& option = lastRead();
+                    if (option.back() != '=')
+                        throw failure (option + " needs a value");
+                    valueOptions.at (option.substr (0, option.size() - 1)) ("");
+                }
+                catch (const CLI::ParseError& error)
+                {
+                    takeRemaining();
+                    throw failure (error.what());
+                }
+                takeRemaining();
+                if (const auto error = checkCombination (options))
+                    throw failure (*error);
+                return { options, {}, warnings };
+            }
+            catch (const ReadingEnds& end)
+            {
+                return end.result;
+            }
+        }
+
+    private:
+        const std::vector<std::string>& given;
+        std::vector<std::string> unread; // CLI11 reads from the back
+        CLI::App app;
+        std::map<std::string, std::function<void (const std::string&)>> valueOptions;
+        std::size_t remainingTaken = 0;
+        Options options;
+        std::vector<std::string> warnings;
+
+        const std::string& lastRead (std::size_t before = 0) const
+        {
+            return given[given.size() - unread.size() - 1 - before];
+        }
+
+        void addFlag (const std::string& name, std::function<void()> apply)
+        {
+            app.add_option (name,
+                            [this, name, apply] (const CLI::results_t&)
+                            {
+                                takeRemaining();
+                                if (lastRead() != name)
+                                    throw failure (name + " takes no value");
+                                apply();
+                                return true;
+                            })
+                ->expected (0)
+                ->trigger_on_parse();
+        }
+
+        void addValueOption (const std::string& name, std::function<void (const std::string&)> apply)
+        {
+            valueOptions[name] = apply;
+            app.add_option (name,
+                            [this, name, apply] (const CLI::results_t& values)
+                            {
+                                takeRemaining();
+                                const auto& value = values.front();
+                                if (lastRead() == name + "=" + value || lastRead (1) != name + "=")
+                                {
+                                    apply (value);
+                                }
+                                else
+                                {
+                                    // "--option=" and CLI11 took the next argument as its value.
+                                    unread.push_back (value);
+                                    apply ("");
+                                }
+                                return true;
+                            })
+                ->trigger_on_parse();
+        }
+
+        /** Takes what CLI11 has kept aside since the last look: an input, a request for help,
+            or an option it does not know. */
+        void takeRemaining()
+        {
+            const auto remaining = app.remaining();
+            for (; remainingTaken < remaining.size(); ++remainingTaken)
+            {
+                const auto& argument = remaining[remainingTaken];
+                if (argument == "-h")
+                    finishWith (&Options::help);
+                if (argument.size() > 1 && argument[0] == '-')
+                    throw failure ("unknown option " + quote (argument));
+                options.inputPaths.push_back (argument);
+            }
+        }
+
+        [[noreturn]] void finishWith (bool Options::*request)
+        {
+            options.*request = true;
+            throw ReadingEnds { { options, {}, warnings } };
+        }
+
+        void applyRoot (const std::string& value)
+        {
+            const auto root = parseRootNote (value);
+            if (! root)
+                throw failure ("root " + quote (value) +
+                               " is not a note (use a MIDI number or a name such as C4 or F#3)");
+            if (*root != *parseMidiNote (value))
+                warnings.push_back ("root " + quote (value) + " is outside " + rootRange() +
+                                    ", the plug-in's range; using " + noteName (*root));
+            options.rootNote = *root;
+        }
+
+        static std::string path (const std::string& option, const std::string& value)
+        {
+            if (value.empty())
+                throw failure (option + " needs a value");
+            return value;
+        }
+    };
 } // namespace
 
 ParseResult parseArguments (const std::vector<std::string>& arguments)
 {
-    Options options;
-    std::vector<std::string> warnings;
-    const auto failure = [] (const std::string& error) { return ParseResult { std::nullopt, error, {} }; };
-
-    for (size_t i = 0; i < arguments.size(); ++i)
-    {
-        const auto& argument = arguments[i];
-
-        // --option=value is the same as --option value.
-        const auto equals = argument.rfind ("--", 0) == 0 ? argument.find ('=') : std::string::npos;
-        const auto option = argument.substr (0, equals);
-        const std::optional<std::string> attached =
-            equals == std::string::npos ? std::nullopt : std::optional<std::string> (argument.substr (equals + 1));
-
-        if (option == "--help" || option == "-h")
-        {
-            if (attached)
-                return failure (quotable (option) + " takes no value");
-            options.help = true;
-            return { options, {}, warnings };
-        }
-        if (option == "--version")
-        {
-            if (attached)
-                return failure (quotable (option) + " takes no value");
-            options.version = true;
-            return { options, {}, warnings };
-        }
-
-        if (takesValue (option))
-        {
-            if (! attached && i + 1 >= arguments.size())
-                return failure (quotable (option) + " needs a value");
-            const auto value = attached ? *attached : arguments[++i];
-            if (const auto error = applyValue (option, value, options, warnings))
-                return failure (*error);
-        }
-        else if (option == "--raw" || option == "--summary" || option == "--quiet")
-        {
-            if (attached)
-                return failure (quotable (option) + " takes no value");
-            (option == "--raw" ? options.raw : option == "--summary" ? options.summary : options.quiet) = true;
-        }
-        else if (argument.size() > 1 && argument[0] == '-')
-        {
-            return failure ("unknown option '" + quotable (argument) + "'");
-        }
-        else
-        {
-            options.inputPaths.push_back (argument);
-        }
-    }
-
-    if (const auto error = checkCombination (options))
-        return failure (*error);
-    return { options, {}, warnings };
+    return CommandLine (arguments).read();
 }
 
 std::string usage()
 {
+    using review::fixedPoint;
+    const auto noteAt = [] (double hz) { return 69.0 + 12.0 * std::log2 (hz / 440.0); };
+    // The notes whose pitch lies within the detector's range.
+    const auto lowestHeard = static_cast<int> (std::ceil (noteAt (PitchDetector::lowestAcceptedHz)));
+    const auto highestHeard = static_cast<int> (std::floor (noteAt (PitchDetector::highestAcceptedHz)));
+
     std::string text =
         "usage: corvane-analyze [options] FILE...\n"
         "\n"
         "Analyses the pitch of audio files the way the Corvane plug-in does and writes CSV to\n"
-        "standard output: one row per 2048-sample frame, or with --summary one row per note sung.\n"
+        "standard output: one row per " +
+        std::to_string (frameLength) +
+        "-sample frame, or with --summary one row per note sung.\n"
         "Reads " +
         std::string (readableFormats) +
         "; FILE '-' reads WAV, FLAC or Ogg Vorbis data\n"
@@ -294,8 +328,12 @@ std::string usage()
         "frame rows start with a file column. Every option may also be written --option=value.\n"
         "\n"
         "options:\n"
-        "  --root NOTE        root note: MIDI number or name such as C4 or F#3 (default 60 = C4),\n"
-        "                     kept within C2..F#5 as in the plug-in\n"
+        "  --root NOTE        root note: MIDI number or name such as C4 or F#3 (default " +
+        std::to_string (defaultRootNote) + " = " + noteName (defaultRootNote) +
+        "),\n"
+        "                     kept within " +
+        rootRange() +
+        " as in the plug-in\n"
         "  --scale NAME       scale, any of the plug-in's scale names, case-insensitive (default Major)\n"
         "  --tuning equal|just  tuning system (default equal)\n"
         "  --spelling flats|sharps  how note names are written (default flats)\n"
@@ -303,18 +341,25 @@ std::string usage()
         "                     figures at note changes and shows vibrato\n"
         "  --summary          per file, one row per note sung and an 'all' row: frames, seconds,\n"
         "                     median, mean and spread (interquartile range) of the cents, and the\n"
-        "                     share of frames within the plug-in's in-tune window of +-15 cents\n"
+        "                     share of frames within the plug-in's in-tune window of +-" +
+        fixedPoint (inTuneWindowCents, 0) +
+        " cents\n"
         "  --plot PNG         draw a picture of the whole take (one input file)\n"
         "  --plot-dir DIR     draw a picture of each input as DIR/<name>.png\n"
         "  --quiet            no progress line on a terminal\n"
         "  --version          show the version\n"
         "  --help             show this text\n"
         "\n"
-        "What it hears: pitches from about 63.5 Hz to 1077 Hz (C2 to C6); a tone above that range\n"
+        "What it hears: pitches from about " +
+        fixedPoint (PitchDetector::lowestAcceptedHz, 1) + " Hz to " + fixedPoint (PitchDetector::highestAcceptedHz, 0) +
+        " Hz (" + noteName (lowestHeard) + " to " + noteName (highestHeard) +
+        "); a tone above that range\n"
         "is reported an octave or more lower. A note outside the scale is reported as the nearest\n"
         "scale step with a large deviation (C#4 in C major reads as D4 -100). The smoothed\n"
         "frequency lags note changes and hides vibrato; --raw shows both. Level, peak, RMS and\n"
-        "clipping look at each frame's last 512 samples, as the plug-in's meter does.\n"
+        "clipping look at each frame's last " +
+        std::to_string (levelSpanLength) +
+        " samples, as the plug-in's meter does.\n"
         "\n"
         "Exit status: 0 when every file was analysed, 1 when a file failed, 2 for a usage error.\n"
         "\n"

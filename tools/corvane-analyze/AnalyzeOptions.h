@@ -1,8 +1,6 @@
 #pragma once
 
-#include "theory/NoteNames.h"
-#include "theory/Scales.h"
-#include "theory/Tuning.h"
+#include "review/AnalysisSettings.h"
 
 #include <optional>
 #include <string>
@@ -25,6 +23,9 @@ struct Options
     bool quiet = false;
     bool help = false;
     bool version = false;
+
+    /** The analysis these options ask for. */
+    review::AnalysisSettings analysisSettings() const noexcept;
 };
 
 /** The outcome of reading the arguments: options, or a one-line error; and one-line notes on
@@ -36,15 +37,11 @@ struct ParseResult
     std::vector<std::string> warnings;
 };
 
-/** Reads the arguments after the program name. */
+/** Reads the arguments after the program name, from left to right: the first problem met is
+    the one reported, and --help or --version ends the reading where it stands. */
 ParseResult parseArguments (const std::vector<std::string>& arguments);
 
-/** A MIDI note number from a number ("60") or a name with an octave ("C4", "F#3", "Bb2",
-    "C-1"), not limited to any range (but saturating far outside it); nothing when the text is
-    not a note. */
-std::optional<long long> parseNoteNumber (const std::string& text);
-
-/** A root note as parseNoteNumber reads it, clamped to the range the plug-in allows. */
+/** A root note as parseMidiNote reads it, clamped to the range the plug-in allows. */
 std::optional<int> parseRootNote (const std::string& text);
 
 /** The scale whose choice label matches, ignoring case. */

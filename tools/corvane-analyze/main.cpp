@@ -1,11 +1,16 @@
 // corvane-analyze: the plug-in's pitch analysis over audio files, as CSV on standard output:
 // a row per frame, or a summary per note sung, and on request a picture of each take.
 #include "AnalyzeOptions.h"
-#include "AudioFileHeader.h"
+#include "Diagnostics.h"
 #include "ProgressLine.h"
-#include "StreamAnalyser.h"
-#include "TakePlot.h"
-#include "TakeSummary.h"
+
+#include "analysis/FrameMeasurements.h"
+#include "plot/PngFile.h"
+#include "plot/TakePlot.h"
+#include "review/AudioFileHeader.h"
+#include "review/CsvOutput.h"
+#include "review/StreamAnalyser.h"
+#include "review/TakeSummary.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -21,6 +26,7 @@
 namespace
 {
 using namespace corvane::analyze;
+using namespace corvane::review;
 
 // The host block size the plug-in most often sees; the channel choice is made per block.
 constexpr int blockSize = 512;
@@ -30,12 +36,16 @@ constexpr float fullScale = 32767.0f / 32768.0f;
 
 constexpr std::size_t headerBytes = 65536;
 
-/** Everything one input gave: its CSV text, its picture's fate and its lines for standard error. */
+/** Everything one input gave: its CSV text and its lines for standard error. */
 struct TakeResult
 {
     std::string csv;
-    std::vector<std::string> messages; // each one line, without the program's name
-    bool failed = false;
+    std::vector<Diagnostic> diagnostics;
+
+    bool failed() const
+    {
+        return std::any_of (diagnostics.begin(), diagnostics.end(), [] (const auto& d) { return d.failure; });
+    }
 };
 
 /** The audio of one input, opened. */
@@ -45,11 +55,6 @@ struct OpenedInput
     AudioFileHeader header;
     juce::int64 size = 0;
 };
-
-std::string quoted (const std::string& path)
-{
-    return "'" + path + "'";
-}
 
 /** Opens a file or the bytes read from standard input; an error text when it is not audio
     that can be read. */
@@ -66,12 +71,12 @@ std::variant<OpenedInput, std::string> openInput (const std::string& path, const
     {
         const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (path));
         if (file.isDirectory())
-            return quoted (path) + " is a directory, not an audio file";
+            return quote (path) + " is a directory, not an audio file";
         if (! file.existsAsFile())
-            return "no such file " + quoted (path);
+            return "no such file " + quote (path);
         stream = file.createInputStream();
         if (stream == nullptr)
-            return "cannot read " + quoted (path);
+            return "cannot read " + quote (path);
     }
 
     input.size = stream->getTotalLength();
@@ -84,20 +89,18 @@ std::variant<OpenedInput, std::string> openInput (const std::string& path, const
     if (input.reader == nullptr)
     {
         if (! input.header.unreadableForm.empty())
-            return quoted (path) + " is " + input.header.unreadableForm + ", which cannot be read (it reads " +
+            return quote (path) + " is " + input.header.unreadableForm + ", which cannot be read (it reads " +
                    readableFormats + ")";
-        return quoted (path) + " is not in a known audio format (" + readableFormats + ")";
+        return quote (path) + " is not in a known audio format (" + readableFormats + ")";
     }
     if (input.reader->numChannels == 0 || ! (input.reader->sampleRate > 0.0))
-        return quoted (path) + " has no audio";
+        return quote (path) + " has no audio";
     return input;
 }
 
 std::string formattedSeconds (double seconds)
 {
-    char text[32];
-    std::snprintf (text, sizeof (text), "%.2f s", seconds);
-    return text;
+    return fixedPoint (seconds, 2) + " s";
 }
 
 juce::File pictureFileFor (const std::string& path, const Options& options)
@@ -120,8 +123,7 @@ TakeResult analyseInput (const std::string& path, const juce::MemoryBlock* stand
     auto opened = openInput (path, standardInput, formats);
     if (auto* error = std::get_if<std::string> (&opened))
     {
-        result.messages.push_back (*error);
-        result.failed = true;
+        result.diagnostics.push_back (Diagnostic::error (*error));
         return result;
     }
     auto& input = std::get<OpenedInput> (opened);
@@ -133,15 +135,15 @@ TakeResult analyseInput (const std::string& path, const juce::MemoryBlock* stand
     const auto present = framesPresentIfTruncated (input.header, input.size);
     if (present.has_value() && *present < length)
     {
-        result.messages.push_back (
-            quoted (path) + " is truncated: its header promises " +
+        result.diagnostics.push_back (Diagnostic::error (
+            quote (path) + " is truncated: its header promises " +
             formattedSeconds (static_cast<double> (length) / sampleRate) + " of audio, the file holds " +
-            formattedSeconds (static_cast<double> (*present) / sampleRate) + "; analysed what is there");
-        result.failed = true;
+            formattedSeconds (static_cast<double> (*present) / sampleRate) + "; analysed what is there"));
         length = *present;
     }
 
-    StreamAnalyser analyser (options, sampleRate);
+    const auto settings = options.analysisSettings();
+    StreamAnalyser analyser (settings, sampleRate);
     juce::AudioBuffer<float> buffer (numChannels, blockSize);
     std::optional<juce::int64> firstFullScale;
     for (juce::int64 position = 0; position < length; position += blockSize)
@@ -149,8 +151,7 @@ TakeResult analyseInput (const std::string& path, const juce::MemoryBlock* stand
         const auto count = static_cast<int> (std::min<juce::int64> (blockSize, length - position));
         if (! reader.read (&buffer, 0, count, position, true, true))
         {
-            result.messages.push_back ("reading " + quoted (path) + " failed");
-            result.failed = true;
+            result.diagnostics.push_back (Diagnostic::error ("reading " + quote (path) + " failed"));
             break;
         }
         if (! firstFullScale.has_value())
@@ -162,9 +163,11 @@ TakeResult analyseInput (const std::string& path, const juce::MemoryBlock* stand
     }
 
     if (firstFullScale.has_value())
-        result.messages.push_back ("warning: " + quoted (path) + " reaches full scale (clipping) from " +
-                                   formattedSeconds (static_cast<double> (*firstFullScale) / sampleRate) +
-                                   "; the clipping column looks only at each frame's last 512 samples");
+        result.diagnostics.push_back (
+            Diagnostic::warning (quote (path) + " reaches full scale (clipping) from " +
+                                 formattedSeconds (static_cast<double> (*firstFullScale) / sampleRate) +
+                                 "; the clipping column looks only at each frame's last " +
+                                 std::to_string (corvane::levelSpanLength) + " samples"));
 
     std::ostringstream csv;
     if (options.summary)
@@ -178,20 +181,13 @@ TakeResult analyseInput (const std::string& path, const juce::MemoryBlock* stand
     {
         const auto file = pictureFileFor (path, options);
         file.getParentDirectory().createDirectory();
-        if (! writePng (
-                drawTakePicture (analyser.rows(), sampleRate, static_cast<double> (length) / sampleRate, options),
+        if (! corvane::writePng (
+                drawTakePicture (analyser.rows(), sampleRate, static_cast<double> (length) / sampleRate, settings),
                 file))
-        {
-            result.messages.push_back ("could not write the picture " + quoted (file.getFullPathName().toStdString()));
-            result.failed = true;
-        }
+            result.diagnostics.push_back (
+                Diagnostic::error ("could not write the picture " + quote (file.getFullPathName().toStdString())));
     }
     return result;
-}
-
-void report (const std::string& message)
-{
-    std::fprintf (stderr, "corvane-analyze: %s\n", message.c_str());
 }
 
 /** The whole of standard input, for the input named "-". */
@@ -260,7 +256,7 @@ int analyseInputs (const Options& options)
     for (auto& future : futures)
     {
         const auto result = future.get();
-        if (! result.csv.empty() || ! result.failed)
+        if (! result.csv.empty() || ! result.failed())
         {
             if (! headerWritten)
                 std::cout << (options.summary ? std::string (summaryCsvHeader) : frameCsvHeader (withFileColumn))
@@ -272,10 +268,10 @@ int analyseInputs (const Options& options)
         progress.whileClear (
             [&]
             {
-                for (const auto& message : result.messages)
-                    report (message);
+                for (const auto& diagnostic : result.diagnostics)
+                    report (diagnostic);
             });
-        anyFailed = anyFailed || result.failed;
+        anyFailed = anyFailed || result.failed();
     }
     for (auto& worker : pool)
         worker.join();
@@ -283,7 +279,7 @@ int analyseInputs (const Options& options)
 
     if (! std::cout.good())
     {
-        report ("could not write the output");
+        report (Diagnostic::error ("could not write the output"));
         return 1;
     }
     return anyFailed ? 1 : 0;
@@ -296,7 +292,7 @@ int main (int argc, char** argv)
     const auto parsed = parseArguments (arguments);
     if (! parsed.options.has_value())
     {
-        report (parsed.error);
+        report (Diagnostic::error (parsed.error));
         return 2;
     }
 
@@ -311,6 +307,6 @@ int main (int argc, char** argv)
         return 0;
     }
     for (const auto& warning : parsed.warnings)
-        report (warning);
+        report (Diagnostic::note (warning));
     return analyseInputs (*parsed.options);
 }

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace corvane::analyze
+namespace corvane::review
 {
 /** What the first bytes of a file tell about its audio, for what the decoders do not say: the
     form of a WAV file they cannot read, and where the samples of a WAV or AIFF file start and
@@ -29,4 +29,4 @@ AudioFileHeader inspectAudioFileHeader (const std::uint8_t* bytes, std::size_t s
 /** Frames the file really holds when its header promises more than fileSize bytes allow; empty
     when the file is whole or its form is not one whose length the header fixes. */
 std::optional<std::int64_t> framesPresentIfTruncated (const AudioFileHeader& header, std::int64_t fileSize);
-} // namespace corvane::analyze
+} // namespace corvane::review

@@ -1,15 +1,15 @@
-#include "TakePlot.h"
+#include "plot/TakePlot.h"
 
-#include "TakeLayout.h"
 #include "plot/PlotImagePainter.h"
 #include "presentation/Layout.h"
 #include "presentation/Palette.h"
+#include "review/TakeLayout.h"
 
 #include <algorithm>
 #include <cmath>
 #include <mutex>
 
-namespace corvane::analyze
+namespace corvane::review
 {
 namespace
 {
@@ -105,7 +105,7 @@ namespace
 } // namespace
 
 juce::Image drawTakePicture (const std::vector<FrameRow>& rows, double sampleRate, double takeSeconds,
-                             const Options& options)
+                             const AnalysisSettings& settings)
 {
     const auto secondsPerFrame = sampleRate > 0.0 ? frameLength / sampleRate : 0.0;
     const auto duration = std::max ({ takeSeconds, static_cast<double> (rows.size()) * secondsPerFrame, 1e-3 });
@@ -117,12 +117,12 @@ juce::Image drawTakePicture (const std::vector<FrameRow>& rows, double sampleRat
     juce::Graphics g (picture);
     g.fillAll (juce::Colour (palette::plotClear));
 
-    const auto steps = takeStepSpan (rows, options.scale);
+    const auto steps = takeStepSpan (rows, settings.scale);
     const DisplaySpan span { static_cast<float> (steps.highest) / 12.0f, static_cast<float> (steps.lowest) / 12.0f };
     const auto& metrics = normalPlotMetrics;
-    const auto lines = buildTuningLines (options.rootNote, options.tuning, options.scale, span,
+    const auto lines = buildTuningLines (settings.rootNote, settings.tuning, settings.scale, span,
                                          static_cast<float> (width), plotHeight, metrics);
-    PlotImagePainter::paint (g, { lines, metrics, static_cast<float> (width), options.spelling, options.scale });
+    PlotImagePainter::paint (g, { lines, metrics, static_cast<float> (width), settings.spelling, settings.scale });
 
     const Frame frame { plotLeft (metrics), plotRight (metrics, static_cast<float> (width)), plotHeight,
                         secondsPerFrame, duration };
@@ -130,16 +130,9 @@ juce::Image drawTakePicture (const std::vector<FrameRow>& rows, double sampleRat
         juce::Graphics::ScopedSaveState clip (g);
         g.reduceClipRegion (
             juce::Rectangle<float> (frame.left, 0.0f, frame.right - frame.left, plotHeight).toNearestInt());
-        drawPitchLine (g, rows, frame, rootFrequency (options.rootNote), span);
+        drawPitchLine (g, rows, frame, rootFrequency (settings.rootNote), span);
     }
     drawTimeAxis (g, frame);
     return picture;
 }
-
-bool writePng (const juce::Image& picture, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (picture, stream);
-}
-} // namespace corvane::analyze
+} // namespace corvane::review

@@ -1,9 +1,9 @@
-#include "AudioFileHeader.h"
+#include "review/AudioFileHeader.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace corvane::analyze
+namespace corvane::review
 {
 namespace
 {
@@ -152,4 +152,4 @@ std::optional<std::int64_t> framesPresentIfTruncated (const AudioFileHeader& hea
         return std::nullopt;
     return std::max<std::int64_t> (available, 0) / header.bytesPerFrame;
 }
-} // namespace corvane::analyze
+} // namespace corvane::review

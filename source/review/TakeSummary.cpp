@@ -1,14 +1,13 @@
-#include "TakeSummary.h"
+#include "review/TakeSummary.h"
 
-#include "presentation/Layout.h"
+#include "theory/Intonation.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <numeric>
 
-namespace corvane::analyze
+namespace corvane::review
 {
 namespace
 {
@@ -32,13 +31,6 @@ namespace
             std::count_if (cents.begin(), cents.end(), [] (double c) { return isInTune (static_cast<float> (c)); });
         figures.inTunePercent = 100.0 * static_cast<double> (inTune) / static_cast<double> (cents.size());
         return figures;
-    }
-
-    std::string formatted (const char* format, double value)
-    {
-        char text[64];
-        std::snprintf (text, sizeof (text), format, value);
-        return text;
     }
 } // namespace
 
@@ -77,27 +69,4 @@ std::vector<NoteFigures> summarise (const std::vector<FrameRow>& rows)
     summary.push_back (figuresOf (std::move (allCents)));
     return summary;
 }
-
-void writeSummaryRows (std::ostream& out, const std::string& file, const std::vector<NoteFigures>& figures,
-                       double sampleRate, NoteSpelling spelling, Scale scale)
-{
-    for (const auto& note : figures)
-    {
-        out << csvField (file) << ',';
-        if (note.midiNote.has_value())
-            out << midiNoteToName (*note.midiNote, spelling) << ',' << *note.midiNote << ','
-                << scaleDegreeLabel (scale, note.semitonesAboveRoot) << ',';
-        else
-            out << "all,,,";
-
-        const auto seconds = sampleRate > 0.0 ? note.frames * static_cast<double> (frameLength) / sampleRate : 0.0;
-        out << note.frames << ',' << formatted ("%.3f", seconds) << ',';
-        if (note.frames > 0)
-            out << formatted ("%.2f", note.medianCents) << ',' << formatted ("%.2f", note.meanCents) << ','
-                << formatted ("%.2f", note.spreadCents) << ',' << formatted ("%.1f", note.inTunePercent);
-        else
-            out << ",,,";
-        out << '\n';
-    }
-}
-} // namespace corvane::analyze
+} // namespace corvane::review

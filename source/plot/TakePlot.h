@@ -1,13 +1,13 @@
 #pragma once
 
-#include "AnalyzeOptions.h"
-#include "StreamAnalyser.h"
+#include "review/AnalysisSettings.h"
+#include "review/FrameRow.h"
 
 #include <juce_graphics/juce_graphics.h>
 
 #include <vector>
 
-namespace corvane::analyze
+namespace corvane::review
 {
 /** A picture of a whole take in the plug-in's look: the plot's background, the scale's lines
     with note names and degree labels (painted by the plug-in's own painter, root lines
@@ -18,8 +18,5 @@ namespace corvane::analyze
     at once are painted one after the other, since the framework's text layout is not safe on
     two threads] */
 juce::Image drawTakePicture (const std::vector<FrameRow>& rows, double sampleRate, double takeSeconds,
-                             const Options& options);
-
-/** Writes a picture as PNG, replacing the file; false when it cannot be written. */
-bool writePng (const juce::Image& picture, const juce::File& file);
-} // namespace corvane::analyze
+                             const AnalysisSettings& settings);
+} // namespace corvane::review

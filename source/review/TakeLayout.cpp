@@ -1,9 +1,9 @@
-#include "TakeLayout.h"
+#include "review/TakeLayout.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace corvane::analyze
+namespace corvane::review
 {
 int takePictureWidth (double seconds) noexcept
 {
@@ -48,4 +48,4 @@ double takeAxisStep (double pixelsPerSecond, double minimumPixels) noexcept
             return seconds;
     return 600.0;
 }
-} // namespace corvane::analyze
+} // namespace corvane::review

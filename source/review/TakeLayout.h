@@ -1,10 +1,12 @@
 #pragma once
 
-#include "StreamAnalyser.h"
+#include "review/FrameRow.h"
+
+#include "theory/Scales.h"
 
 #include <vector>
 
-namespace corvane::analyze
+namespace corvane::review
 {
 /** The geometry of a picture of a whole take: its size, and the scale steps it spans. */
 inline constexpr int takePictureHeight = 560;
@@ -30,4 +32,4 @@ StepSpan takeStepSpan (const std::vector<FrameRow>& rows, Scale scale) noexcept;
 /** Seconds between two labels of the time axis: the shortest of 1, 2, 5, 10, 15, 30 s, 1, 2, 5
     and 10 min that leaves at least minimumPixels between labels. */
 double takeAxisStep (double pixelsPerSecond, double minimumPixels = 80.0) noexcept;
-} // namespace corvane::analyze
+} // namespace corvane::review

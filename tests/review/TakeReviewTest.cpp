@@ -1,15 +1,16 @@
 // The review of a take without audio: summary figures, the picture's geometry and what a file's
 // header tells, on rows and bytes made here.
-#include "AudioFileHeader.h"
-#include "TakeLayout.h"
-#include "TakeSummary.h"
+#include "review/AudioFileHeader.h"
+#include "review/CsvOutput.h"
+#include "review/TakeLayout.h"
+#include "review/TakeSummary.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 using namespace corvane;
-using namespace corvane::analyze;
+using namespace corvane::review;
 
 namespace
 {

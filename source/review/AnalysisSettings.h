@@ -1,0 +1,26 @@
+#pragma once
+
+#include "theory/NoteNames.h"
+#include "theory/Scales.h"
+#include "theory/Tuning.h"
+
+namespace corvane::review
+{
+/** Which frequency a take's review reports for each frame. */
+enum class FrequencySource
+{
+    smoothed, // the plug-in's reading: lags note changes and hides vibrato
+    detector  // the detector's own result: sharper at note changes, shows vibrato
+};
+
+/** How a take is analysed and named: the same choices the plug-in's controls make, so that a
+    review (in the offline tool or in the app) reads a take as the plug-in showed it. */
+struct AnalysisSettings
+{
+    int rootNote = defaultRootNote;
+    Scale scale = Scale::major;
+    TuningSystem tuning = TuningSystem::equalTemperament;
+    NoteSpelling spelling = NoteSpelling::flats;
+    FrequencySource frequency = FrequencySource::smoothed;
+};
+} // namespace corvane::review

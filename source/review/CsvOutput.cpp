@@ -1,0 +1,100 @@
+#include "review/CsvOutput.h"
+
+#include "analysis/FrameMeasurements.h"
+
+#include <charconv>
+
+namespace corvane::review
+{
+namespace
+{
+    double secondsOfFrames (long long frames, double sampleRate)
+    {
+        return sampleRate > 0.0 ? static_cast<double> (frames) * frameLength / sampleRate : 0.0;
+    }
+} // namespace
+
+std::string csvField (const std::string& text)
+{
+    if (text.find_first_of (",\"\n\r") == std::string::npos)
+        return text;
+
+    std::string quoted = "\"";
+    for (const auto c : text)
+        quoted += c == '"' ? std::string ("\"\"") : std::string (1, c);
+    return quoted + '"';
+}
+
+std::string fixedPoint (double value, int decimals)
+{
+    // to_chars never looks at the locale, so a point is written wherever the app runs.
+    char text[64];
+    const auto end = std::to_chars (text, text + sizeof (text), value, std::chars_format::fixed, decimals).ptr;
+    return std::string (text, end);
+}
+
+const char* levelName (InputLevel level) noexcept
+{
+    switch (level)
+    {
+        case InputLevel::silent:
+            return "silent";
+        case InputLevel::tooQuiet:
+            return "too_quiet";
+        case InputLevel::loudEnough:
+            break;
+    }
+    return "loud_enough";
+}
+
+std::string frameCsvHeader (bool withFileColumn)
+{
+    return std::string (withFileColumn ? "file," : "") +
+           "frame,time_s,frequency_hz,midi_note,note,cents,semitones_above_root,level,peak,rms,clipping";
+}
+
+void writeFrameRows (std::ostream& out, const std::vector<FrameRow>& rows, double sampleRate, NoteSpelling spelling,
+                     const std::optional<std::string>& fileColumn)
+{
+    long long frameIndex = 0;
+    for (const auto& row : rows)
+    {
+        if (fileColumn.has_value())
+            out << csvField (*fileColumn) << ',';
+        out << frameIndex << ',' << fixedPoint (secondsOfFrames (frameIndex, sampleRate), 6) << ',';
+        if (row.frequencyHz.has_value())
+            out << fixedPoint (*row.frequencyHz, 3);
+        out << ',';
+        if (row.nearest.has_value())
+            out << row.nearest->midiNote << ',' << midiNoteToName (row.nearest->midiNote, spelling) << ','
+                << fixedPoint (row.nearest->cents, 2) << ',' << row.nearest->semitonesAboveRoot;
+        else
+            out << ",,,";
+        out << ',' << levelName (row.level) << ',' << fixedPoint (row.peak, 6) << ',' << fixedPoint (row.rms, 6) << ','
+            << (row.clipping ? 1 : 0) << '\n';
+        ++frameIndex;
+    }
+}
+
+void writeSummaryRows (std::ostream& out, const std::string& file, const std::vector<NoteFigures>& figures,
+                       double sampleRate, NoteSpelling spelling, Scale scale)
+{
+    for (const auto& note : figures)
+    {
+        out << csvField (file) << ',';
+        if (note.midiNote.has_value())
+            out << midiNoteToName (*note.midiNote, spelling) << ',' << *note.midiNote << ','
+                << scaleDegreeLabel (scale, note.semitonesAboveRoot) << ',';
+        else
+            out << "all,,,";
+
+        out << note.frames << ',' << fixedPoint (secondsOfFrames (note.frames, sampleRate), 3) << ',';
+        if (note.frames > 0)
+            out << fixedPoint (note.medianCents, 2) << ',' << fixedPoint (note.meanCents, 2) << ','
+                << fixedPoint (note.spreadCents, 2) << ',' << fixedPoint (note.inTunePercent, 1);
+        else
+            out << ",,,";
+        out << '\n';
+    }
+}
+} // namespace corvane::review

@@ -1,0 +1,50 @@
+#include "review/StreamAnalyser.h"
+
+#include "analysis/ChannelChoice.h"
+
+namespace corvane::review
+{
+StreamAnalyser::StreamAnalyser (const AnalysisSettings& settingsToUse, double rate)
+    : settings (settingsToUse)
+    , sampleRate (rate)
+{
+}
+
+void StreamAnalyser::addBlock (const float* const* channels, int numChannels, int numSamples)
+{
+    if (numSamples <= 0 || numChannels <= 0)
+        return;
+
+    analysedChannel = chooseAnalysedChannel (channels, numChannels, numSamples, analysedChannel);
+
+    FrameAnalyser::Settings frameSettings;
+    frameSettings.rootNote = settings.rootNote;
+    frameSettings.tuningSystem = settings.tuning;
+    frameSettings.scale = settings.scale;
+    frameSettings.sampleRate = sampleRate;
+    analyser.feed (
+        channels[analysedChannel], numSamples, [&frameSettings] { return frameSettings; },
+        [this] (const FrameAnalyser::FrameResult& result) { frames.push_back (rowOf (result)); });
+}
+
+FrameRow StreamAnalyser::rowOf (const FrameAnalyser::FrameResult& result) const
+{
+    FrameRow row;
+    if (settings.frequency == FrequencySource::detector)
+    {
+        row.frequencyHz = result.detectedHz;
+        if (result.detectedHz.has_value())
+            row.nearest = nearestScaleStep (*result.detectedHz, settings.rootNote, settings.tuning, settings.scale);
+    }
+    else
+    {
+        row.frequencyHz = result.reading.frequencyHz;
+        row.nearest = result.reading.nearestNote;
+    }
+    row.level = result.inputLevel;
+    row.peak = result.reading.peak;
+    row.rms = result.reading.rms;
+    row.clipping = result.reading.clipping;
+    return row;
+}
+} // namespace corvane::review

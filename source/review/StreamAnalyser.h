@@ -1,0 +1,35 @@
+#pragma once
+
+#include "review/AnalysisSettings.h"
+#include "review/FrameRow.h"
+
+#include "analysis/FrameAnalyser.h"
+
+#include <vector>
+
+namespace corvane::review
+{
+/** Runs the plug-in's analysis chain over a stream of multichannel blocks and keeps a row per
+    frame: one channel is chosen per block exactly as the plug-in chooses it, and its samples
+    go through the same FrameAnalyser as the plug-in's analysis thread. */
+class StreamAnalyser final
+{
+public:
+    StreamAnalyser (const AnalysisSettings& settings, double sampleRate);
+
+    /** Feeds one block of every channel of the stream; numChannels >= 1. */
+    void addBlock (const float* const* channels, int numChannels, int numSamples);
+
+    /** The rows of every whole frame so far. */
+    const std::vector<FrameRow>& rows() const noexcept { return frames; }
+
+private:
+    AnalysisSettings settings;
+    double sampleRate;
+    FrameAnalyser analyser;
+    int analysedChannel = 0;
+    std::vector<FrameRow> frames;
+
+    FrameRow rowOf (const FrameAnalyser::FrameResult& result) const;
+};
+} // namespace corvane::review

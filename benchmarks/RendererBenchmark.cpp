@@ -19,6 +19,7 @@ void renderFrame (benchmark::State& state)
     processor.prepareToPlay (48000.0, 512);
     processor.displayOverride = corvane::settings::DisplayOverride::staged; // the demonstration's marker and lit row
     OpenGLComponent plot (processor);
+    plot.keepRepainting(); // every frame is drawn and timed, as at a display's refresh rate
     plot.setBounds (0, 0, 622, 532);
     plot.addToDesktop (0);
     plot.setVisible (true);

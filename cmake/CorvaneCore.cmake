@@ -18,6 +18,7 @@ add_library(corvane_core STATIC
     source/presentation/WindowPlacement.cpp
     source/presentation/StagedDemonstration.cpp
     source/presentation/HistoryWash.cpp
+    source/presentation/PlotAppearance.cpp
     source/processor/RootNoteLatch.cpp)
 target_include_directories(corvane_core PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/source")
 add_library(corvane::core ALIAS corvane_core)

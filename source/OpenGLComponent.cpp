@@ -96,14 +96,59 @@ OpenGLComponent::OpenGLComponent (const PlotSource& sourceToShow)
     // Everything is drawn with GL: the component paints nothing, so the context need not lock
     // the message thread every frame to paint it.
     context.setComponentPaintingEnabled (false);
-    context.setContinuousRepainting (true);
     context.attachTo (*this);
+
+    // A plot that shows nothing new is not drawn again: under a software renderer every frame
+    // costs a share of a core. The switches that count or time frames want every frame.
+    if (drawNothing || capture.getPath().isNotEmpty() || source.plotSettings().profileSpinSeconds > 0.0)
+        keepRepainting();
+    else
+        startTimerHz (appearanceChecksPerSecond);
 }
 
 OpenGLComponent::~OpenGLComponent()
 {
+    stopTimer();
     // Rendering must have stopped before anything it uses is released.
     context.detach();
+}
+
+void OpenGLComponent::keepRepainting()
+{
+    stopTimer();
+    repaintsContinuously = true;
+    context.setContinuousRepainting (true);
+}
+
+void OpenGLComponent::timerCallback()
+{
+    const auto appearance = currentAppearance();
+    if (appearance == requestedAppearance)
+        return;
+
+    requestedAppearance = appearance;
+    context.triggerRepaint();
+}
+
+corvane::PlotAppearance OpenGLComponent::currentAppearance() const noexcept
+{
+    const auto choices = source.plotChoices();
+    const auto settings = source.plotSettings();
+    corvane::PlotAppearance appearance;
+    appearance.rootNote = choices.rootNote;
+    appearance.tuning = choices.tuning;
+    appearance.scale = choices.scale;
+    appearance.range = choices.range;
+    appearance.spelling = choices.spelling;
+    appearance.historySeconds = settings.historySeconds;
+    appearance.inTuneCents = settings.inTuneCents;
+    appearance.litBandScale = settings.litBandScale;
+    appearance.sampleRate = source.analysisSampleRate();
+    appearance.width = static_cast<float> (getWidth());
+    appearance.height = static_cast<float> (getHeight());
+    appearance.metrics = plotMetrics.load();
+    corvane::describeAnalysis (appearance, source.shownReading(), source.shownHistory());
+    return appearance;
 }
 
 void OpenGLComponent::readSwitches()
@@ -130,6 +175,7 @@ void OpenGLComponent::setPlotMetrics (const corvane::PlotMetrics& metrics) noexc
 void OpenGLComponent::requestCapture() noexcept
 {
     capture.request();
+    context.triggerRepaint();
 }
 
 bool OpenGLComponent::captureDone() const noexcept

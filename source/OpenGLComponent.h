@@ -7,6 +7,7 @@
 #include "plot/RenderCounters.h"
 #include "presentation/HistoryWash.h"
 #include "presentation/Layout.h"
+#include "presentation/PlotAppearance.h"
 #include "theory/NoteNames.h"
 
 #include <juce_opengl/juce_opengl.h>
@@ -30,9 +31,13 @@
     Threads: construction, setPlotMetrics, requestCapture and destruction on the message
     thread; the three OpenGLRenderer callbacks on the OpenGL thread. Nothing is locked but the
     hand-over of a new layer. */
-class OpenGLComponent final : public juce::Component, private juce::OpenGLRenderer
+class OpenGLComponent final : public juce::Component, private juce::OpenGLRenderer, private juce::Timer
 {
 public:
+    /** How often the message thread looks for a change worth a frame, when drawing on demand:
+        at a display's usual refresh rate, so a change shows as soon as it would anyway. */
+    static constexpr int appearanceChecksPerSecond = 60;
+
     /** One vertex of the colour program: position in logical px, colour 0..1. */
     struct Vertex
     {
@@ -60,8 +65,20 @@ public:
     /** Asks for the next rendered frame to be read back. [message thread] */
     void requestCapture() noexcept;
 
+    /** From now on draws a frame at every display refresh instead of only when the plot's
+        appearance changes: for pictures taken and frames counted without anyone at the
+        controls. The developer switches that count or spin frames ask for it themselves.
+        [message thread] */
+    void keepRepainting();
+
+    /** Whether a frame is drawn at every display refresh (see keepRepainting). [message thread] */
+    bool isRepaintingContinuously() const noexcept { return repaintsContinuously; }
+
     /** True once the requested (or scheduled) read-back has finished. [any thread] */
     bool captureDone() const noexcept;
+
+    /** The number of the frame last read back, counting from 0; -1 before any. [any thread] */
+    int getReadBackFrame() const noexcept { return capture.readBackFrame(); }
 
     /** The last frame read back, at the plot's physical size, opaque. Read it only after
         captureDone() has returned true. [message thread] */
@@ -125,6 +142,11 @@ private:
     int multisamplingLevel = 0;
     bool drawNothing = false;
 
+    // Drawing on demand: the appearance last asked for, and whether every refresh draws
+    // anyway. [message thread]
+    bool repaintsContinuously = false;
+    std::optional<corvane::PlotAppearance> requestedAppearance;
+
     // GL objects. [OpenGL thread]
     GLuint markerBuffer = 0, historyBuffer = 0, stripBuffer = 0, quadBuffer = 0;
     ColourProgram colourProgram;
@@ -134,7 +156,7 @@ private:
 
     // The lines and image layer: the one asked for last, and the one shown with the lines it
     // was painted from. [OpenGL thread, but for the maker's own]
-    PlotImageMaker imageMaker;
+    PlotImageMaker imageMaker { [this] { context.triggerRepaint(); } };
     std::optional<PlotImageMaker::Request> requestedLayer, shownLayer;
     std::vector<corvane::TuningLine> lines;
 
@@ -156,6 +178,9 @@ private:
     // Read-back of rendered frames, and the time spent drawing them.
     FrameCapture capture;
     RenderCounters counters;
+
+    void timerCallback() override;
+    corvane::PlotAppearance currentAppearance() const noexcept;
 
     void newOpenGLContextCreated() override;
     void renderOpenGL() override;

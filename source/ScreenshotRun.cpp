@@ -1,6 +1,7 @@
 #include "ScreenshotRun.h"
 
 #include "devtools/DeveloperSwitches.h"
+#include "plot/PngFile.h"
 #include "presentation/StagedDemonstration.h"
 
 #include <cstdio>
@@ -18,8 +19,12 @@ ScreenshotRun::ScreenshotRun (DemonstrationStage& stageToSet, juce::Component& e
     , plot (plotToRead)
     , output (requestedOutput (stageToSet))
 {
-    if (output != juce::File())
-        startTimer (tickIntervalMs);
+    if (output == juce::File())
+        return;
+
+    // The staged demonstration is drawn frame after frame, as a live plot would be.
+    plot.keepRepainting();
+    startTimer (tickIntervalMs);
 }
 
 ScreenshotRun::~ScreenshotRun()
@@ -120,18 +125,17 @@ void ScreenshotRun::composeAndWrite()
 
 void ScreenshotRun::succeed (const juce::Image& picture)
 {
-    output.deleteFile();
     output.getParentDirectory().createDirectory();
-    juce::FileOutputStream stream (output);
-    if (! stream.openedOk())
+    switch (corvane::writePngFile (picture, output))
     {
-        fail ("could not write " + output.getFullPathName());
-        return;
-    }
-    if (! juce::PNGImageFormat().writeImageToStream (picture, stream))
-    {
-        fail ("could not encode " + output.getFullPathName());
-        return;
+        case corvane::PngWriteOutcome::written:
+            break;
+        case corvane::PngWriteOutcome::cannotOpen:
+            fail ("could not write " + output.getFullPathName());
+            return;
+        case corvane::PngWriteOutcome::cannotEncode:
+            fail ("could not encode " + output.getFullPathName());
+            return;
     }
 
     std::printf ("wrote %s (%dx%d)\n", output.getFullPathName().toRawUTF8(), picture.getWidth(), picture.getHeight());

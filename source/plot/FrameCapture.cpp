@@ -1,6 +1,7 @@
 #include "plot/FrameCapture.h"
 
 #include "devtools/DeveloperSwitches.h"
+#include "plot/PngFile.h"
 
 namespace
 {
@@ -41,7 +42,10 @@ void FrameCapture::request() noexcept
 bool FrameCapture::frameRendered (bool complete) noexcept
 {
     const auto frame = renderedFrames++;
-    return complete && ! done.load() && (frame >= scheduledFrame || requested.load());
+    const auto due = complete && ! done.load() && (frame >= scheduledFrame || requested.load());
+    if (due)
+        frameBeingRead = frame;
+    return due;
 }
 
 void FrameCapture::deliver (const juce::uint8* bottomUpRgba, int width, int height)
@@ -49,12 +53,8 @@ void FrameCapture::deliver (const juce::uint8* bottomUpRgba, int width, int heig
     lastImage = opaqueImageFromBottomUpRgba (bottomUpRgba, width, height);
 
     if (path.isNotEmpty())
-    {
-        file.deleteFile();
-        juce::FileOutputStream stream (file);
-        if (stream.openedOk())
-            juce::PNGImageFormat().writeImageToStream (lastImage, stream);
-    }
+        corvane::writePng (lastImage, file); // a file that cannot be written is skipped
 
+    lastReadBackFrame = frameBeingRead.load();
     done.store (true, std::memory_order_release);
 }

@@ -35,6 +35,10 @@ public:
     /** Frames rendered so far. [any thread] */
     int renderedFrameCount() const noexcept { return renderedFrames.load(); }
 
+    /** The number, counting from 0, of the frame last read back; -1 before any. [any thread,
+        after isDone()] */
+    int readBackFrame() const noexcept { return lastReadBackFrame.load(); }
+
     /** Counts a rendered frame and says whether it is to be read back now. A frame that is not
         complete (its still layer is being painted) is never read back: the read-back waits for
         the next complete one. [OpenGL thread] */
@@ -49,6 +53,7 @@ private:
     juce::String path;
     juce::File file;
     std::atomic<int> renderedFrames { 0 };
+    std::atomic<int> frameBeingRead { -1 }, lastReadBackFrame { -1 };
     std::atomic<bool> requested { false };
     std::atomic<bool> done { true };
     juce::Image lastImage;

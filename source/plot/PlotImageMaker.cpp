@@ -1,13 +1,18 @@
 #include "plot/PlotImageMaker.h"
 
+#include "common/Rounding.h"
 #include "plot/PlotImagePainter.h"
-#include "theory/ChoiceIndex.h"
 
 #include <utility>
 
 bool PlotImageMaker::Request::operator== (const Request& other) const noexcept
 {
     return key == other.key && spelling == other.spelling && juce::approximatelyEqual (scaleFactor, other.scaleFactor);
+}
+
+PlotImageMaker::PlotImageMaker (std::function<void()> onLayerReady)
+    : layerReady (std::move (onLayerReady))
+{
 }
 
 PlotImageMaker::~PlotImageMaker()
@@ -45,9 +50,13 @@ void PlotImageMaker::handleAsyncUpdate()
         return;
 
     auto layer = make (*wanted);
-    const std::scoped_lock lock (handOver);
-    finished = std::move (layer);
-    hasFinished.store (true, std::memory_order_release);
+    {
+        const std::scoped_lock lock (handOver);
+        finished = std::move (layer);
+        hasFinished.store (true, std::memory_order_release);
+    }
+    if (layerReady)
+        layerReady();
 }
 
 PlotImageMaker::Layer PlotImageMaker::make (const Request& wanted)

@@ -7,6 +7,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -46,7 +47,9 @@ public:
         juce::Image image;
     };
 
-    PlotImageMaker() = default;
+    /** onLayerReady is called on the message thread each time a layer is finished, for a
+        renderer that draws only on demand to draw a frame that takes it up. */
+    explicit PlotImageMaker (std::function<void()> onLayerReady = {});
     ~PlotImageMaker() override;
 
     /** Asks for a layer; a request not yet started is replaced by the newer one. [OpenGL thread] */
@@ -61,6 +64,7 @@ public:
     int imageDrawCount() const noexcept { return imageDraws.load(); }
 
 private:
+    std::function<void()> layerReady;
     std::mutex handOver;
     std::optional<Request> pending;
     std::optional<Layer> finished;

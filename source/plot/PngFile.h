@@ -4,7 +4,20 @@
 
 namespace corvane
 {
-/** Writes a picture as a PNG file, replacing any file of that name; false when the file cannot
-    be opened for writing or the image cannot be encoded. The folder must exist. */
-bool writePng (const juce::Image& picture, const juce::File& file);
+/** How writing a PNG file went. */
+enum class PngWriteOutcome
+{
+    written,
+    cannotOpen,   // the file could not be opened for writing
+    cannotEncode, // the image could not be encoded or the bytes not written
+};
+
+/** Writes a picture as a PNG file, replacing any file of that name. The folder must exist. */
+PngWriteOutcome writePngFile (const juce::Image& picture, const juce::File& file);
+
+/** The same, true when the file was written. */
+inline bool writePng (const juce::Image& picture, const juce::File& file)
+{
+    return writePngFile (picture, file) == PngWriteOutcome::written;
+}
 } // namespace corvane

@@ -45,14 +45,25 @@ const Rgb undetectableColour { 28, 31, 37 };
 class PlotOnScreen
 {
 public:
-    explicit PlotOnScreen (int rootNote = 60, int width = plotWidth, int height = plotHeight)
+    /** On demand, the plot draws only what changes; the pixel tests watch every frame. */
+    enum class Drawing
+    {
+        everyFrame,
+        onDemand,
+    };
+
+    explicit PlotOnScreen (int rootNote = 60, int width = plotWidth, int height = plotHeight,
+                           Drawing drawing = Drawing::everyFrame)
         : processor (makeProcessor (48000.0, 2, 0))
     {
         processor->rootNoteRequest = rootNote;
         processSilence (*processor, 1);
         plot = std::make_unique<OpenGLComponent> (*processor);
+        if (drawing == Drawing::everyFrame)
+            plot->keepRepainting();
         plot->setBounds (0, 0, width, height);
-        show();
+        if (drawing == Drawing::everyFrame)
+            show();
     }
 
     ~PlotOnScreen()
@@ -78,6 +89,17 @@ public:
         pumpMessagesUntil ([this, frames = plot->getRenderedFrameCount()]
                            { return plot->getRenderedFrameCount() > frames + 1; });
         EXPECT_TRUE (ready) << "no OpenGL 3.2 core context rendered (is there a display with GL?)";
+    }
+
+    /** Shows a plot that draws on demand: waits for its layer to be painted and for a frame
+        after that. */
+    void showOnDemand()
+    {
+        plot->addToDesktop (0);
+        plot->setVisible (true);
+        const auto ready = pumpMessagesUntil ([this] { return plot->getPlotImageDrawCount() > 0; });
+        const auto painted = plot->getRenderedFrameCount();
+        EXPECT_TRUE (ready && pumpMessagesUntil ([&] { return plot->getRenderedFrameCount() > painted; }));
     }
 
     void hide()
@@ -333,8 +355,10 @@ TEST (PlotRendering, ScheduledCaptureWritesOnePngOnFrame240)
     unsetenv ("CORVANE_CAPTURE_OUT");
 
     EXPECT_EQ (screen.plot->getCapturePath(), file.getFullPathName());
-    EXPECT_FALSE (screen.plot->captureDone());
     ASSERT_TRUE (pumpMessagesUntil ([&] { return screen.plot->captureDone(); }, 60000));
+    // Not before the 240th frame, whenever that came: on a busy machine the first layer may be
+    // painted only after it, and the capture waits for the first complete frame after that.
+    EXPECT_GE (screen.plot->getReadBackFrame(), FrameCapture::scheduledFrame);
     EXPECT_GE (screen.plot->getRenderedFrameCount(), 240);
 
     const auto png = juce::ImageFileFormat::loadFrom (file);
@@ -353,6 +377,56 @@ TEST (PlotRendering, ScheduledCaptureWritesOnePngOnFrame240)
     ASSERT_TRUE (pumpMessagesUntil ([&] { return screen.plot->captureDone(); }));
     EXPECT_TRUE (file.existsAsFile());
     file.deleteFile();
+}
+
+// A plot that shows nothing new is not drawn again; a new reading, a setting and a capture
+// each bring frames, and once they are drawn the plot rests again.
+TEST (PlotRendering, OnDemandAFrameIsDrawnOnlyWhenWhatThePlotShowsChanges)
+{
+    PlotOnScreen screen (60, plotWidth, plotHeight, PlotOnScreen::Drawing::onDemand);
+    ProcessorTestAccess::stopAnalysisThread (*screen.processor);
+    screen.showOnDemand();
+    ASSERT_FALSE (screen.plot->isRepaintingContinuously());
+
+    auto& plot = *screen.plot;
+    // Frames drawn while the message loop runs for a while and nothing changes: none once the
+    // plot has rested, however slow the machine.
+    const auto framesWhileResting = [&plot]
+    {
+        pumpMessagesFor (300);
+        const auto before = plot.getRenderedFrameCount();
+        pumpMessagesFor (600);
+        return plot.getRenderedFrameCount() - before;
+    };
+    EXPECT_EQ (framesWhileResting(), 0) << "an idle plot is not redrawn";
+
+    const auto drawsAFrame = [&plot] (auto&& change)
+    {
+        const auto before = plot.getRenderedFrameCount();
+        change();
+        return pumpMessagesUntil ([&] { return plot.getRenderedFrameCount() > before; });
+    };
+
+    corvane::PitchReading sung;
+    sung.frequencyHz = 329.6276f;
+    sung.nearestNote = corvane::NearestNote { 64, 0.0f, 4 };
+    EXPECT_TRUE (drawsAFrame ([&] { ProcessorTestAccess::publishReading (*screen.processor, sung); }))
+        << "a new reading";
+    EXPECT_EQ (framesWhileResting(), 0) << "a steady reading is drawn once";
+
+    EXPECT_TRUE (
+        drawsAFrame ([&] { screen.processor->parameters.getParameter ("scale")->setValueNotifyingHost (0.0f); }))
+        << "a setting";
+    EXPECT_EQ (framesWhileResting(), 0);
+
+    EXPECT_TRUE (drawsAFrame ([&] { ProcessorTestAccess::publishReading (*screen.processor, {}); }))
+        << "the pitch going away";
+    EXPECT_EQ (framesWhileResting(), 0);
+
+    // A read-back asked of a resting plot gets its frame, showing the plot as it stands.
+    plot.requestCapture();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return plot.captureDone(); }));
+    EXPECT_TRUE (colourNear (plot.capturedImage(), plotWidth / 2, 2, clearColour));
 }
 
 TEST (PlotRendering, NoCaptureWithoutTheSwitchOrARequest)

@@ -471,6 +471,44 @@ TEST (Lv2Host, BundleDescribesThePluginWithoutEmptyLinksOrUnnamedPresets)
     lilv_nodes_free (presets);
 }
 
+// What hosts list the plug-in as: an analyser, with its second input pair named and marked as
+// the side-chain, and no latency to report (it has none).
+TEST (Lv2Host, BundleListsAnAnalyserWithANamedSideChainAndNoLatency)
+{
+    Host host;
+    ASSERT_NE (host.plugin, nullptr) << "no " << pluginUri << " in " << bundlePath();
+
+    auto* types = lilv_plugin_get_value (host.plugin, host.node (LILV_NS_RDF "type"));
+    EXPECT_TRUE (lilv_nodes_contains (types, host.node (LV2_CORE__AnalyserPlugin)));
+    lilv_nodes_free (types);
+
+    EXPECT_FALSE (lilv_plugin_has_latency (host.plugin));
+
+    struct Expected
+    {
+        const char* symbol;
+        const char* name;
+        bool sideChain;
+    };
+    const Expected ports[] = { { "audio_in_1", "Audio In 1", false },
+                               { "audio_in_2", "Audio In 2", false },
+                               { "audio_in_3", "Sidechain Left", true },
+                               { "audio_in_4", "Sidechain Right", true } };
+    for (const auto& expected : ports)
+    {
+        auto* symbol = lilv_new_string (host.world.get(), expected.symbol);
+        const auto* port = lilv_plugin_get_port_by_symbol (host.plugin, symbol);
+        lilv_node_free (symbol);
+        ASSERT_NE (port, nullptr) << expected.symbol;
+        auto* name = lilv_port_get_name (host.plugin, port);
+        EXPECT_STREQ (lilv_node_as_string (name), expected.name);
+        lilv_node_free (name);
+        EXPECT_EQ (lilv_port_has_property (host.plugin, port, host.node (LV2_CORE_PREFIX "isSideChain")),
+                   expected.sideChain)
+            << expected.symbol;
+    }
+}
+
 TEST (Lv2Host, AudioPassesThroughBitExactAtEveryBlockSize)
 {
     Host host;

@@ -252,9 +252,13 @@ std::int64_t growthOver (int times, const std::function<void()>& once, int warmU
 {
     for (int i = 0; i < warmUps; ++i)
         once();
+    testing_support::pumpMessagesFor (20);
     const auto before = realtime::liveAllocations();
     for (int i = 0; i < times; ++i)
         once();
+    // What the last run posted is delivered before counting, however long a busy machine took
+    // to get round to it: a message still queued holds memory that is not left behind.
+    testing_support::pumpMessagesFor (20);
     return realtime::liveAllocations() - before;
 }
 
@@ -363,6 +367,7 @@ TEST (RenderThread, FramesWithAnUnchangedLayoutAllocateNothingOfTheirOwn)
         });
 
     OpenGLComponent plot (*processor);
+    plot.keepRepainting();
     plot.setSize (622, 532);
     plot.addToDesktop (0);
     plot.setVisible (true);

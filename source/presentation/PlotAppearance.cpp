@@ -1,0 +1,68 @@
+#include "presentation/PlotAppearance.h"
+
+#include "presentation/HistoryWash.h"
+
+namespace corvane
+{
+namespace
+{
+    bool sameMetrics (const PlotMetrics& a, const PlotMetrics& b) noexcept
+    {
+        return a.labelFontHeight == b.labelFontHeight && a.noteNameWidth == b.noteNameWidth &&
+               a.intervalLabelWidth == b.intervalLabelWidth && a.labelGap == b.labelGap &&
+               a.rootLineThickness == b.rootLineThickness && a.lineThickness == b.lineThickness &&
+               a.markerThickness == b.markerThickness && a.litBandScale == b.litBandScale;
+    }
+
+    bool sameNearest (const std::optional<NearestNote>& a, const std::optional<NearestNote>& b) noexcept
+    {
+        if (a.has_value() != b.has_value())
+            return false;
+        return ! a.has_value() ||
+               (a->midiNote == b->midiNote && a->cents == b->cents && a->semitonesAboveRoot == b->semitonesAboveRoot);
+    }
+} // namespace
+
+bool PlotAppearance::operator== (const PlotAppearance& other) const noexcept
+{
+    return rootNote == other.rootNote && tuning == other.tuning && scale == other.scale && range == other.range &&
+           spelling == other.spelling && historySeconds == other.historySeconds && inTuneCents == other.inTuneCents &&
+           litBandScale == other.litBandScale && sampleRate == other.sampleRate && width == other.width &&
+           height == other.height && sameMetrics (metrics, other.metrics) && showsPitch == other.showsPitch &&
+           markerHz == other.markerHz && clipping == other.clipping && sameNearest (nearest, other.nearest) &&
+           historyWriteIndex == other.historyWriteIndex && historyCount == other.historyCount;
+}
+
+bool showsPitch (const PitchReading& reading, const PitchHistory& history, double sampleRate,
+                 float historySeconds) noexcept
+{
+    if (reading.frequencyHz.has_value())
+        return true;
+
+    const auto points = washPointCount (history, sampleRate, historySeconds);
+    for (int k = 0; k < points; ++k)
+        if (history.framesAgo (k) > 0.0f)
+            return true;
+    return false;
+}
+
+void describeAnalysis (PlotAppearance& appearance, const PitchReading& reading, const PitchHistory& history) noexcept
+{
+    appearance.showsPitch = showsPitch (reading, history, appearance.sampleRate, appearance.historySeconds);
+    if (! appearance.showsPitch)
+    {
+        appearance.markerHz = 0.0f;
+        appearance.clipping = false;
+        appearance.nearest.reset();
+        appearance.historyWriteIndex = 0;
+        appearance.historyCount = 0;
+        return;
+    }
+
+    appearance.markerHz = reading.frequencyHz.value_or (0.0f);
+    appearance.clipping = reading.clipping;
+    appearance.nearest = reading.nearestNote;
+    appearance.historyWriteIndex = history.writeIndex;
+    appearance.historyCount = history.count;
+}
+} // namespace corvane

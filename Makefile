@@ -37,13 +37,14 @@ test-tsan: setup
 	@cmake --build build-tsan --parallel $(JOBS)
 	@scripts/run-tests.sh build-tsan
 
-# libFuzzer on the state restore, the analysis chain and the tool's command line, each for
+# libFuzzer on the state restore, the analysis chain, the tool's command line and the Scala
+# tuning reader, each for
 # FUZZ_SECONDS, in a clang build tree of its own with AddressSanitizer and UBSan.
 FUZZ_SECONDS ?= 120
 fuzz: setup
 	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
 		-DCMAKE_CXX_COMPILER=clang++ -DCORVANE_SANITIZE=address,undefined -DCORVANE_FUZZ=ON --log-level=WARNING
-	@cmake --build build-fuzz --parallel $(JOBS) --target corvane_fuzz_state corvane_fuzz_analysis corvane_fuzz_arguments
+	@cmake --build build-fuzz --parallel $(JOBS) --target corvane_fuzz_state corvane_fuzz_analysis corvane_fuzz_arguments corvane_fuzz_scala
 	@scripts/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
 
 # An hour of audio through the real processor and analysis thread (CORVANE_SOAK_HOURS=n for

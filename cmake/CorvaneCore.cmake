@@ -6,6 +6,8 @@ add_library(corvane_core STATIC
     source/theory/Tuning.cpp
     source/theory/DisplayRange.cpp
     source/theory/NearestNote.cpp
+    source/theory/Temperament.cpp
+    source/theory/ScalaFile.cpp
     source/analysis/FrameMeasurements.cpp
     source/analysis/PitchDetector.cpp
     source/analysis/BlockEnergy.cpp

@@ -15,6 +15,10 @@ target_link_libraries(corvane_fuzz_analysis PRIVATE corvane_core)
 corvane_add_fuzzer(corvane_fuzz_arguments tests/fuzz/ArgumentsFuzzer.cpp)
 target_link_libraries(corvane_fuzz_arguments PRIVATE corvane_analyze_lib)
 
+# The Scala tuning reader, on any bytes.
+corvane_add_fuzzer(corvane_fuzz_scala tests/fuzz/ScalaFuzzer.cpp)
+target_link_libraries(corvane_fuzz_scala PRIVATE corvane_core)
+
 # setStateInformation with anything a host could pass.
 corvane_add_fuzzer(corvane_fuzz_state tests/fuzz/StateFuzzer.cpp)
 target_link_libraries(corvane_fuzz_state PRIVATE corvane::plugin)

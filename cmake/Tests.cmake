@@ -26,6 +26,8 @@ corvane_add_pure_test(corvane_theory_tests
         tests/theory/ScalesTest.cpp
         tests/theory/TuningTest.cpp
         tests/theory/ChoiceIndexTest.cpp
+        tests/theory/TemperamentTest.cpp
+        tests/theory/ScalaFileTest.cpp
     LIBRARIES corvane_core)
 
 corvane_add_pure_test(corvane_analysis_tests

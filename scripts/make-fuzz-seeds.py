@@ -127,6 +127,17 @@ def argument_seeds():
     return seeds
 
 
+def scala_seeds():
+    cents = "\n".join("%d.0" % (k * 100) for k in range(1, 12))
+    return {
+        "equal": ("! equal.scl\n!\n12-tone equal temperament\n 12\n!\n" + cents + "\n 2/1\n").encode(),
+        "ratios": b"Just\n12\n16/15\n9/8\n6/5\n5/4\n4/3\n45/32\n3/2\n8/5\n5/3\n9/5\n15/8\n2\n",
+        "comments": b"! c\n\n 12 notes\n 90.225 limma\n 192.18\n 32/27\n 390.225\n 4/3\n 588.27\n"
+        b" 696.09\n 128/81\n 888.27\n 16/9\n 1092.18\n 1200.0\n",
+        "seven": b"Seven\n7\n200.0\n400.0\n500.0\n700.0\n900.0\n1100.0\n2/1\n",
+    }
+
+
 def write(directory, seeds):
     os.makedirs(directory, exist_ok=True)
     for name, data in seeds.items():
@@ -142,6 +153,7 @@ def main():
     write(os.path.join(out, "state"), state_seeds())
     write(os.path.join(out, "analysis"), analysis_seeds())
     write(os.path.join(out, "arguments"), argument_seeds())
+    write(os.path.join(out, "scala"), scala_seeds())
 
 
 if __name__ == "__main__":

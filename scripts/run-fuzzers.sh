@@ -25,10 +25,11 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 # refusal of its reader shows within 4 KB (65 levels of nesting take 200 bytes); larger blocks
 # only repeat what smaller ones hold, and each costs time in proportion to its size. The analysis
 # fuzzer's frames run to 16384 samples.
-declare -A max_len=([state]=4096 [analysis]=65536 [arguments]=65536)
+# A Scala file is refused above 64 KB, so a little more than that reaches the refusal.
+declare -A max_len=([state]=4096 [analysis]=65536 [arguments]=65536 [scala]=70000)
 
 failed=0
-for name in state analysis arguments; do
+for name in state analysis arguments scala; do
     corpus="$build_dir/fuzz-corpus/$name"
     findings="$build_dir/fuzz-findings/$name"
     mkdir -p "$corpus" "$findings"

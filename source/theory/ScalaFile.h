@@ -1,0 +1,33 @@
+#pragma once
+
+#include "theory/Temperament.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace corvane
+{
+/** What reading a Scala tuning file (.scl) gave: the tuning and its description, or a message
+    that says what is wrong and, where it lies on a line, which one. */
+struct ScalaReading
+{
+    std::optional<TwelveToneTuning> tuning;
+    std::string description;
+    std::string error;
+};
+
+/** The largest file read: a 12-note tuning with generous comments is a few kilobytes. */
+inline constexpr size_t largestScalaFileBytes = 64 * 1024;
+
+/** Reads a Scala tuning file of 12 notes. The public format: lines starting with '!' are
+    comments; the first other line is the description (may be empty), the next the number of
+    notes, then one pitch a line: with a dot it is in cents, otherwise a ratio ("3/2", or a
+    whole number over 1); text after the number is a comment. The last pitch is the period,
+    which must be 2/1 (1200 cents); the others must lie between 0 and the period, in any order.
+    Anything else is refused with its message; nothing is partly read. */
+ScalaReading readScalaFile (std::string_view text);
+
+/** A tuning written as a Scala file that reads back to exactly the same tuning. */
+std::string writeScalaFile (const TwelveToneTuning& tuning, std::string_view description);
+} // namespace corvane

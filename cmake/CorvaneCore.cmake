@@ -8,6 +8,7 @@ add_library(corvane_core STATIC
     source/theory/NearestNote.cpp
     source/theory/Temperament.cpp
     source/theory/ScalaFile.cpp
+    source/theory/Yardstick.cpp
     source/analysis/FrameMeasurements.cpp
     source/analysis/PitchDetector.cpp
     source/analysis/BlockEnergy.cpp

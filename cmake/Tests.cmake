@@ -28,6 +28,7 @@ corvane_add_pure_test(corvane_theory_tests
         tests/theory/ChoiceIndexTest.cpp
         tests/theory/TemperamentTest.cpp
         tests/theory/ScalaFileTest.cpp
+        tests/theory/YardstickTest.cpp
     LIBRARIES corvane_core)
 
 corvane_add_pure_test(corvane_analysis_tests

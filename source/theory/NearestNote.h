@@ -2,6 +2,7 @@
 
 #include "theory/Scales.h"
 #include "theory/Tuning.h"
+#include "theory/Yardstick.h"
 
 #include <optional>
 
@@ -22,4 +23,9 @@ struct NearestNote
     frequency is not a positive finite number. */
 std::optional<NearestNote> nearestScaleStep (float frequencyHz, int rootNote, TuningSystem tuning,
                                              Scale scale) noexcept;
+
+/** The same under a yardstick: exactly the above for the default one; with an anchored tuning,
+    the nearest of the scale's steps within four octaves either way, ties to the lower. */
+std::optional<NearestNote> nearestScaleStep (float frequencyHz, int rootNote, TuningSystem tuning, Scale scale,
+                                             const Yardstick& yardstick) noexcept;
 } // namespace corvane

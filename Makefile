@@ -73,7 +73,8 @@ screenshot: build
 
 # Regenerates the README's example of reviewing a take: a picture and its summary rows.
 take-picture: build
-	@scripts/take-picture.sh $(CURDIR)/$(BUILD_DIR)/corvane-analyze $(CURDIR)/docs/take.png $(CURDIR)/docs/take-summary.csv
+	@scripts/take-picture.sh $(CURDIR)/$(BUILD_DIR)/corvane-analyze $(CURDIR)/docs/take.png $(CURDIR)/docs/take-summary.csv \
+		$(CURDIR)/docs/take-notes.csv
 
 clean:
 	rm -rf $(BUILD_DIR)

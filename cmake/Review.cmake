@@ -3,6 +3,8 @@
 add_library(corvane_review STATIC
     source/review/AudioFileHeader.cpp
     source/review/CsvOutput.cpp
+    source/review/NonFiniteSamples.cpp
+    source/review/NoteEvents.cpp
     source/review/StreamAnalyser.cpp
     source/review/TakeLayout.cpp
     source/review/TakeSummary.cpp)

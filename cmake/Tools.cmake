@@ -8,12 +8,13 @@ find_package(CLI11 CONFIG REQUIRED)
 add_library(corvane_analyze_lib STATIC
     tools/corvane-analyze/AnalyzeOptions.cpp
     tools/corvane-analyze/Diagnostics.cpp
+    tools/corvane-analyze/PicturePlan.cpp
     tools/corvane-analyze/ProgressLine.cpp)
 target_include_directories(corvane_analyze_lib PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/tools/corvane-analyze")
 target_link_libraries(corvane_analyze_lib PUBLIC corvane_review Threads::Threads PRIVATE CLI11::CLI11)
 target_compile_options(corvane_analyze_lib PRIVATE ${CORVANE_PURE_WARNING_FLAGS})
 
-set(CORVANE_ANALYZE_SOURCES tools/corvane-analyze/main.cpp)
+set(CORVANE_ANALYZE_SOURCES tools/corvane-analyze/main.cpp tools/corvane-analyze/PatchedInputStream.h)
 juce_add_console_app(corvane-analyze PRODUCT_NAME "corvane-analyze")
 target_sources(corvane-analyze PRIVATE ${CORVANE_ANALYZE_SOURCES})
 corvane_warn_sources(${CORVANE_ANALYZE_SOURCES})

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Makes the README's example of reviewing a take from a reproducible input: a short phrase
 # played by sox's synthesiser (a triangle wave, a singer's slide into some notes, a few notes
-# off pitch on purpose), then corvane-analyze's summary and picture of it.
-#   usage: take-picture.sh CORVANE_ANALYZE OUTPUT_PNG OUTPUT_CSV
+# off pitch on purpose), then corvane-analyze's summary, notes and picture of it.
+#   usage: take-picture.sh CORVANE_ANALYZE OUTPUT_PNG OUTPUT_SUMMARY_CSV OUTPUT_NOTES_CSV
 set -euo pipefail
-tool="${1:?usage: take-picture.sh CORVANE_ANALYZE OUTPUT_PNG OUTPUT_CSV}"
-picture="${2:?usage: take-picture.sh CORVANE_ANALYZE OUTPUT_PNG OUTPUT_CSV}"
-summary="${3:?usage: take-picture.sh CORVANE_ANALYZE OUTPUT_PNG OUTPUT_CSV}"
+usage="usage: take-picture.sh CORVANE_ANALYZE OUTPUT_PNG OUTPUT_SUMMARY_CSV OUTPUT_NOTES_CSV"
+tool="${1:?$usage}"
+picture="${2:?$usage}"
+summary="${3:?$usage}"
+notes_csv="${4:?$usage}"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -34,5 +36,6 @@ done
 sox -q "${parts[@]}" "$work/take.wav"
 
 cp "$work/take.wav" "$work/phrase.wav"
-(cd "$work" && "$tool" --root A3 --scale minor --raw --summary --quiet --plot "$picture" phrase.wav) >"$summary"
-echo "wrote $picture and $summary"
+(cd "$work" && "$tool" --root A3 --scale minor --summary --quiet phrase.wav) >"$summary"
+(cd "$work" && "$tool" --root A3 --scale minor --notes --quiet --plot "$picture" phrase.wav) >"$notes_csv"
+echo "wrote $picture, $summary and $notes_csv"

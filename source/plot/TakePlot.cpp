@@ -24,12 +24,30 @@ namespace
     // side are painted one at a time.
     std::mutex textLayout;
 
+    constexpr float titleFontHeight = 15.0f;
+    constexpr float labelFontHeight = 12.0f;
+    constexpr float unpitchedMarkHeight = 4.0f;
+
+    /** One row of the picture: the stretch of the take from start, drawn over span seconds
+        (the length of a full row), whatever part of it the take fills. */
     struct Frame
     {
         float left, right, height;
-        double secondsPerFrame, duration;
+        double secondsPerFrame, start, span, duration;
 
-        float xOf (double seconds) const { return left + static_cast<float> (seconds / duration) * (right - left); }
+        float xOf (double seconds) const
+        {
+            return left + static_cast<float> ((seconds - start) / span) * (right - left);
+        }
+        double end() const { return std::min (start + span, duration); }
+
+        /** The rows' indices this row shows, with one frame either side so that lines run on. */
+        std::pair<size_t, size_t> frameRange (size_t frames) const
+        {
+            const auto first = std::max (0.0, std::floor (start / secondsPerFrame) - 1.0);
+            const auto last = std::ceil (end() / secondsPerFrame) + 1.0;
+            return { std::min (frames, static_cast<size_t> (first)), std::min (frames, static_cast<size_t> (last)) };
+        }
     };
 
     void drawPitchLine (juce::Graphics& g, const std::vector<FrameRow>& rows, const Frame& frame, float rootHz,
@@ -61,7 +79,8 @@ namespace
             run.clear();
         };
 
-        for (size_t i = 0; i < rows.size(); ++i)
+        const auto [first, last] = frame.frameRange (rows.size());
+        for (size_t i = first; i < last; ++i)
         {
             if (! rows[i].frequencyHz.has_value())
             {
@@ -69,7 +88,7 @@ namespace
                 continue;
             }
             const auto colour = colourOf (rows[i]);
-            const auto hasBefore = i > 0 && rows[i - 1].frequencyHz.has_value();
+            const auto hasBefore = i > first && rows[i - 1].frequencyHz.has_value();
             if (colour != runColour || run.isEmpty())
             {
                 strokeRun();
@@ -84,14 +103,14 @@ namespace
     void drawTimeAxis (juce::Graphics& g, const Frame& frame)
     {
         const auto top = static_cast<float> (takePictureHeight - takeAxisHeight);
-        const auto pixelsPerSecond = (frame.right - frame.left) / frame.duration;
+        const auto pixelsPerSecond = (frame.right - frame.left) / frame.span;
         const auto step = takeAxisStep (pixelsPerSecond);
 
         g.setFont (juce::Font (juce::FontOptions (axisFontHeight)));
-        for (int tick = 0;; ++tick)
+        for (auto tick = static_cast<int> (std::ceil (frame.start / step - 1e-9));; ++tick)
         {
             const auto seconds = tick * step;
-            if (seconds > frame.duration + 1e-9)
+            if (seconds > frame.end() + 1e-9)
                 break;
             const auto x = frame.xOf (seconds);
             g.setColour (juce::Colour (palette::outline));
@@ -102,18 +121,79 @@ namespace
                         juce::Justification::centred, false);
         }
     }
+    /** Runs of frames loud enough to analyse in which no pitch was found, as a bar along the top
+        of the time axis. */
+    void markLoudWithoutPitch (juce::Graphics& g, const std::vector<FrameRow>& rows, const Frame& frame)
+    {
+        g.setColour (juce::Colour (palette::clippingMarker));
+        const auto [first, last] = frame.frameRange (rows.size());
+        for (size_t i = first; i < last;)
+        {
+            const auto unpitched = [&] (size_t k)
+            { return k < last && rows[k].level == InputLevel::loudEnough && ! rows[k].frequencyHz.has_value(); };
+            if (! unpitched (i))
+            {
+                ++i;
+                continue;
+            }
+            auto end = i;
+            while (unpitched (end))
+                ++end;
+            const auto left = frame.xOf (static_cast<double> (i) * frame.secondsPerFrame);
+            const auto right = frame.xOf (static_cast<double> (end) * frame.secondsPerFrame);
+            g.fillRect (
+                juce::Rectangle<float> (left, frame.height + 1.0f, std::max (right - left, 1.0f), unpitchedMarkHeight));
+            i = end;
+        }
+    }
+
+    /** Each note that starts in this row, labelled with its median deviation just above its
+        pitch where it starts: in the in-tune colour when the median lies in the window. */
+    void labelNotes (juce::Graphics& g, const std::vector<NoteEvent>& notes, const Frame& frame,
+                     const AnalysisSettings& settings, DisplaySpan span)
+    {
+        g.setFont (juce::Font (juce::FontOptions (labelFontHeight, juce::Font::bold)));
+        const auto rootHz = rootFrequency (settings.rootNote);
+        for (const auto& note : notes)
+        {
+            const auto start = note.firstFrame * frame.secondsPerFrame;
+            if (note.figures.frames == 0 || start < frame.start || start >= frame.end())
+                continue;
+            const auto hz = stepFrequency (settings.tuning, rootHz, note.semitonesAboveRoot) *
+                            std::exp2 (static_cast<float> (note.figures.medianCents) / 1200.0f);
+            const auto y = pitchToY (hz, rootHz, span, frame.height);
+            g.setColour (juce::Colour (isInTune (static_cast<float> (note.figures.medianCents)) ? palette::inTune
+                                                                                                : palette::lightText));
+            g.drawText (
+                centsLabel (note.figures.medianCents),
+                juce::Rectangle<float> (frame.xOf (start), y - labelFontHeight - 6.0f, 48.0f, labelFontHeight + 2.0f),
+                juce::Justification::centredLeft, false);
+        }
+    }
+
+    void drawTitle (juce::Graphics& g, const std::string& title, float left, float width)
+    {
+        g.setColour (juce::Colour (palette::lightText));
+        g.setFont (juce::Font (juce::FontOptions (titleFontHeight)));
+        g.drawText (juce::String::fromUTF8 (title.c_str()),
+                    juce::Rectangle<float> (left, 0.0f, width - left, static_cast<float> (takeTitleHeight)),
+                    juce::Justification::centredLeft, true);
+    }
 } // namespace
 
 juce::Image drawTakePicture (const std::vector<FrameRow>& rows, double sampleRate, double takeSeconds,
-                             const AnalysisSettings& settings)
+                             const AnalysisSettings& settings, const TakeAnnotations& annotations)
 {
     const auto secondsPerFrame = sampleRate > 0.0 ? frameLength / sampleRate : 0.0;
     const auto duration = std::max ({ takeSeconds, static_cast<double> (rows.size()) * secondsPerFrame, 1e-3 });
-    const auto width = takePictureWidth (duration);
+    const auto rowSpan = std::min (duration, takePageSeconds);
+    const auto pages = takePageCount (duration);
+    const auto width = takePictureWidth (rowSpan);
     const auto plotHeight = static_cast<float> (takePictureHeight - takeAxisHeight);
+    const auto titleHeight = annotations.fileName.empty() ? 0 : takeTitleHeight;
 
     const std::scoped_lock oneAtATime (textLayout);
-    juce::Image picture (juce::Image::ARGB, width, takePictureHeight, false);
+    juce::Image picture (juce::Image::ARGB, width, titleHeight + pages * takePictureHeight, false);
     juce::Graphics g (picture);
     g.fillAll (juce::Colour (palette::plotClear));
 
@@ -122,17 +202,33 @@ juce::Image drawTakePicture (const std::vector<FrameRow>& rows, double sampleRat
     const auto& metrics = normalPlotMetrics;
     const auto lines = buildTuningLines (settings.rootNote, settings.tuning, settings.scale, span,
                                          static_cast<float> (width), plotHeight, metrics);
-    PlotImagePainter::paint (g, { lines, metrics, static_cast<float> (width), settings.spelling, settings.scale });
+    if (titleHeight > 0)
+        drawTitle (g, takePictureTitle (annotations.fileName, settings), plotLeft (metrics),
+                   static_cast<float> (width));
 
-    const Frame frame { plotLeft (metrics), plotRight (metrics, static_cast<float> (width)), plotHeight,
-                        secondsPerFrame, duration };
+    for (int page = 0; page < pages; ++page)
     {
-        juce::Graphics::ScopedSaveState clip (g);
-        g.reduceClipRegion (
-            juce::Rectangle<float> (frame.left, 0.0f, frame.right - frame.left, plotHeight).toNearestInt());
-        drawPitchLine (g, rows, frame, rootFrequency (settings.rootNote), span);
+        juce::Graphics::ScopedSaveState pageState (g);
+        g.setOrigin (0, titleHeight + page * takePictureHeight);
+        PlotImagePainter::paint (g, { lines, metrics, static_cast<float> (width), settings.spelling, settings.scale });
+
+        const Frame frame { plotLeft (metrics),
+                            plotRight (metrics, static_cast<float> (width)),
+                            plotHeight,
+                            secondsPerFrame,
+                            page * takePageSeconds,
+                            rowSpan,
+                            duration };
+        {
+            juce::Graphics::ScopedSaveState clip (g);
+            g.reduceClipRegion (
+                juce::Rectangle<float> (frame.left, 0.0f, frame.right - frame.left, plotHeight).toNearestInt());
+            drawPitchLine (g, rows, frame, rootFrequency (settings.rootNote), span);
+            labelNotes (g, annotations.notes, frame, settings, span);
+        }
+        markLoudWithoutPitch (g, rows, frame);
+        drawTimeAxis (g, frame);
     }
-    drawTimeAxis (g, frame);
     return picture;
 }
 } // namespace corvane::review

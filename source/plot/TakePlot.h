@@ -2,6 +2,7 @@
 
 #include "review/AnalysisSettings.h"
 #include "review/FrameRow.h"
+#include "review/NoteEvents.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -9,14 +10,26 @@
 
 namespace corvane::review
 {
+/** What a picture meant to be handed out says besides the pitch: the file's name for its title
+    line (no title when empty) and the notes as played, each labelled with its median
+    deviation where it starts. */
+struct TakeAnnotations
+{
+    std::string fileName;
+    std::vector<NoteEvent> notes;
+};
+
 /** A picture of a whole take in the plug-in's look: the plot's background, the scale's lines
     with note names and degree labels (painted by the plug-in's own painter, root lines
     highlighted), a time axis in seconds, and the pitch as a line over time, in the in-tune
     colour where a frame lies within the in-tune window of its nearest note and in the history
-    colour elsewhere, with gaps where there is no pitch. The time axis spans takeSeconds, the
-    length of the audio. Drawn in software: no display needed. [any thread: pictures asked for
-    at once are painted one after the other, since the framework's text layout is not safe on
-    two threads] */
+    colour elsewhere, with gaps where there is no pitch; stretches loud enough to analyse but
+    without a pitch (noise, a chord, a pitch out of range) are marked in the clipping colour
+    along the top of the time axis. The time axis spans takeSeconds, the length of the audio,
+    in rows of at most takePageSeconds stacked top to bottom, all at one scale. With
+    annotations, a title line above (file, root, scale, tuning) and a label per note. Drawn in
+    software: no display needed. [any thread: pictures asked for at once are painted one after
+    the other, since the framework's text layout is not safe on two threads] */
 juce::Image drawTakePicture (const std::vector<FrameRow>& rows, double sampleRate, double takeSeconds,
-                             const AnalysisSettings& settings);
+                             const AnalysisSettings& settings, const TakeAnnotations& annotations = {});
 } // namespace corvane::review

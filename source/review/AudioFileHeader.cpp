@@ -41,9 +41,17 @@ namespace
         std::size_t size;
     };
 
-    std::string wavFormName (std::uint32_t formatTag, std::uint32_t bitsPerSample)
+    bool isPlaceholderSize (std::uint32_t size)
     {
-        switch (formatTag)
+        return size == 0 || size == 0x7ffff000u || size == 0x7fffffffu || size == 0xffffffffu;
+    }
+
+    std::string wavFormName (std::optional<std::uint32_t> formatTag, std::uint32_t bitsPerSample)
+    {
+        // Without a format chunk nothing says this is audio at all (a header cut short, say).
+        if (! formatTag.has_value())
+            return {};
+        switch (*formatTag)
         {
             case 1:
                 return {};
@@ -61,14 +69,16 @@ namespace
             case 0x55:
                 return "a WAV file holding MPEG audio";
             default:
-                return "a WAV file in an encoding numbered " + std::to_string (formatTag);
+                return "a WAV file in an encoding numbered " + std::to_string (*formatTag);
         }
     }
 
     AudioFileHeader inspectWav (const Bytes& bytes)
     {
         AudioFileHeader header;
-        std::uint32_t formatTag = 0, bits = 0, blockAlign = 0;
+        header.containerSizeAt = 4;
+        std::optional<std::uint32_t> formatTag;
+        std::uint32_t bits = 0, blockAlign = 0;
         for (std::size_t chunk = 12; bytes.has (chunk, 8);)
         {
             const auto chunkSize = bytes.littleEndian (chunk + 4, 4);
@@ -78,7 +88,7 @@ namespace
                 blockAlign = bytes.littleEndian (chunk + 20, 2);
                 bits = bytes.littleEndian (chunk + 22, 2);
                 // WAVE_FORMAT_EXTENSIBLE names the real encoding in its sub-format.
-                if (formatTag == 0xfffe && chunkSize >= 26 && bytes.has (chunk + 32, 2))
+                if (*formatTag == 0xfffe && chunkSize >= 26 && bytes.has (chunk + 32, 2))
                     formatTag = bytes.littleEndian (chunk + 32, 2);
             }
             else if (bytes.tagAt (chunk, "data"))
@@ -89,6 +99,8 @@ namespace
                     header.sampleDataStart = static_cast<std::int64_t> (chunk + 8);
                     header.promisedDataBytes = chunkSize;
                     header.bytesPerFrame = static_cast<int> (blockAlign);
+                    header.sizeIsPlaceholder = isPlaceholderSize (chunkSize);
+                    header.dataSizeAt = static_cast<std::int64_t> (chunk + 4);
                 }
                 return header;
             }
@@ -101,6 +113,8 @@ namespace
     AudioFileHeader inspectAiff (const Bytes& bytes)
     {
         AudioFileHeader header;
+        header.bigEndian = true;
+        header.containerSizeAt = 4;
         std::uint32_t channels = 0, bits = 0;
         bool uncompressed = bytes.tagAt (8, "AIFF");
         for (std::size_t chunk = 12; bytes.has (chunk, 8);)
@@ -109,6 +123,7 @@ namespace
             if (bytes.tagAt (chunk, "COMM") && bytes.has (chunk + 8, 8))
             {
                 channels = bytes.bigEndian (chunk + 8, 2);
+                header.frameCountAt = static_cast<std::int64_t> (chunk + 10);
                 bits = bytes.bigEndian (chunk + 14, 2);
                 if (! uncompressed && bytes.has (chunk + 26, 4))
                     uncompressed = bytes.tagAt (chunk + 26, "NONE") || bytes.tagAt (chunk + 26, "sowt");
@@ -120,6 +135,8 @@ namespace
                     header.sampleDataStart = static_cast<std::int64_t> (chunk + 16 + bytes.bigEndian (chunk + 8, 4));
                     header.promisedDataBytes = static_cast<std::int64_t> (chunkSize) - 8;
                     header.bytesPerFrame = static_cast<int> (channels * ((bits + 7) / 8));
+                    header.sizeIsPlaceholder = isPlaceholderSize (chunkSize);
+                    header.dataSizeAt = static_cast<std::int64_t> (chunk + 4);
                 }
                 return header;
             }
@@ -151,5 +168,38 @@ std::optional<std::int64_t> framesPresentIfTruncated (const AudioFileHeader& hea
     if (available >= header.promisedDataBytes)
         return std::nullopt;
     return std::max<std::int64_t> (available, 0) / header.bytesPerFrame;
+}
+
+std::optional<std::int64_t> framesToEndOfStream (const AudioFileHeader& header, std::int64_t streamSize)
+{
+    if (! header.sampleDataStart.has_value() || header.bytesPerFrame <= 0)
+        return std::nullopt;
+    return std::max<std::int64_t> (streamSize - *header.sampleDataStart, 0) / header.bytesPerFrame;
+}
+
+std::vector<HeaderPatch> sizesForWholeStream (const AudioFileHeader& header, std::int64_t streamSize)
+{
+    const auto frames = framesToEndOfStream (header, streamSize);
+    if (! frames.has_value())
+        return {};
+
+    std::vector<HeaderPatch> patches;
+    const auto patch = [&] (std::int64_t offset, std::int64_t value)
+    {
+        if (offset < 0)
+            return;
+        const auto field = static_cast<std::uint32_t> (std::clamp<std::int64_t> (value, 0, 0xffffffff));
+        HeaderPatch p { offset, {} };
+        for (int i = 0; i < 4; ++i)
+            p.bytes[static_cast<std::size_t> (header.bigEndian ? 3 - i : i)] =
+                static_cast<std::uint8_t> (field >> (8 * i));
+        patches.push_back (p);
+    };
+    // Every size counts from just after its own field; the chunk of samples may hold a few
+    // bytes before the first sample (AIFF's offset and block size).
+    patch (header.containerSizeAt, streamSize - (header.containerSizeAt + 4));
+    patch (header.dataSizeAt, *header.sampleDataStart - (header.dataSizeAt + 4) + *frames * header.bytesPerFrame);
+    patch (header.frameCountAt, *frames);
+    return patches;
 }
 } // namespace corvane::review

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace corvane::review
 {
@@ -21,6 +23,24 @@ struct AudioFileHeader
     std::optional<std::int64_t> sampleDataStart;
     std::int64_t promisedDataBytes = 0;
     int bytesPerFrame = 0;
+
+    /** Whether the size of the samples is a placeholder (0, 0x7FFFF000, 0x7FFFFFFF or
+        0xFFFFFFFF) that a writer leaves when it streams, to a pipe or while recording, and
+        cannot go back to fill in: the samples then run to the end of the file. */
+    bool sizeIsPlaceholder = false;
+
+    /** Where the header keeps the sizes that fix the audio's length (-1: not there): the
+        container's size (RIFF, FORM), the size of the chunk of samples (data, SSND) and the
+        count of frames (AIFF's COMM); big-endian in AIFF. */
+    std::int64_t containerSizeAt = -1, dataSizeAt = -1, frameCountAt = -1;
+    bool bigEndian = false;
+};
+
+/** Four bytes of a header to be read in place of the ones the stream holds. */
+struct HeaderPatch
+{
+    std::int64_t offset = 0;
+    std::array<std::uint8_t, 4> bytes {};
 };
 
 /** Reads the header from the first bytes of a file (a few kilobytes are plenty). */
@@ -29,4 +49,14 @@ AudioFileHeader inspectAudioFileHeader (const std::uint8_t* bytes, std::size_t s
 /** Frames the file really holds when its header promises more than fileSize bytes allow; empty
     when the file is whole or its form is not one whose length the header fixes. */
 std::optional<std::int64_t> framesPresentIfTruncated (const AudioFileHeader& header, std::int64_t fileSize);
+
+/** The whole frames from the first sample to the end of a stream of streamSize bytes; empty
+    when the header does not say where the samples start. */
+std::optional<std::int64_t> framesToEndOfStream (const AudioFileHeader& header, std::int64_t streamSize);
+
+/** The bytes that make every size in the header tell framesToEndOfStream, so that a decoder
+    reads the samples to the end of the stream whatever the sizes said: for standard input,
+    whose writer could not know the length, and for a size that is a placeholder. Empty when
+    the header does not say where the samples start. */
+std::vector<HeaderPatch> sizesForWholeStream (const AudioFileHeader& header, std::int64_t streamSize);
 } // namespace corvane::review

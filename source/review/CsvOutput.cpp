@@ -76,6 +76,24 @@ void writeFrameRows (std::ostream& out, const std::vector<FrameRow>& rows, doubl
     }
 }
 
+namespace
+{
+    void writeNoteName (std::ostream& out, int midiNote, int semitonesAboveRoot, NoteSpelling spelling, Scale scale)
+    {
+        out << midiNoteToName (midiNote, spelling) << ',' << midiNote << ','
+            << scaleDegreeLabel (scale, semitonesAboveRoot) << ',';
+    }
+
+    void writeCentsFigures (std::ostream& out, const NoteFigures& figures)
+    {
+        if (figures.frames > 0)
+            out << fixedPoint (figures.medianCents, 2) << ',' << fixedPoint (figures.meanCents, 2) << ','
+                << fixedPoint (figures.spreadCents, 2) << ',' << fixedPoint (figures.inTunePercent, 1);
+        else
+            out << ",,,";
+    }
+} // namespace
+
 void writeSummaryRows (std::ostream& out, const std::string& file, const std::vector<NoteFigures>& figures,
                        double sampleRate, NoteSpelling spelling, Scale scale)
 {
@@ -83,17 +101,25 @@ void writeSummaryRows (std::ostream& out, const std::string& file, const std::ve
     {
         out << csvField (file) << ',';
         if (note.midiNote.has_value())
-            out << midiNoteToName (*note.midiNote, spelling) << ',' << *note.midiNote << ','
-                << scaleDegreeLabel (scale, note.semitonesAboveRoot) << ',';
+            writeNoteName (out, *note.midiNote, note.semitonesAboveRoot, spelling, scale);
         else
             out << "all,,,";
 
         out << note.frames << ',' << fixedPoint (secondsOfFrames (note.frames, sampleRate), 3) << ',';
-        if (note.frames > 0)
-            out << fixedPoint (note.medianCents, 2) << ',' << fixedPoint (note.meanCents, 2) << ','
-                << fixedPoint (note.spreadCents, 2) << ',' << fixedPoint (note.inTunePercent, 1);
-        else
-            out << ",,,";
+        writeCentsFigures (out, note);
+        out << '\n';
+    }
+}
+
+void writeNoteRows (std::ostream& out, const std::string& file, const std::vector<NoteEvent>& notes, double sampleRate,
+                    NoteSpelling spelling, Scale scale)
+{
+    for (const auto& note : notes)
+    {
+        out << csvField (file) << ',' << fixedPoint (secondsOfFrames (note.firstFrame, sampleRate), 3) << ','
+            << fixedPoint (secondsOfFrames (note.endFrame, sampleRate), 3) << ',';
+        writeNoteName (out, note.midiNote, note.semitonesAboveRoot, spelling, scale);
+        writeCentsFigures (out, note.figures);
         out << '\n';
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "review/FrameRow.h"
+#include "review/NoteEvents.h"
 #include "review/TakeSummary.h"
 
 #include "theory/NoteNames.h"
@@ -13,7 +14,7 @@
 
 namespace corvane::review
 {
-/** The CSV a take's review writes: frame rows and summary rows, their headers, and the one
+/** The CSV a take's review writes: frame rows, summary rows and note rows, their headers, and the one
     rule for quoting a field and for writing a number, so that every reader of these files
     (the tool's users, our tests, the app's export) sees the same columns and digits. */
 
@@ -24,6 +25,10 @@ std::string frameCsvHeader (bool withFileColumn);
 inline constexpr const char* summaryCsvHeader =
     "file,note,midi_note,degree,frames,seconds,median_cents,mean_cents,spread_cents,in_tune_percent";
 
+/** The header of the note rows. */
+inline constexpr const char* notesCsvHeader =
+    "file,start_s,end_s,note,midi_note,degree,median_cents,mean_cents,spread_cents,in_tune_percent";
+
 /** Writes the frame rows of one stream, each prefixed with fileColumn and a comma when it is
     given (the path as the user gave it). */
 void writeFrameRows (std::ostream& out, const std::vector<FrameRow>& rows, double sampleRate, NoteSpelling spelling,
@@ -33,6 +38,11 @@ void writeFrameRows (std::ostream& out, const std::vector<FrameRow>& rows, doubl
     plug-in's plot labels that step for the scale. */
 void writeSummaryRows (std::ostream& out, const std::string& file, const std::vector<NoteFigures>& figures,
                        double sampleRate, NoteSpelling spelling, Scale scale);
+
+/** Writes a row per note played, in the summary's formats: times in seconds from the start of
+    the take, the note named with the spelling, the degree as the plot labels that step. */
+void writeNoteRows (std::ostream& out, const std::string& file, const std::vector<NoteEvent>& notes, double sampleRate,
+                    NoteSpelling spelling, Scale scale);
 
 /** A text as one CSV field: quoted (with quotes doubled) when it holds a comma, a quote or a
     line break, as it is otherwise. */

@@ -24,27 +24,25 @@ void StreamAnalyser::addBlock (const float* const* channels, int numChannels, in
     frameSettings.sampleRate = sampleRate;
     analyser.feed (
         channels[analysedChannel], numSamples, [&frameSettings] { return frameSettings; },
-        [this] (const FrameAnalyser::FrameResult& result) { frames.push_back (rowOf (result)); });
+        [this] (const FrameAnalyser::FrameResult& result) { addRowsOf (result); });
 }
 
-FrameRow StreamAnalyser::rowOf (const FrameAnalyser::FrameResult& result) const
+void StreamAnalyser::addRowsOf (const FrameAnalyser::FrameResult& result)
 {
     FrameRow row;
-    if (settings.frequency == FrequencySource::detector)
-    {
-        row.frequencyHz = result.detectedHz;
-        if (result.detectedHz.has_value())
-            row.nearest = nearestScaleStep (*result.detectedHz, settings.rootNote, settings.tuning, settings.scale);
-    }
-    else
-    {
-        row.frequencyHz = result.reading.frequencyHz;
-        row.nearest = result.reading.nearestNote;
-    }
     row.level = result.inputLevel;
     row.peak = result.reading.peak;
     row.rms = result.reading.rms;
     row.clipping = result.reading.clipping;
-    return row;
+
+    row.frequencyHz = result.reading.frequencyHz;
+    row.nearest = result.reading.nearestNote;
+    smoothedFrames.push_back (row);
+
+    row.frequencyHz = result.detectedHz;
+    row.nearest.reset();
+    if (result.detectedHz.has_value())
+        row.nearest = nearestScaleStep (*result.detectedHz, settings.rootNote, settings.tuning, settings.scale);
+    detectorFrames.push_back (row);
 }
 } // namespace corvane::review

@@ -20,16 +20,23 @@ public:
     /** Feeds one block of every channel of the stream; numChannels >= 1. */
     void addBlock (const float* const* channels, int numChannels, int numSamples);
 
-    /** The rows of every whole frame so far. */
-    const std::vector<FrameRow>& rows() const noexcept { return frames; }
+    /** The rows of every whole frame so far, with the frequency the settings chose. */
+    const std::vector<FrameRow>& rows() const noexcept { return rows (settings.frequency); }
+
+    /** The rows of every whole frame so far, with the frequency from the source given: a take's
+        frame rows and its figures may each want their own. */
+    const std::vector<FrameRow>& rows (FrequencySource source) const noexcept
+    {
+        return source == FrequencySource::detector ? detectorFrames : smoothedFrames;
+    }
 
 private:
     AnalysisSettings settings;
     double sampleRate;
     FrameAnalyser analyser;
     int analysedChannel = 0;
-    std::vector<FrameRow> frames;
+    std::vector<FrameRow> smoothedFrames, detectorFrames;
 
-    FrameRow rowOf (const FrameAnalyser::FrameResult& result) const;
+    void addRowsOf (const FrameAnalyser::FrameResult& result);
 };
 } // namespace corvane::review

@@ -12,6 +12,29 @@ int takePictureWidth (double seconds) noexcept
         std::clamp (width, static_cast<double> (narrowestTakePicture), static_cast<double> (widestTakePicture)));
 }
 
+int takePageCount (double seconds) noexcept
+{
+    if (! std::isfinite (seconds) || seconds <= takePageSeconds)
+        return 1;
+    return static_cast<int> (std::ceil (seconds / takePageSeconds - 1e-9));
+}
+
+std::string takePictureTitle (const std::string& fileName, const AnalysisSettings& settings)
+{
+    const auto scaleIndex =
+        static_cast<std::size_t> (std::find (allScales.begin(), allScales.end(), settings.scale) - allScales.begin());
+    return fileName + "   root " + midiNoteToName (settings.rootNote, settings.spelling) + ", " +
+           scaleNames[scaleIndex] + ", " + tuningSystemNames[static_cast<std::size_t> (settings.tuning)];
+}
+
+std::string centsLabel (double cents)
+{
+    const auto whole = std::lround (cents);
+    std::string label (whole > 0 ? "+" : "");
+    label += std::to_string (whole);
+    return label;
+}
+
 StepSpan takeStepSpan (const std::vector<FrameRow>& rows, Scale scale) noexcept
 {
     std::optional<StepSpan> sung;

@@ -9,30 +9,27 @@
 
 namespace corvane::review
 {
-namespace
+bool hasCountablePitch (const FrameRow& row) noexcept
 {
-    bool counts (const FrameRow& row)
-    {
-        return row.frequencyHz.has_value() && row.nearest.has_value() && row.level == InputLevel::loudEnough;
-    }
+    return row.frequencyHz.has_value() && row.nearest.has_value() && row.level == InputLevel::loudEnough;
+}
 
-    NoteFigures figuresOf (std::vector<double> cents)
-    {
-        NoteFigures figures;
-        figures.frames = static_cast<int> (cents.size());
-        if (cents.empty())
-            return figures;
-
-        std::sort (cents.begin(), cents.end());
-        figures.medianCents = percentile (cents, 50.0);
-        figures.meanCents = std::accumulate (cents.begin(), cents.end(), 0.0) / static_cast<double> (cents.size());
-        figures.spreadCents = percentile (cents, 75.0) - percentile (cents, 25.0);
-        const auto inTune =
-            std::count_if (cents.begin(), cents.end(), [] (double c) { return isInTune (static_cast<float> (c)); });
-        figures.inTunePercent = 100.0 * static_cast<double> (inTune) / static_cast<double> (cents.size());
+NoteFigures figuresOf (std::vector<double> cents)
+{
+    NoteFigures figures;
+    figures.frames = static_cast<int> (cents.size());
+    if (cents.empty())
         return figures;
-    }
-} // namespace
+
+    std::sort (cents.begin(), cents.end());
+    figures.medianCents = percentile (cents, 50.0);
+    figures.meanCents = std::accumulate (cents.begin(), cents.end(), 0.0) / static_cast<double> (cents.size());
+    figures.spreadCents = percentile (cents, 75.0) - percentile (cents, 25.0);
+    const auto inTune =
+        std::count_if (cents.begin(), cents.end(), [] (double c) { return isInTune (static_cast<float> (c)); });
+    figures.inTunePercent = 100.0 * static_cast<double> (inTune) / static_cast<double> (cents.size());
+    return figures;
+}
 
 double percentile (const std::vector<double>& sortedValues, double p)
 {
@@ -50,7 +47,7 @@ std::vector<NoteFigures> summarise (const std::vector<FrameRow>& rows)
     std::vector<double> allCents;
     for (const auto& row : rows)
     {
-        if (! counts (row))
+        if (! hasCountablePitch (row))
             continue;
         const auto cents = static_cast<double> (row.nearest->cents);
         centsByNote[row.nearest->midiNote].push_back (cents);

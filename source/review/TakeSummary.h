@@ -20,6 +20,13 @@ struct NoteFigures
     double inTunePercent = 0.0;
 };
 
+/** Whether a frame counts towards the figures: it has a pitch, a nearest note and a level loud
+    enough to analyse. */
+bool hasCountablePitch (const FrameRow& row) noexcept;
+
+/** The figures of a set of deviations in cents (midiNote left empty); frames is their count. */
+NoteFigures figuresOf (std::vector<double> cents);
+
 /** The per-note figures of a take, ordered by MIDI note, followed by the whole take's. */
 std::vector<NoteFigures> summarise (const std::vector<FrameRow>& rows);
 

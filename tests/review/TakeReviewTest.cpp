@@ -2,11 +2,13 @@
 // header tells, on rows and bytes made here.
 #include "review/AudioFileHeader.h"
 #include "review/CsvOutput.h"
+#include "review/NonFiniteSamples.h"
 #include "review/TakeLayout.h"
 #include "review/TakeSummary.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 
 using namespace corvane;
@@ -226,4 +228,85 @@ TEST (AudioFileHeader, ATruncatedFileHoldsTheFramesItHas)
     EXPECT_EQ (framesPresentIfTruncated (header (400), 44 + 401), std::nullopt) << "trailing chunks";
     EXPECT_EQ (framesPresentIfTruncated (header (400), 44 + 399), 99);
     EXPECT_EQ (framesPresentIfTruncated (header (400), 20), 0);
+}
+
+namespace
+{
+/** The 44 bytes of a 16-bit mono WAV header with the RIFF and data sizes given. */
+std::vector<std::uint8_t> wavHeader (std::uint32_t riffSize, std::uint32_t dataSize)
+{
+    std::vector<std::uint8_t> bytes;
+    const auto tag = [&] (const char* text) { bytes.insert (bytes.end(), text, text + 4); };
+    const auto number = [&] (std::uint32_t value, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            bytes.push_back (static_cast<std::uint8_t> (value >> (8 * i)));
+    };
+    tag ("RIFF");
+    number (riffSize, 4);
+    tag ("WAVE");
+    tag ("fmt ");
+    number (16, 4);
+    number (1, 2);
+    number (1, 2);
+    number (48000, 4);
+    number (96000, 4);
+    number (2, 2);
+    number (16, 2);
+    tag ("data");
+    number (dataSize, 4);
+    return bytes;
+}
+} // namespace
+
+TEST (AudioFileHeader, PlaceholderSizesAreToldFromRealOnes)
+{
+    struct Case
+    {
+        std::uint32_t dataSize;
+        bool placeholder;
+    };
+    const Case cases[] = { { 0, true },           { 0x7ffff000u, true }, { 0x7fffffffu, true },
+                           { 0xffffffffu, true }, { 4000, false },       { 0x7ffff002u, false } };
+    for (const auto& c : cases)
+    {
+        const auto bytes = wavHeader (36 + c.dataSize, c.dataSize);
+        const auto header = inspectAudioFileHeader (bytes.data(), bytes.size());
+        EXPECT_EQ (header.sizeIsPlaceholder, c.placeholder) << c.dataSize;
+        EXPECT_EQ (header.sampleDataStart, 44);
+    }
+}
+
+TEST (AudioFileHeader, SizesForTheWholeStreamSayWhatIsThere)
+{
+    // A stream of 44 + 1001 bytes: 500 whole frames of two bytes, the odd byte left over.
+    const auto bytes = wavHeader (0, 0);
+    const auto header = inspectAudioFileHeader (bytes.data(), bytes.size());
+    EXPECT_EQ (framesToEndOfStream (header, 44 + 1001), 500);
+
+    auto patched = bytes;
+    for (const auto& patch : sizesForWholeStream (header, 44 + 1001))
+        std::copy (patch.bytes.begin(), patch.bytes.end(), patched.begin() + patch.offset);
+    EXPECT_EQ (patched, wavHeader (44 + 1001 - 8, 1000)) << "RIFF counts from byte 8, data holds the 500 frames";
+    const auto reread = inspectAudioFileHeader (patched.data(), patched.size());
+    EXPECT_FALSE (framesPresentIfTruncated (reread, 44 + 1001).has_value()) << "whole now";
+}
+
+TEST (AudioFileHeader, AHeaderWithoutAFormatIsNoAudioAtAll)
+{
+    // Cut off inside its format chunk, or text: nothing names an encoding.
+    const auto cut = wavHeader (36, 0);
+    EXPECT_EQ (inspectAudioFileHeader (cut.data(), 30).unreadableForm, "");
+    const std::string text = "RIFF and WAVE are words in this text";
+    EXPECT_EQ (inspectAudioFileHeader (reinterpret_cast<const std::uint8_t*> (text.data()), text.size()).unreadableForm,
+               "");
+}
+
+TEST (NonFiniteSamples, AreSilencedAndCounted)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    std::vector<float> samples { 0.5f, nan, -0.25f, inf, -inf, 1.0f, std::numeric_limits<float>::denorm_min() };
+    EXPECT_EQ (silenceNonFiniteSamples (samples.data(), static_cast<int> (samples.size())), 3);
+    EXPECT_EQ (samples,
+               (std::vector<float> { 0.5f, 0.0f, -0.25f, 0.0f, 0.0f, 1.0f, std::numeric_limits<float>::denorm_min() }));
 }

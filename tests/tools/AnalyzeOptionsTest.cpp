@@ -82,6 +82,51 @@ TEST (AnalyzeOptions, FullCommandLines)
     EXPECT_TRUE (parseArguments ({ "--help", "--bogus" }).options->help);
 }
 
+TEST (AnalyzeOptions, FiguresComeFromTheDetectorUnlessSmoothedIsAsked)
+{
+    using review::FrequencySource;
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        FrequencySource frameRows;
+        FrequencySource figures;
+    };
+    const Case cases[] = {
+        { { "a.wav" }, FrequencySource::smoothed, FrequencySource::detector },
+        { { "--summary", "a.wav" }, FrequencySource::smoothed, FrequencySource::detector },
+        { { "--notes", "a.wav" }, FrequencySource::smoothed, FrequencySource::detector },
+        { { "--summary", "--raw", "a.wav" }, FrequencySource::detector, FrequencySource::detector },
+        { { "--notes", "--smoothed", "a.wav" }, FrequencySource::smoothed, FrequencySource::smoothed },
+        { { "--smoothed", "--summary", "a.wav" }, FrequencySource::smoothed, FrequencySource::smoothed },
+    };
+    for (const auto& c : cases)
+    {
+        const auto parsed = parseArguments (c.arguments);
+        ASSERT_TRUE (parsed.options.has_value()) << parsed.error;
+        EXPECT_EQ (parsed.options->analysisSettings().frequency, c.frameRows) << ::testing::PrintToString (c.arguments);
+        EXPECT_EQ (parsed.options->figureSource(), c.figures) << ::testing::PrintToString (c.arguments);
+    }
+    EXPECT_TRUE (parseArguments ({ "--notes", "a.wav" }).options->notes);
+
+    struct Refused
+    {
+        std::vector<std::string> arguments;
+        const char* expectedInError;
+    };
+    const Refused refused[] = {
+        { { "--notes", "--summary", "a.wav" }, "--summary and --notes cannot be used together" },
+        { { "--summary", "a.wav", "--notes" }, "--summary and --notes cannot be used together" },
+        { { "--raw", "--smoothed", "a.wav" }, "--raw and --smoothed cannot be used together" },
+        { { "--notes=yes", "a.wav" }, "--notes takes no value" },
+    };
+    for (const auto& r : refused)
+    {
+        const auto parsed = parseArguments (r.arguments);
+        EXPECT_FALSE (parsed.options.has_value());
+        EXPECT_NE (parsed.error.find (r.expectedInError), std::string::npos) << parsed.error;
+    }
+}
+
 TEST (AnalyzeOptions, SeveralFilesAndTheNewOptionsInEitherSpelling)
 {
     const auto parsed =

@@ -12,9 +12,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <sstream>
+#include <tuple>
 
 namespace
 {
@@ -509,6 +511,7 @@ TEST_F (AnalyzeTool, APictureOfTheTakeWithoutADisplay)
                                   voice ([=] (double t) { return t < 4.0 ? e4 : centsAbove (f4, 40.0); }, rate,
                                          [] (double t) { return t >= 3.0 && t < 4.0 ? 0.0f : 0.4f; }));
     const auto picture = directory.getChildFile ("pictures/take.png");
+    ASSERT_TRUE (directory.getChildFile ("pictures").createDirectory()) << "a picture's folder is not made for it";
     const auto result =
         run ({ "--plot-dir", directory.getChildFile ("pictures").getFullPathName(), "--raw", file.getFullPathName() },
              "env -u DISPLAY ");
@@ -517,7 +520,7 @@ TEST_F (AnalyzeTool, APictureOfTheTakeWithoutADisplay)
     const auto image = juce::ImageFileFormat::loadFrom (picture);
     ASSERT_TRUE (image.isValid());
     EXPECT_EQ (image.getWidth(), 1200) << "100 pixels a second";
-    EXPECT_EQ (image.getHeight(), 560);
+    EXPECT_EQ (image.getHeight(), corvane::review::takeTitleHeight + 560) << "a title line over the plot";
 
     // Where things are: the same geometry the tool uses.
     std::vector<corvane::review::FrameRow> sung (2);
@@ -534,7 +537,7 @@ TEST_F (AnalyzeTool, APictureOfTheTakeWithoutADisplay)
     { return *std::find_if (lines.begin(), lines.end(), [=] (auto& l) { return l.midiNote == midi; }); };
     const auto xAt = [] (double seconds) { return static_cast<int> (42.0 + seconds / 12.0 * (1200.0 - 72.0)); };
     const auto pixel = [&] (int x, float y)
-    { return image.getPixelAt (x, static_cast<int> (std::floor (y))).getARGB(); };
+    { return image.getPixelAt (x, corvane::review::takeTitleHeight + static_cast<int> (std::floor (y))).getARGB(); };
 
     EXPECT_EQ (pixel (xAt (6.0), (lineOf (62).y + lineOf (64).y) / 2.0f), 0xff282d35u) << "background";
     EXPECT_EQ (pixel (xAt (6.0), lineOf (60).y), 0xff95deffu) << "the root line";
@@ -584,4 +587,390 @@ TEST_F (AnalyzeTool, WhatANewUserMetIsMended)
     EXPECT_NE (warned.err.find ("reaches full scale"), std::string::npos) << warned.err;
     EXPECT_EQ (std::count (warned.err.begin(), warned.err.end(), '\n'), 1);
     EXPECT_EQ (run ({ tone.getFullPathName() }).err, "") << "a tone at half scale gives no warning";
+}
+
+namespace
+{
+/** A WAV file of 16-bit mono samples at 48 kHz written byte by byte, with the RIFF and data
+    sizes given rather than the true ones: what a writer streaming to a pipe or a recorder
+    that never closed its file leaves. */
+juce::File wavWithSizes (const juce::File& file, std::uint32_t riffSize, std::uint32_t dataSize, int frames)
+{
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt (static_cast<int> (riffSize));
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (1);
+    out.writeShort (1);
+    out.writeInt (48000);
+    out.writeInt (96000);
+    out.writeShort (2);
+    out.writeShort (16);
+    out.write ("data", 4);
+    out.writeInt (static_cast<int> (dataSize));
+    for (int i = 0; i < frames; ++i)
+        out.writeShort (static_cast<short> (sine (220.0, 48000.0, i) * 32767.0f));
+    file.replaceWithData (out.getData(), out.getDataSize());
+    return file;
+}
+
+/** A WAV file of 32-bit float mono samples at 48 kHz, as given, with true sizes. */
+juce::File floatWav (const juce::File& file, const std::vector<float>& samples)
+{
+    juce::MemoryOutputStream out;
+    const auto dataBytes = static_cast<int> (samples.size() * 4);
+    out.write ("RIFF", 4);
+    out.writeInt (36 + dataBytes);
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (3);
+    out.writeShort (1);
+    out.writeInt (48000);
+    out.writeInt (48000 * 4);
+    out.writeShort (4);
+    out.writeShort (32);
+    out.write ("data", 4);
+    out.writeInt (dataBytes);
+    for (const auto sample : samples)
+        out.writeFloat (sample);
+    file.replaceWithData (out.getData(), out.getDataSize());
+    return file;
+}
+
+/** A phrase in C major as (MIDI note, cents, seconds), 0 a rest, played by a phase-continuous
+    sine at 48 kHz. */
+std::function<float (int, int)> phrase (std::vector<std::tuple<int, double, double>> notes)
+{
+    auto starts = std::make_shared<std::vector<double>>();
+    double t = 0.0;
+    for (const auto& note : notes)
+    {
+        starts->push_back (t);
+        t += std::get<2> (note);
+    }
+    const auto noteAt = [=] (double seconds)
+    {
+        auto n = notes.size() - 1;
+        while (n > 0 && (*starts)[n] > seconds)
+            --n;
+        return notes[n];
+    };
+    return voice (
+        [=] (double seconds)
+        {
+            const auto [midi, cents, length] = noteAt (seconds);
+            return midi == 0 ? 440.0 : 440.0 * std::pow (2.0, (midi - 69 + cents / 100.0) / 12.0);
+        },
+        48000.0, [=] (double seconds) { return std::get<0> (noteAt (seconds)) == 0 ? 0.0f : 0.4f; });
+}
+
+int samplesOf (double seconds)
+{
+    return static_cast<int> (seconds * 48000.0);
+}
+} // namespace
+
+TEST_F (AnalyzeTool, NotesAsPlayedOneRowEach)
+{
+    // D4 30 cents flat, a rest, D4 30 cents sharp, then E4 and a leap down to G3, legato: the
+    // per-note summary folds the two D4s into one row, the notes keep them apart.
+    const auto file = writeAudio (
+        "trumpet.wav", 1, 48000.0, samplesOf (4.0),
+        phrase ({ { 62, -30.0, 0.8 }, { 0, 0.0, 0.4 }, { 62, 30.0, 0.8 }, { 64, 10.0, 0.8 }, { 55, -5.0, 1.2 } }));
+    const auto result = run ({ "--notes", file.getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+    const auto table = lines (result.out);
+    ASSERT_EQ (table.size(), 5u) << result.out;
+    EXPECT_EQ (table[0],
+               "file,start_s,end_s,note,midi_note,degree,median_cents,mean_cents,spread_cents,in_tune_percent");
+
+    struct Expected
+    {
+        const char* note;
+        const char* midi;
+        const char* degree;
+        double start, end, cents;
+    };
+    const Expected expected[] = { { "D4", "62", "2", 0.0, 0.8, -30.0 },
+                                  { "D4", "62", "2", 1.2, 2.0, 30.0 },
+                                  { "E4", "64", "3", 2.0, 2.8, 10.0 },
+                                  { "G3", "55", "5", 2.8, 4.0, -5.0 } };
+    const auto frame = 2048.0 / 48000.0;
+    for (std::size_t n = 0; n < 4; ++n)
+    {
+        const auto f = fields (table[n + 1]);
+        ASSERT_EQ (f.size(), 10u) << table[n + 1];
+        EXPECT_EQ (f[0], file.getFullPathName().toStdString());
+        EXPECT_NEAR (std::stod (f[1]), expected[n].start, 2.0 * frame) << table[n + 1];
+        EXPECT_NEAR (std::stod (f[2]), expected[n].end, 2.0 * frame) << table[n + 1];
+        EXPECT_EQ (f[1].size() - f[1].find ('.'), 4u) << "milliseconds, as the summary's seconds";
+        EXPECT_EQ (f[3], expected[n].note);
+        EXPECT_EQ (f[4], expected[n].midi);
+        EXPECT_EQ (f[5], expected[n].degree);
+        EXPECT_NEAR (std::stod (f[6]), expected[n].cents, 1.0) << table[n + 1];
+        EXPECT_EQ (f[6].size() - f[6].find ('.'), 3u) << "cents with two decimals";
+    }
+
+    const auto both = run ({ "--notes", "--summary", file.getFullPathName() });
+    EXPECT_EQ (both.exitCode, 2);
+    EXPECT_TRUE (both.out.empty());
+    EXPECT_NE (both.err.find ("cannot be used together"), std::string::npos) << both.err;
+    EXPECT_NE (run ({ "--help" }).out.find ("Notes as played"), std::string::npos) << "the rules are in --help";
+}
+
+TEST_F (AnalyzeTool, FiguresComeFromTheDetectorUnlessTheSmoothedLineIsAsked)
+{
+    // Short notes after wide leaps, where the smoothed line spends much of each note catching up.
+    const auto file = writeAudio (
+        "choir.wav", 1, 48000.0, samplesOf (2.4),
+        phrase ({ { 48, 0.0, 0.6 }, { 60, 0.0, 0.3 }, { 72, 0.0, 0.3 }, { 60, 0.0, 0.3 }, { 48, 0.0, 0.9 } }));
+    const auto path = file.getFullPathName();
+    for (const auto* figures : { "--summary", "--notes" })
+    {
+        SCOPED_TRACE (figures);
+        const auto detector = run ({ figures, path });
+        ASSERT_EQ (detector.exitCode, 0) << detector.err;
+        EXPECT_EQ (detector.out, run ({ figures, "--raw", path }).out) << "--raw is the default for the figures";
+        const auto smoothed = run ({ figures, "--smoothed", path });
+        ASSERT_EQ (smoothed.exitCode, 0) << smoothed.err;
+        EXPECT_NE (smoothed.out, detector.out);
+
+        // Every note planted in tune reads in tune from the detector.
+        const auto rows = lines (detector.out);
+        for (std::size_t i = 1; i < rows.size(); ++i)
+            EXPECT_NEAR (std::stod (fields (rows[i])[6]), 0.0, 2.0) << rows[i];
+    }
+    EXPECT_EQ (run ({ "--smoothed", path }).out, run ({ path }).out) << "frame rows stay smoothed by default";
+    EXPECT_EQ (run ({ "--raw", "--smoothed", path }).exitCode, 2);
+}
+
+TEST_F (AnalyzeTool, APictureToHandOut)
+{
+    // C major: E4 12 cents sharp for 1 s, then 0.6 s of loud noise without a pitch, then G4.
+    auto tone = phrase ({ { 64, 12.0, 1.0 }, { 0, 0.0, 0.6 }, { 67, -20.0, 1.4 } });
+    juce::Random noise (7);
+    const auto file = writeAudio ("lesson.wav", 1, 48000.0, samplesOf (3.0),
+                                  [&] (int ch, int i)
+                                  {
+                                      const auto t = i / 48000.0;
+                                      const auto voiced = tone (ch, i);
+                                      return t >= 1.0 && t < 1.6 ? 0.5f * (noise.nextFloat() * 2.0f - 1.0f) : voiced;
+                                  });
+    const auto picture = directory.getChildFile ("lesson.png");
+    const auto result = run ({ "--plot", picture.getFullPathName(), file.getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+    const auto image = juce::ImageFileFormat::loadFrom (picture);
+    ASSERT_TRUE (image.isValid());
+
+    const auto title = corvane::review::takeTitleHeight;
+    // Pixels of about a colour: text is smoothed at its edges.
+    const auto countPixels = [&] (juce::Rectangle<int> area, juce::uint32 argb)
+    {
+        const juce::Colour wanted (argb);
+        int count = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                count += std::abs (c.getRed() - wanted.getRed()) + std::abs (c.getGreen() - wanted.getGreen()) +
+                                     std::abs (c.getBlue() - wanted.getBlue()) <
+                                 90
+                             ? 1
+                             : 0;
+            }
+        return count;
+    };
+    const auto background = 0xff282d35u;
+    const auto xAt = [] (double seconds) { return static_cast<int> (42.0 + seconds / 3.0 * (900.0 - 72.0)); };
+
+    EXPECT_GT (image.getWidth() * title - countPixels ({ 0, 0, image.getWidth(), title }, background), 200)
+        << "the title line is written";
+    const auto axisTop = title + 560 - corvane::review::takeAxisHeight;
+    EXPECT_GT (countPixels ({ xAt (1.15), axisTop + 1, xAt (1.45) - xAt (1.15), 4 }, 0xffe55960u), 50)
+        << "the noise is marked along the time axis";
+    EXPECT_EQ (countPixels ({ xAt (0.3), axisTop + 1, xAt (0.7) - xAt (0.3), 4 }, 0xffe55960u), 0) << "the note is not";
+    // "+12" is in tune (amber), "-20" is not (light text): each written just after its note starts.
+    EXPECT_GT (countPixels ({ xAt (0.0), title, 40, 560 - 28 }, 0xffffbb24u) -
+                   countPixels ({ xAt (0.5), title, 40, 560 - 28 }, 0xffffbb24u),
+               20)
+        << "a label at the first note's start, beside its line";
+    EXPECT_GT (countPixels ({ xAt (1.6), title, 40, 560 - 28 }, 0xffe2e8f2u), 20) << "the second note's label";
+}
+
+TEST_F (AnalyzeTool, ALongTakeIsDrawnInRowsOfTwoMinutes)
+{
+    // Five minutes at 8 kHz: A4 for the first ten seconds of each minute, silence between.
+    const auto file =
+        writeAudio ("long.wav", 1, 8000.0, 8000 * 300,
+                    [] (int, int i) { return (i / 8000) % 60 < 10 ? sine (440.0, 8000.0, i, 0.4f) : 0.0f; });
+    const auto picture = directory.getChildFile ("long.png");
+    const auto result = run ({ "--plot", picture.getFullPathName(), file.getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+    const auto image = juce::ImageFileFormat::loadFrom (picture);
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getWidth(), 12000) << "two minutes at 100 pixels a second";
+    EXPECT_EQ (image.getHeight(), corvane::review::takeTitleHeight + 3 * 560) << "three rows for five minutes";
+
+    // The tone at 240..250 s is drawn at the start of the third row, at 0..10 s of it.
+    const auto amber = [&] (int top, double secondsIntoRow)
+    {
+        const auto x = static_cast<int> (42.0 + secondsIntoRow / 120.0 * (12000.0 - 72.0));
+        int count = 0;
+        for (int y = top; y < top + 560; ++y)
+            count += image.getPixelAt (x, y).getARGB() == 0xffffbb24u ? 1 : 0;
+        return count;
+    };
+    const auto row = [] (int n) { return corvane::review::takeTitleHeight + n * 560; };
+    EXPECT_GT (amber (row (2), 5.0), 0) << "240 s + 5 s";
+    EXPECT_EQ (amber (row (2), 30.0), 0) << "270 s: silence";
+    EXPECT_GT (amber (row (1), 5.0), 0) << "120 s + 5 s";
+    EXPECT_GT (amber (row (0), 65.0), 0) << "65 s";
+}
+
+TEST_F (AnalyzeTool, NoInputIsEverWrittenOver)
+{
+    const auto tone = writeAudio ("take.wav", 1, 48000.0, 48000, [] (int, int i) { return sine (220.0, 48000.0, i); });
+    const auto original = readWhole (tone);
+    const auto link = directory.getChildFile ("alias.png");
+    ASSERT_TRUE (tone.createSymbolicLink (link, true));
+
+    for (const auto& target : { tone, link })
+    {
+        const auto result = run ({ "--plot", target.getFullPathName(), tone.getFullPathName() });
+        EXPECT_EQ (result.exitCode, 2) << target.getFullPathName();
+        EXPECT_TRUE (result.out.empty()) << "nothing runs";
+        EXPECT_NE (result.err.find ("would replace the input"), std::string::npos) << result.err;
+        EXPECT_EQ (readWhole (tone), original);
+    }
+
+    // Two inputs of one name: each its own picture, the renamed one reported.
+    const auto a = directory.getChildFile ("a"), b = directory.getChildFile ("b"),
+               pictures = directory.getChildFile ("pictures");
+    ASSERT_TRUE (a.createDirectory() && b.createDirectory() && pictures.createDirectory());
+    ASSERT_TRUE (tone.copyFileTo (a.getChildFile ("take.wav")) && tone.copyFileTo (b.getChildFile ("take.wav")));
+    const auto twoNames =
+        run ({ "--plot-dir", pictures.getFullPathName(), a.getChildFile ("take.wav").getFullPathName(),
+               b.getChildFile ("take.wav").getFullPathName() });
+    EXPECT_EQ (twoNames.exitCode, 0) << twoNames.err;
+    EXPECT_TRUE (pictures.getChildFile ("take.png").existsAsFile());
+    EXPECT_TRUE (pictures.getChildFile ("take-2.png").existsAsFile());
+    EXPECT_NE (twoNames.err.find ("take-2.png"), std::string::npos) << twoNames.err;
+
+    // A picture in the folder of the inputs, named as one of them: refused too.
+    const auto intoInputs = run ({ "--plot-dir", directory.getFullPathName(), link.getFullPathName() });
+    EXPECT_EQ (intoInputs.exitCode, 2) << "alias.png's picture would be alias.png";
+    EXPECT_EQ (readWhole (tone), original);
+
+    // A folder that does not exist is not made.
+    const auto missing = directory.getChildFile ("no-such-folder");
+    for (const auto& arguments : std::vector<std::vector<juce::String>> {
+             { "--plot-dir", missing.getFullPathName(), tone.getFullPathName() },
+             { "--plot", missing.getChildFile ("x.png").getFullPathName(), tone.getFullPathName() } })
+    {
+        const auto result = run (arguments);
+        EXPECT_EQ (result.exitCode, 2);
+        EXPECT_NE (result.err.find ("does not exist"), std::string::npos) << result.err;
+        EXPECT_FALSE (missing.exists());
+    }
+}
+
+TEST_F (AnalyzeTool, StreamedSizesAreReadToTheEnd)
+{
+    // One second of audio whose header's sizes are placeholders: all 23 frames are analysed.
+    struct Case
+    {
+        std::uint32_t riffSize, dataSize;
+    };
+    const Case cases[] = { { 0, 0 },
+                           { 0xffffffffu, 0xffffffffu },
+                           { 0x7ffff024u, 0x7ffff000u },
+                           { 0x7fffffffu, 0x7fffffffu },
+                           { 36 + 96000, 0 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.dataSize);
+        const auto file = wavWithSizes (directory.getChildFile ("streamed.wav"), c.riffSize, c.dataSize, 48000);
+        const auto result = run ({ file.getFullPathName() });
+        EXPECT_EQ (result.exitCode, 0) << result.err;
+        EXPECT_EQ (result.err, "");
+        EXPECT_EQ (rows (result.out).size(), 23u);
+
+        const auto piped = run ({ "-" }, {}, file.getFullPathName().toStdString());
+        EXPECT_EQ (piped.exitCode, 0) << piped.err;
+        EXPECT_EQ (piped.out, result.out);
+    }
+
+    // Standard input is read to its end whatever its sizes say, too short or too long.
+    for (const auto dataSize : { 2000u * 2, 96000u * 4 })
+    {
+        const auto file = wavWithSizes (directory.getChildFile ("estimate.wav"), 36 + dataSize, dataSize, 48000);
+        const auto piped = run ({ "-" }, {}, file.getFullPathName().toStdString());
+        EXPECT_EQ (piped.exitCode, 0) << piped.err;
+        EXPECT_EQ (rows (piped.out).size(), 23u) << dataSize;
+    }
+
+    // sox writing to a pipe does not know the length of an MP3 it decodes.
+    const auto wav =
+        writeAudio ("song.wav", 1, 44100.0, 44100 * 2, [] (int, int i) { return sine (330.0, 44100.0, i); });
+    const auto mp3 = directory.getChildFile ("song.mp3");
+    ASSERT_EQ (
+        std::system (("sox -q " + quoted (wav.getFullPathName()) + " " + quoted (mp3.getFullPathName())).c_str()), 0);
+    const auto decoded = run ({ "-" }, "sox -q " + quoted (mp3.getFullPathName()) + " -t wav - | ");
+    EXPECT_EQ (decoded.exitCode, 0) << decoded.err;
+    EXPECT_EQ (decoded.err, "");
+    EXPECT_GE (rows (decoded.out).size(), 43u);
+}
+
+TEST_F (AnalyzeTool, SamplesThatAreNotNumbersAreSilence)
+{
+    // A tone with NaN, +inf and -inf here and there: read as silence, reported once with their
+    // count, never written as nan.
+    std::vector<float> samples;
+    for (int i = 0; i < 48000; ++i)
+        samples.push_back (sine (220.0, 48000.0, i));
+    const float broken[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity() };
+    for (int k = 0; k < 9; ++k)
+        samples[static_cast<std::size_t> (1000 + 5000 * k)] = broken[k % 3];
+    const auto file = floatWav (directory.getChildFile ("broken.wav"), samples);
+
+    for (const auto& options :
+         std::vector<std::vector<juce::String>> { {}, { "--raw" }, { "--summary" }, { "--notes" } })
+    {
+        auto arguments = options;
+        arguments.push_back (file.getFullPathName());
+        const auto result = run (arguments);
+        SCOPED_TRACE (result.out.substr (0, 120));
+        EXPECT_EQ (result.exitCode, 0) << result.err;
+        EXPECT_EQ (juce::String (result.out).toLowerCase().contains ("nan"), false);
+        EXPECT_EQ (juce::String (result.out).toLowerCase().contains ("inf"), false);
+        EXPECT_EQ (std::count (result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_NE (result.err.find ("holds 9 samples that are not a number"), std::string::npos) << result.err;
+    }
+    const auto table = rows (run ({ file.getFullPathName() }).out);
+    ASSERT_EQ (table.size(), 23u);
+    for (const auto& row : table)
+        EXPECT_NEAR (std::stod (row[frequencyColumn]), 220.0, 1.0) << "one sample of silence does not hide the tone";
+}
+
+TEST_F (AnalyzeTool, AFileThatIsNoAudioSaysSo)
+{
+    const auto tone = writeAudio ("tone.wav", 1, 48000.0, 4800, [] (int, int i) { return sine (220.0, 48000.0, i); });
+    const auto cut = directory.getChildFile ("cut.wav");
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (tone.loadFileAsData (bytes));
+    ASSERT_TRUE (cut.replaceWithData (bytes.getData(), 30)) << "a WAV header cut off inside its format chunk";
+    const auto text = directory.getChildFile ("readme.wav");
+    ASSERT_TRUE (text.replaceWithText ("this is a text file, not a recording\n"));
+    const auto empty = directory.getChildFile ("empty.wav");
+    ASSERT_TRUE (empty.create());
+
+    for (const auto& file : { cut, text, empty })
+    {
+        const auto result = run ({ file.getFullPathName() });
+        EXPECT_EQ (result.exitCode, 1);
+        EXPECT_NE (result.err.find ("is not an audio file"), std::string::npos) << result.err;
+        EXPECT_EQ (result.err.find ("encoding numbered"), std::string::npos) << result.err;
+    }
 }

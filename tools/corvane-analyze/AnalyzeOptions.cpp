@@ -6,6 +6,7 @@
 #include "analysis/PitchDetector.h"
 #include "presentation/Layout.h"
 #include "review/CsvOutput.h"
+#include "review/NoteEvents.h"
 
 #include <CLI/CLI.hpp>
 
@@ -56,6 +57,11 @@ namespace
         return noteName (lowestRootNote) + ".." + noteName (highestRootNote);
     }
 
+    std::string secondsText (double seconds)
+    {
+        return review::fixedPoint (seconds, 2) + " s";
+    }
+
     std::string scaleList()
     {
         std::string list;
@@ -69,6 +75,11 @@ review::AnalysisSettings Options::analysisSettings() const noexcept
 {
     return { rootNote, scale, tuning, spelling,
              raw ? review::FrequencySource::detector : review::FrequencySource::smoothed };
+}
+
+review::FrequencySource Options::figureSource() const noexcept
+{
+    return smoothed ? review::FrequencySource::smoothed : review::FrequencySource::detector;
 }
 
 std::optional<int> parseRootNote (const std::string& text)
@@ -108,6 +119,10 @@ namespace
             return "no input file given (see --help)";
         if (std::count (options.inputPaths.begin(), options.inputPaths.end(), "-") > 1)
             return "standard input ('-') can be read only once";
+        if (options.summary && options.notes)
+            return "--summary and --notes cannot be used together (run the tool once for each)";
+        if (options.raw && options.smoothed)
+            return "--raw and --smoothed cannot be used together";
         if (! options.plotPath.empty() && ! options.plotDirectory.empty())
             return "--plot and --plot-dir cannot be used together";
         if (! options.plotPath.empty() && options.inputPaths.size() > 1)
@@ -140,7 +155,9 @@ namespace
             addFlag ("--help", [this] { finishWith (&Options::help); });
             addFlag ("--version", [this] { finishWith (&Options::version); });
             addFlag ("--raw", [this] { options.raw = true; });
+            addFlag ("--smoothed", [this] { options.smoothed = true; });
             addFlag ("--summary", [this] { options.summary = true; });
+            addFlag ("--notes", [this] { options.notes = true; });
             addFlag ("--quiet", [this] { options.quiet = true; });
 
             addValueOption ("--root", [this] (const std::string& value) { applyRoot (value); });
@@ -320,7 +337,8 @@ std::string usage()
         "Analyses the pitch of audio files the way the Corvane plug-in does and writes CSV to\n"
         "standard output: one row per " +
         std::to_string (frameLength) +
-        "-sample frame, or with --summary one row per note sung.\n"
+        "-sample frame, with --summary one row per note of the scale\n"
+        "sung, or with --notes one row per note as played.\n"
         "Reads " +
         std::string (readableFormats) +
         "; FILE '-' reads WAV, FLAC or Ogg Vorbis data\n"
@@ -337,15 +355,22 @@ std::string usage()
         "  --scale NAME       scale, any of the plug-in's scale names, case-insensitive (default Major)\n"
         "  --tuning equal|just  tuning system (default equal)\n"
         "  --spelling flats|sharps  how note names are written (default flats)\n"
-        "  --raw              report the detector's unsmoothed frequency; it gives sharper per-note\n"
-        "                     figures at note changes and shows vibrato\n"
-        "  --summary          per file, one row per note sung and an 'all' row: frames, seconds,\n"
-        "                     median, mean and spread (interquartile range) of the cents, and the\n"
-        "                     share of frames within the plug-in's in-tune window of +-" +
+        "  --raw              frame rows give the detector's unsmoothed frequency, which shows\n"
+        "                     vibrato and note changes as they are (the figures use it already)\n"
+        "  --smoothed         figures and picture from the plug-in's smoothed line instead of the\n"
+        "                     detector's frequency; it lags each note change and hides vibrato\n"
+        "  --summary          per file, one row per note of the scale and an 'all' row: frames,\n"
+        "                     seconds, median, mean and spread (interquartile range) of the cents,\n"
+        "                     and the share of frames within the plug-in's in-tune window of +-" +
         fixedPoint (inTuneWindowCents, 0) +
         " cents\n"
-        "  --plot PNG         draw a picture of the whole take (one input file)\n"
-        "  --plot-dir DIR     draw a picture of each input as DIR/<name>.png\n"
+        "  --notes            per file, one row per note as played, in order of time:\n"
+        "                     start_s,end_s,note,midi_note,degree and the --summary's figures\n"
+        "                     (not with --summary; see 'Notes as played' below)\n"
+        "  --plot PNG         draw a picture of the whole take (one input file; the folder must\n"
+        "                     exist and PNG must not be an input)\n"
+        "  --plot-dir DIR     draw a picture of each input as DIR/<name>.png (DIR must exist);\n"
+        "                     inputs of the same name get NAME-2.png, NAME-3.png..., each reported\n"
         "  --quiet            no progress line on a terminal\n"
         "  --version          show the version\n"
         "  --help             show this text\n"
@@ -355,11 +380,42 @@ std::string usage()
         " Hz (" + noteName (lowestHeard) + " to " + noteName (highestHeard) +
         "); a tone above that range\n"
         "is reported an octave or more lower. A note outside the scale is reported as the nearest\n"
-        "scale step with a large deviation (C#4 in C major reads as D4 -100). The smoothed\n"
-        "frequency lags note changes and hides vibrato; --raw shows both. Level, peak, RMS and\n"
-        "clipping look at each frame's last " +
+        "scale step with a large deviation (C#4 in C major reads as D4 -100). Level, peak, RMS\n"
+        "and clipping look at each frame's last " +
         std::to_string (levelSpanLength) +
-        " samples, as the plug-in's meter does.\n"
+        " samples, as the plug-in's meter does. Samples\n"
+        "that are not numbers (NaN, infinite) are read as silence and counted in a warning. A WAV\n"
+        "or AIFF file whose size fields hold a placeholder (0, 0x7FFFF000, 0x7FFFFFFF, 0xFFFFFFFF,\n"
+        "as left by streaming recorders), and standard input whatever its sizes say, is read to\n"
+        "its end; a file that holds less than its real sizes promise is reported as truncated.\n"
+        "\n"
+        "Notes as played (--notes, and the labels of the picture): only frames with a pitch loud\n"
+        "enough to analyse count. A break in the pitch shorter than " +
+        secondsText (review::noteRules::shortestRest) +
+        " is a dropout within a\n"
+        "note; a longer one is a rest, which ends it. Each frame's pitch is the median over " +
+        secondsText (review::noteRules::medianReach) +
+        "\n"
+        "either side and names its nearest scale step; stretches on two steps whose medians lie\n"
+        "less than " +
+        fixedPoint (review::noteRules::sameNoteWithinCents, 0) +
+        " cents apart are one note wavering between them (vibrato). A stretch shorter\n"
+        "than " +
+        secondsText (review::noteRules::shortestNote) + " or sliding faster than " +
+        fixedPoint (review::noteRules::slideCentsPerSecond, 0) +
+        " cents a second is not a note (an onset, a\n"
+        "slide, a glitch); notes on one step with only such stretches between them are one note.\n"
+        "So a note starts after a rest or where a new pitch holds for " +
+        secondsText (review::noteRules::shortestNote) +
+        ". Limits: the same\n"
+        "pitch played again without a rest of " +
+        secondsText (review::noteRules::shortestRest) + " is one note; notes shorter than " +
+        secondsText (review::noteRules::shortestNote) +
+        " (fast\n"
+        "runs, trills, grace notes) are missed; a glide slower than " +
+        fixedPoint (review::noteRules::slideCentsPerSecond, 0) +
+        " cents a second reads as the\n"
+        "notes it passes; one pitch at a time.\n"
         "\n"
         "Exit status: 0 when every file was analysed, 1 when a file failed, 2 for a usage error.\n"
         "\n"

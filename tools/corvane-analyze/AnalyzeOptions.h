@@ -16,16 +16,23 @@ struct Options
     Scale scale = Scale::major;
     TuningSystem tuning = TuningSystem::equalTemperament;
     NoteSpelling spelling = NoteSpelling::flats;
-    bool raw = false;
+    bool raw = false;      // --raw: the detector's frequency, in the frame rows as well
+    bool smoothed = false; // --smoothed: the plug-in's smoothed line, in the figures as well
     bool summary = false;
+    bool notes = false;
     std::string plotPath;      // --plot: one picture of the one input
     std::string plotDirectory; // --plot-dir: a picture per input, named after it
     bool quiet = false;
     bool help = false;
     bool version = false;
 
-    /** The analysis these options ask for. */
+    /** The analysis these options ask for, with the frequency the frame rows report: the
+        smoothed one unless --raw. */
     review::AnalysisSettings analysisSettings() const noexcept;
+
+    /** The frequency the figures (--summary, --notes) and the picture are made from: the
+        detector's own unless --smoothed, since the smoothing lags each note change. */
+    review::FrequencySource figureSource() const noexcept;
 };
 
 /** The outcome of reading the arguments: options, or a one-line error; and one-line notes on

@@ -1,7 +1,10 @@
 // corvane-analyze: the plug-in's pitch analysis over audio files, as CSV on standard output:
-// a row per frame, or a summary per note sung, and on request a picture of each take.
+// a row per frame, a summary per note of the scale or a row per note as played, and on
+// request a picture of each take.
 #include "AnalyzeOptions.h"
 #include "Diagnostics.h"
+#include "PatchedInputStream.h"
+#include "PicturePlan.h"
 #include "ProgressLine.h"
 
 #include "analysis/FrameMeasurements.h"
@@ -9,6 +12,8 @@
 #include "plot/TakePlot.h"
 #include "review/AudioFileHeader.h"
 #include "review/CsvOutput.h"
+#include "review/NonFiniteSamples.h"
+#include "review/NoteEvents.h"
 #include "review/StreamAnalyser.h"
 #include "review/TakeSummary.h"
 
@@ -16,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <future>
 #include <iostream>
 #include <sstream>
@@ -54,6 +60,7 @@ struct OpenedInput
     std::unique_ptr<juce::AudioFormatReader> reader;
     AudioFileHeader header;
     juce::int64 size = 0;
+    bool readToEnd = false; // the header's sizes were set to the end of the stream
 };
 
 /** Opens a file or the bytes read from standard input; an error text when it is not audio
@@ -85,13 +92,21 @@ std::variant<OpenedInput, std::string> openInput (const std::string& path, const
     stream->setPosition (0);
     input.header = inspectAudioFileHeader (static_cast<const std::uint8_t*> (start.getData()), start.getSize());
 
+    // A writer to a pipe cannot go back to fill in the sizes, nor can one that streams to a
+    // file: its samples run to the end of the stream, whatever the header says.
+    input.readToEnd =
+        (standardInput != nullptr || input.header.sizeIsPlaceholder) && input.header.sampleDataStart.has_value();
+    if (input.readToEnd)
+        stream =
+            std::make_unique<PatchedInputStream> (std::move (stream), sizesForWholeStream (input.header, input.size));
+
     input.reader.reset (formats.createReaderFor (std::move (stream)));
     if (input.reader == nullptr)
     {
         if (! input.header.unreadableForm.empty())
             return quote (path) + " is " + input.header.unreadableForm + ", which cannot be read (it reads " +
                    readableFormats + ")";
-        return quote (path) + " is not in a known audio format (" + readableFormats + ")";
+        return quote (path) + " is not an audio file (not in a known audio format: " + readableFormats + ")";
     }
     if (input.reader->numChannels == 0 || ! (input.reader->sampleRate > 0.0))
         return quote (path) + " has no audio";
@@ -103,18 +118,27 @@ std::string formattedSeconds (double seconds)
     return fixedPoint (seconds, 2) + " s";
 }
 
-juce::File pictureFileFor (const std::string& path, const Options& options)
+/** The name a picture's title gives the take: the file's, without its folders. */
+std::string takeName (const std::string& path)
 {
-    const auto here = juce::File::getCurrentWorkingDirectory();
-    if (! options.plotPath.empty())
-        return here.getChildFile (juce::String (options.plotPath));
-    const auto name = path == "-" ? juce::String ("stdin")
-                                  : juce::File::createFileWithoutCheckingPath (path).getFileNameWithoutExtension();
-    return here.getChildFile (juce::String (options.plotDirectory)).getChildFile (name + ".png");
+    return path == "-" ? std::string ("standard input") : std::filesystem::path (path).filename().string();
+}
+
+void writeCsv (std::ostream& csv, const std::string& path, const StreamAnalyser& analyser, double sampleRate,
+               const std::vector<NoteEvent>& notes, const Options& options, bool withFileColumn)
+{
+    if (options.summary)
+        writeSummaryRows (csv, path, summarise (analyser.rows (options.figureSource())), sampleRate, options.spelling,
+                          options.scale);
+    else if (options.notes)
+        writeNoteRows (csv, path, notes, sampleRate, options.spelling, options.scale);
+    else
+        writeFrameRows (csv, analyser.rows(), sampleRate, options.spelling,
+                        withFileColumn ? std::optional<std::string> (path) : std::nullopt);
 }
 
 TakeResult analyseInput (const std::string& path, const juce::MemoryBlock* standardInput, const Options& options,
-                         bool withFileColumn, ProgressLine& progress)
+                         const std::string& picture, bool withFileColumn, ProgressLine& progress)
 {
     TakeResult result;
     juce::AudioFormatManager formats;
@@ -132,7 +156,7 @@ TakeResult analyseInput (const std::string& path, const juce::MemoryBlock* stand
     const auto numChannels = static_cast<int> (reader.numChannels);
 
     auto length = reader.lengthInSamples;
-    const auto present = framesPresentIfTruncated (input.header, input.size);
+    const auto present = input.readToEnd ? std::nullopt : framesPresentIfTruncated (input.header, input.size);
     if (present.has_value() && *present < length)
     {
         result.diagnostics.push_back (Diagnostic::error (
@@ -146,6 +170,7 @@ TakeResult analyseInput (const std::string& path, const juce::MemoryBlock* stand
     StreamAnalyser analyser (settings, sampleRate);
     juce::AudioBuffer<float> buffer (numChannels, blockSize);
     std::optional<juce::int64> firstFullScale;
+    std::int64_t nonFinite = 0;
     for (juce::int64 position = 0; position < length; position += blockSize)
     {
         const auto count = static_cast<int> (std::min<juce::int64> (blockSize, length - position));
@@ -154,6 +179,8 @@ TakeResult analyseInput (const std::string& path, const juce::MemoryBlock* stand
             result.diagnostics.push_back (Diagnostic::error ("reading " + quote (path) + " failed"));
             break;
         }
+        for (int ch = 0; ch < numChannels; ++ch)
+            nonFinite += silenceNonFiniteSamples (buffer.getWritePointer (ch), count);
         if (! firstFullScale.has_value())
             for (int ch = 0; ch < numChannels; ++ch)
                 if (buffer.getMagnitude (ch, 0, count) >= fullScale)
@@ -169,21 +196,27 @@ TakeResult analyseInput (const std::string& path, const juce::MemoryBlock* stand
                                  "; the clipping column looks only at each frame's last " +
                                  std::to_string (corvane::levelSpanLength) + " samples"));
 
+    if (nonFinite > 0)
+        result.diagnostics.push_back (Diagnostic::warning (quote (path) + " holds " + std::to_string (nonFinite) +
+                                                           (nonFinite == 1 ? " sample that is" : " samples that are") +
+                                                           " not a number (NaN or infinite); analysed as silence"));
+
+    auto figureSettings = settings;
+    figureSettings.frequency = options.figureSource();
+    const auto& figureRows = analyser.rows (figureSettings.frequency);
+    const auto notes = options.notes || ! picture.empty() ? findNoteEvents (figureRows, sampleRate, figureSettings)
+                                                          : std::vector<NoteEvent> {};
+
     std::ostringstream csv;
-    if (options.summary)
-        writeSummaryRows (csv, path, summarise (analyser.rows()), sampleRate, options.spelling, options.scale);
-    else
-        writeFrameRows (csv, analyser.rows(), sampleRate, options.spelling,
-                        withFileColumn ? std::optional<std::string> (path) : std::nullopt);
+    writeCsv (csv, path, analyser, sampleRate, notes, options, withFileColumn);
     result.csv = csv.str();
 
-    if (! options.plotPath.empty() || ! options.plotDirectory.empty())
+    if (! picture.empty())
     {
-        const auto file = pictureFileFor (path, options);
-        file.getParentDirectory().createDirectory();
-        if (! corvane::writePng (
-                drawTakePicture (analyser.rows(), sampleRate, static_cast<double> (length) / sampleRate, settings),
-                file))
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (picture));
+        if (! corvane::writePng (drawTakePicture (figureRows, sampleRate, static_cast<double> (length) / sampleRate,
+                                                  figureSettings, { takeName (path), notes }),
+                                 file))
             result.diagnostics.push_back (
                 Diagnostic::error ("could not write the picture " + quote (file.getFullPathName().toStdString())));
     }
@@ -216,8 +249,26 @@ double audioSeconds (const std::vector<std::string>& paths, const std::optional<
     return seconds;
 }
 
+std::string csvHeader (const Options& options, bool withFileColumn)
+{
+    if (options.summary)
+        return summaryCsvHeader;
+    if (options.notes)
+        return notesCsvHeader;
+    return frameCsvHeader (withFileColumn);
+}
+
 int analyseInputs (const Options& options)
 {
+    const auto plan = planPictures (options);
+    if (! plan.error.empty())
+    {
+        report (Diagnostic::error (plan.error));
+        return 2;
+    }
+    for (const auto& note : plan.notes)
+        report (Diagnostic::note (note));
+
     const auto& paths = options.inputPaths;
     const auto withFileColumn = paths.size() > 1;
     const auto standardInput = std::find (paths.begin(), paths.end(), "-") != paths.end()
@@ -245,7 +296,8 @@ int analyseInputs (const Options& options)
                 for (std::size_t i; (i = next++) < paths.size();)
                 {
                     const auto* bytes = paths[i] == "-" ? &*standardInput : nullptr;
-                    promises[i].set_value (analyseInput (paths[i], bytes, options, withFileColumn, progress));
+                    promises[i].set_value (
+                        analyseInput (paths[i], bytes, options, plan.pictures[i], withFileColumn, progress));
                     progress.fileDone();
                 }
             });
@@ -259,8 +311,7 @@ int analyseInputs (const Options& options)
         if (! result.csv.empty() || ! result.failed())
         {
             if (! headerWritten)
-                std::cout << (options.summary ? std::string (summaryCsvHeader) : frameCsvHeader (withFileColumn))
-                          << '\n';
+                std::cout << csvHeader (options, withFileColumn) << '\n';
             headerWritten = true;
             std::cout << result.csv;
         }

@@ -1,0 +1,286 @@
+// The notes of a take as played: phrases synthesised here, with every pitch, slide, vibrato and
+// rest planted, go through the plug-in's analysis chain and are cut into notes.
+#include "review/NoteEvents.h"
+#include "review/CsvOutput.h"
+#include "review/StreamAnalyser.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <sstream>
+
+using namespace corvane;
+using namespace corvane::review;
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+/** One stretch of a phrase: a note held (midiNote 0 is a rest) with its planted deviation, and
+    how it is played. */
+struct Played
+{
+    int midiNote = 0;
+    double cents = 0.0;
+    double seconds = 0.0;
+    double slideFromCents = 0.0; // starts this far from its pitch and bends onto it in slideSeconds
+    double slideSeconds = 0.12;
+    double vibratoCents = 0.0; // extent either way
+    double vibratoHz = 5.5;
+};
+
+Played rest (double seconds)
+{
+    return { 0, 0.0, seconds };
+}
+
+/** A note's pitch, in cents above MIDI note 0, a time into it. */
+double centsAt (const Played& note, double t)
+{
+    auto cents = note.midiNote * 100.0 + note.cents;
+    if (note.slideFromCents != 0.0 && t < note.slideSeconds)
+        cents += note.slideFromCents * (1.0 - t / note.slideSeconds);
+    return cents + note.vibratoCents * std::sin (2.0 * std::numbers::pi * note.vibratoHz * t);
+}
+
+/** The phrase as a sawtooth-like voice (a fundamental and two overtones), phase-continuous from
+    note to note so that legato steps have no click between them. */
+std::vector<float> synthesise (const std::vector<Played>& phrase)
+{
+    std::vector<float> samples;
+    double phase = 0.0;
+    for (const auto& note : phrase)
+    {
+        const auto count = static_cast<int> (note.seconds * rate);
+        for (int i = 0; i < count; ++i)
+        {
+            if (note.midiNote == 0)
+            {
+                samples.push_back (0.0f);
+                continue;
+            }
+            const auto hz = 440.0 * std::exp2 ((centsAt (note, i / rate) - 6900.0) / 1200.0);
+            phase += 2.0 * std::numbers::pi * hz / rate;
+            samples.push_back (static_cast<float> (0.3 * std::sin (phase) + 0.12 * std::sin (2.0 * phase) +
+                                                   0.06 * std::sin (3.0 * phase)));
+        }
+    }
+    return samples;
+}
+
+std::vector<FrameRow> detectorRows (const std::vector<float>& samples, const AnalysisSettings& settings)
+{
+    StreamAnalyser analyser (settings, rate);
+    for (std::size_t start = 0; start < samples.size(); start += 512)
+    {
+        const float* channel = samples.data() + start;
+        analyser.addBlock (&channel, 1, static_cast<int> (std::min<std::size_t> (512, samples.size() - start)));
+    }
+    return analyser.rows (FrequencySource::detector);
+}
+
+/** A note expected among the events: its MIDI note and its planted deviation. */
+struct Heard
+{
+    int midiNote;
+    double medianCents;
+};
+
+std::string describe (const std::vector<NoteEvent>& events)
+{
+    std::ostringstream text;
+    for (const auto& e : events)
+        text << e.midiNote << " (" << e.figures.medianCents << " c, frames " << e.firstFrame << ".." << e.endFrame
+             << ") ";
+    return text.str();
+}
+} // namespace
+
+TEST (NoteEvents, EachPhraseIsCutIntoTheNotesPlayed)
+{
+    struct Case
+    {
+        const char* name;
+        Scale scale;
+        std::vector<Played> phrase;
+        std::vector<Heard> notes;
+        // A steady tone's median is within a few cents of its pitch; a vibrato's frames are
+        // samples of a sine of 50 cents, whose middle values lie about pi * 50 / frames apart.
+        double centsTolerance = 3.0;
+    };
+    const Played d4Flat { 62, -30.0, 0.8 }, d4Sharp { 62, 30.0, 0.8 };
+    const Case cases[] = {
+        { "repeated notes with short rests",
+          Scale::major,
+          { { 64, 5.0, 0.4 }, rest (0.2), { 64, -10.0, 0.4 }, rest (0.2), { 64, 20.0, 0.4 } },
+          { { 64, 5.0 }, { 64, -10.0 }, { 64, 20.0 } } },
+        { "one pitch flat, then sharp, after a rest",
+          Scale::major,
+          { d4Flat, rest (0.3), d4Sharp },
+          { { 62, -30.0 }, { 62, 30.0 } } },
+        { "legato steps up the scale",
+          Scale::major,
+          { { 60, 0.0, 0.35 }, { 62, 10.0, 0.35 }, { 64, -10.0, 0.35 }, { 65, 0.0, 0.35 }, { 67, 25.0, 0.35 } },
+          { { 60, 0.0 }, { 62, 10.0 }, { 64, -10.0 }, { 65, 0.0 }, { 67, 25.0 } } },
+        { "legato semitones",
+          Scale::chromatic,
+          { { 57, 0.0, 0.5 }, { 58, 0.0, 0.5 }, { 59, 0.0, 0.5 }, { 60, 0.0, 0.5 } },
+          { { 57, 0.0 }, { 58, 0.0 }, { 59, 0.0 }, { 60, 0.0 } } },
+        { "a wide leap after a long note, as a choir sings it",
+          Scale::major,
+          { { 48, 0.0, 1.0 }, { 60, 0.0, 0.6 }, { 55, 0.0, 0.6 } },
+          { { 48, 0.0 }, { 60, 0.0 }, { 55, 0.0 } } },
+        { "scoops into notes",
+          Scale::major,
+          { { 69, 0.0, 0.8, -80.0 }, { 67, 5.0, 0.8, -60.0 }, rest (0.3), { 74, -5.0, 0.8, -100.0, 0.15 } },
+          { { 69, 0.0 }, { 67, 5.0 }, { 74, -5.0 } } },
+        { "a glide of a fourth between two held notes",
+          Scale::chromatic,
+          { { 64, 0.0, 0.6 }, { 69, 0.0, 1.1, -500.0, 0.5 } },
+          { { 64, 0.0 }, { 69, 0.0 } } },
+        { "a slow glide of a third into a held note",
+          Scale::major,
+          { { 64, 0.0, 2.0, -400.0, 1.0 } },
+          { { 64, 0.0 } } },
+        { "vibrato of 50 cents either way on the chromatic scale",
+          Scale::chromatic,
+          { { 69, 0.0, 1.5, 0.0, 0.12, 50.0, 5.5 }, rest (0.3), { 72, 0.0, 1.5, 0.0, 0.12, 50.0, 6.5 } },
+          { { 69, 0.0 }, { 72, 0.0 } },
+          10.0 },
+        { "slow vibrato of 50 cents either way on the chromatic scale",
+          Scale::chromatic,
+          { { 69, 0.0, 2.0, 0.0, 0.12, 50.0, 4.0 }, { 71, 0.0, 2.0, 0.0, 0.12, 50.0, 4.5 } },
+          { { 69, 0.0 }, { 71, 0.0 } },
+          10.0 },
+        { "a note sung 40 cents sharp with a vibrato of 25 cents, on the chromatic scale",
+          Scale::chromatic,
+          { { 65, 40.0, 2.0, 0.0, 0.12, 25.0, 3.0 } },
+          { { 65, 40.0 } },
+          10.0 },
+        { "staccato",
+          Scale::major,
+          { { 72, 0.0, 0.15 },
+            rest (0.15),
+            { 74, 0.0, 0.15 },
+            rest (0.15),
+            { 76, 0.0, 0.15 },
+            rest (0.15),
+            { 72, 0.0, 0.15 },
+            rest (0.2) },
+          { { 72, 0.0 }, { 74, 0.0 }, { 76, 0.0 }, { 72, 0.0 } } },
+        { "a held note with a dropout of 50 ms",
+          Scale::major,
+          { { 67, -20.0, 1.0 }, rest (0.05), { 67, -20.0, 1.0 } },
+          { { 67, -20.0 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        AnalysisSettings settings;
+        settings.scale = c.scale;
+        settings.frequency = FrequencySource::detector;
+        const auto events = findNoteEvents (detectorRows (synthesise (c.phrase), settings), rate, settings);
+
+        ASSERT_EQ (events.size(), c.notes.size()) << describe (events);
+        for (std::size_t n = 0; n < events.size(); ++n)
+        {
+            EXPECT_EQ (events[n].midiNote, c.notes[n].midiNote) << describe (events);
+            EXPECT_EQ (events[n].figures.midiNote, c.notes[n].midiNote);
+            EXPECT_NEAR (events[n].figures.medianCents, c.notes[n].medianCents, c.centsTolerance) << describe (events);
+            EXPECT_LT (events[n].firstFrame, events[n].endFrame);
+            if (n > 0)
+            {
+                EXPECT_LE (events[n - 1].endFrame, events[n].firstFrame) << "notes do not overlap";
+            }
+        }
+    }
+}
+
+TEST (NoteEvents, ANoteStartsWhereItsSteadyPitchBeginsAndEndsAtTheRest)
+{
+    // A rest of 0.5 s, E4 for 1 s, a rest of 0.5 s, G4 for 1 s: frames of 2048 samples.
+    AnalysisSettings settings;
+    const auto rows =
+        detectorRows (synthesise ({ rest (0.5), { 64, 0.0, 1.0 }, rest (0.5), { 67, 0.0, 1.0 } }), settings);
+    const auto events = findNoteEvents (rows, rate, settings);
+    ASSERT_EQ (events.size(), 2u) << describe (events);
+
+    const auto frameSeconds = 2048.0 / rate;
+    const double starts[] = { 0.5, 2.0 }, ends[] = { 1.5, 3.0 };
+    for (std::size_t n = 0; n < 2; ++n)
+    {
+        // Within a frame of the planted times, either way.
+        EXPECT_NEAR (events[n].firstFrame * frameSeconds, starts[n], frameSeconds) << n;
+        EXPECT_NEAR (events[n].endFrame * frameSeconds, ends[n], frameSeconds) << n;
+        EXPECT_EQ (events[n].figures.frames, events[n].endFrame - events[n].firstFrame)
+            << "every frame of a steady note";
+    }
+}
+
+TEST (NoteEvents, VibratoPeaksCountFromTheNoteTheyBelongTo)
+{
+    // On the chromatic scale a peak 60 cents sharp of A4 is nearer Bb4; it is still A4's, 60
+    // cents sharp, so the note's spread shows the vibrato's width rather than hiding it.
+    AnalysisSettings settings;
+    settings.scale = Scale::chromatic;
+    const auto rows = detectorRows (synthesise ({ { 69, 0.0, 2.0, 0.0, 0.12, 60.0, 5.0 } }), settings);
+    const auto events = findNoteEvents (rows, rate, settings);
+    ASSERT_EQ (events.size(), 1u) << describe (events);
+    EXPECT_EQ (events[0].midiNote, 69);
+    EXPECT_GT (events[0].figures.spreadCents, 50.0) << "the quartiles of a sine of 60 cents lie 42 cents either side";
+    EXPECT_NEAR (events[0].figures.meanCents, 0.0, 10.0);
+}
+
+TEST (NoteEvents, NoteRowsUseTheSummarysFormats)
+{
+    NoteEvent note;
+    note.firstFrame = 10;
+    note.endFrame = 34;
+    note.midiNote = 63;
+    note.semitonesAboveRoot = 3;
+    note.figures = figuresOf ({ -12.0, -10.0, -9.5, 20.0 });
+    NoteEvent silentNote = note;
+    silentNote.figures = figuresOf ({});
+
+    std::ostringstream csv;
+    writeNoteRows (csv, "a, b.wav", { note, silentNote }, 48000.0, NoteSpelling::sharps, Scale::minor);
+    // 10 and 34 frames of 2048 samples at 48 kHz; the median of the four is -9.75, the mean
+    // -2.875, the quartiles -10.5 and -2.125 (interpolated), three of four within 15 cents.
+    EXPECT_EQ (csv.str(), "\"a, b.wav\",0.427,1.451,D#4,63,b3,-9.75,-2.88,8.38,75.0\n"
+                          "\"a, b.wav\",0.427,1.451,D#4,63,b3,,,,\n");
+    EXPECT_EQ (std::string (notesCsvHeader),
+               "file,start_s,end_s,note,midi_note,degree,median_cents,mean_cents,spread_cents,in_tune_percent");
+}
+
+TEST (NoteEvents, APitchTooShortToBeANoteIsNone)
+{
+    // Rows made by hand at 48 kHz (43 ms a frame): A4 for n frames between rests of half a
+    // second. A note lasts at least 80 ms: two frames are one, a lone frame (a click, a breath
+    // the detector heard as a pitch) is none.
+    struct Case
+    {
+        int frames;
+        std::size_t notes;
+    };
+    for (const auto& c : { Case { 1, 0 }, Case { 2, 1 }, Case { 6, 1 } })
+    {
+        std::vector<FrameRow> rows (24 + static_cast<std::size_t> (c.frames));
+        for (int i = 0; i < c.frames; ++i)
+        {
+            auto& row = rows[static_cast<std::size_t> (12 + i)];
+            row.frequencyHz = 440.0f;
+            row.nearest = NearestNote { 69, 4.0f, 9 };
+            row.level = InputLevel::loudEnough;
+        }
+        const auto events = findNoteEvents (rows, rate, AnalysisSettings {});
+        ASSERT_EQ (events.size(), c.notes) << c.frames << " frames";
+        if (c.notes == 1)
+        {
+            EXPECT_EQ (events[0].firstFrame, 12);
+            EXPECT_EQ (events[0].endFrame, 12 + c.frames);
+            EXPECT_EQ (events[0].figures.medianCents, 4.0);
+        }
+    }
+}

@@ -37,6 +37,7 @@ set(CORVANE_PLUGIN_SOURCES
     source/plot/FrameCapture.cpp
     source/devtools/DeveloperSwitches.cpp
     source/platform/WindowManagerAtoms.cpp
+    source/platform/XDisplayConnection.cpp
 )
 target_sources(Corvane PRIVATE ${CORVANE_PLUGIN_SOURCES})
 corvane_warn_sources(${CORVANE_PLUGIN_SOURCES})
@@ -82,8 +83,18 @@ set(CORVANE_STANDALONE_SOURCES
     source/standalone/StandaloneWindow.cpp
     source/standalone/StandaloneHolder.cpp)
 target_sources(Corvane_Standalone PRIVATE ${CORVANE_STANDALONE_SOURCES})
-target_compile_definitions(Corvane_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+# The app's own main() reads the command line before the framework starts anything.
+target_compile_definitions(Corvane_Standalone PRIVATE
+    JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1
+    JUCE_USE_CUSTOM_PLUGIN_STANDALONE_ENTRYPOINT=1)
 corvane_warn_sources(${CORVANE_STANDALONE_SOURCES})
+
+# The app's command line, without the framework, so that its tests build in seconds.
+add_library(corvane_app_command_line STATIC source/standalone/AppCommandLine.cpp)
+target_include_directories(corvane_app_command_line PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/source")
+target_link_libraries(corvane_app_command_line PRIVATE CLI11::CLI11)
+target_compile_options(corvane_app_command_line PRIVATE ${CORVANE_PURE_WARNING_FLAGS})
+target_link_libraries(Corvane_Standalone PRIVATE corvane_app_command_line)
 
 # What a program needs to use the plug-in's shared code (tests, benchmarks, fuzzers): the code
 # itself with the include paths and definitions it was compiled with, so that they see the

@@ -60,6 +60,11 @@ corvane_add_pure_test(corvane_review_tests
     SOURCES tests/review/TakeReviewTest.cpp tests/review/CsvOutputTest.cpp tests/review/NoteEventsTest.cpp
     LIBRARIES corvane_review)
 
+# The standalone app's command line.
+corvane_add_pure_test(corvane_app_command_line_tests
+    SOURCES tests/standalone/AppCommandLineTest.cpp
+    LIBRARIES corvane_app_command_line)
+
 # The offline tool's option parsing, without the tool's JUCE audio reading.
 corvane_add_pure_test(corvane_analyze_options_tests
     SOURCES tests/tools/AnalyzeOptionsTest.cpp tests/tools/DiagnosticsTest.cpp
@@ -113,7 +118,8 @@ target_sources(corvane_host_tests PRIVATE
     tests/host/HostedPluginTest.cpp
     tests/host/HostValidationTest.cpp
     tests/JuceTestMain.cpp
-    source/platform/WindowManagerAtoms.cpp)
+    source/platform/WindowManagerAtoms.cpp
+    source/platform/XDisplayConnection.cpp)
 target_include_directories(corvane_host_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}/source")
 target_compile_definitions(corvane_host_tests PRIVATE
     JUCE_PLUGINHOST_VST3=1

@@ -3,8 +3,6 @@
 # CLI11), the progress line and its messages, in a JUCE-free library of their own so that tests
 # and fuzzers reach them; the review of a take and its picture come from corvane_review and
 # corvane_picture.
-find_package(CLI11 CONFIG REQUIRED)
-
 add_library(corvane_analyze_lib STATIC
     tools/corvane-analyze/AnalyzeOptions.cpp
     tools/corvane-analyze/Diagnostics.cpp

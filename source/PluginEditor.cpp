@@ -87,7 +87,13 @@ CorvanepluginAudioProcessorEditor::CorvanepluginAudioProcessorEditor (Corvaneplu
 
     sidechainToggle.setClickingTogglesState (false);
     sidechainToggle.onClick = [this] { sidechainClicked(); };
-    addAndMakeVisible (sidechainToggle);
+    addChildComponent (sidechainToggle);
+    sidechainToggle.setVisible (processor.offersSidechainInput());
+
+    alertText.setColour (juce::Label::textColourId, juce::Colour (corvane::palette::lightText));
+    alertText.setJustificationType (juce::Justification::bottomLeft);
+    addChildComponent (alertText);
+    addChildComponent (alertButton);
 
     setUpChoiceBox (tuningSystemBox, settings::tuningSystem, tuningSystemAttachment);
     setUpChoiceBox (scaleBox, settings::scale, scaleAttachment);
@@ -224,6 +230,23 @@ void CorvanepluginAudioProcessorEditor::sidechainClicked()
     refreshInputSource();
 }
 
+void CorvanepluginAudioProcessorEditor::showAlert (const juce::String& message, const juce::String& buttonText,
+                                                   std::function<void()> onButtonClick)
+{
+    alertText.setText (message, juce::dontSendNotification);
+    alertButton.setButtonText (buttonText);
+    alertButton.onClick = std::move (onButtonClick);
+    alertText.setVisible (true);
+    alertButton.setVisible (true);
+}
+
+void CorvanepluginAudioProcessorEditor::hideAlert()
+{
+    alertText.setVisible (false);
+    alertButton.setVisible (false);
+    alertButton.onClick = nullptr;
+}
+
 //==============================================================================
 void CorvanepluginAudioProcessorEditor::paint (juce::Graphics& g)
 {
@@ -272,6 +295,10 @@ void CorvanepluginAudioProcessorEditor::resized()
     sidechainToggle.setBounds (column.removeFromBottom (24));
     column.removeFromBottom (3);
     inputLevelLed.setBounds (column.removeFromBottom (24));
+    column.removeFromBottom (8);
+    alertButton.setBounds (column.removeFromBottom (24));
+    column.removeFromBottom (4);
+    alertText.setBounds (column.removeFromBottom (36));
 
     openGLComponent.setBounds (getLocalBounds().withTrimmedLeft (columnWidth).reduced (margin));
 }

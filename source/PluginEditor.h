@@ -12,6 +12,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -44,6 +45,13 @@ public:
     bool isBigWindowSwitchOn() const noexcept { return bigWindowToggle.getToggleState(); }
     void clickBigWindowSwitch() { bigWindowClicked(); }
 
+    /** A short message in the column, just above the level indicator, with a button that
+        leads to where the matter is put right; a later call replaces it. The standalone app
+        shows one when it has no audio input, which only it knows of; in a host there is none.
+        Hidden until shown. */
+    void showAlert (const juce::String& message, const juce::String& buttonText, std::function<void()> onButtonClick);
+    void hideAlert();
+
 private:
     CorvanepluginAudioProcessor& processor;
     CorvaneLookAndFeel lookAndFeel;
@@ -69,6 +77,8 @@ private:
     NoteReadout noteReadout;
     juce::ToggleButton sidechainToggle { "Sidechain input" };
     juce::ToggleButton bigWindowToggle { "Big window" };
+    juce::Label alertText;
+    juce::TextButton alertButton;
     InputLevelLed inputLevelLed;
     OpenGLComponent openGLComponent;
     // Last, so that it goes before the plot it reads back.

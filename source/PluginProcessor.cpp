@@ -307,8 +307,9 @@ void CorvanepluginAudioProcessor::setStateInformation (const void* data, int siz
     // The root belongs to the audio thread, which puts the request in force at its next block.
     rootNoteRequest.store (StateBlock::restoredSetting (state, settings::latchedRootNote));
     windowSize.store (static_cast<WindowSize> (StateBlock::restoredSetting (state, settings::windowSize)));
-    audioInputSource.store (
-        static_cast<AudioInputSource> (StateBlock::restoredSetting (state, settings::audioInputSource)));
+    const auto restoredSource =
+        static_cast<AudioInputSource> (StateBlock::restoredSetting (state, settings::audioInputSource));
+    audioInputSource.store (offersSidechainInput() ? restoredSource : AudioInputSource::main);
 }
 
 //==============================================================================

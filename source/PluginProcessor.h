@@ -122,7 +122,14 @@ public:
     /** [message thread] */
     std::atomic<WindowSize> windowSize { WindowSize::normal };
 
-    /** [message thread writes, audio thread reads] */
+    /** Whether the side-chain can be chosen as the analysed input: in a host, which feeds the
+        plug-in's side-chain bus. The standalone app runs on the computer's audio devices,
+        which never feed it, so there the side-chain would only ever be silence: it always
+        analyses its main input and ignores a restored side-chain choice. [any thread] */
+    bool offersSidechainInput() const noexcept { return wrapperType != wrapperType_Standalone; }
+
+    /** Always AudioInputSource::main unless offersSidechainInput().
+        [message thread writes, audio thread reads] */
     std::atomic<AudioInputSource> audioInputSource { AudioInputSource::main };
 
     /** Whether the output carries the input, unchanged, or silence. A plug-in always passes its

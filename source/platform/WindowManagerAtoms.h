@@ -32,8 +32,8 @@ struct WindowManagerAtoms final
 
         Call it before the first window, and in a plug-in before the first component: the
         window system starts as soon as anything asks for the desktop, a component's
-        look-and-feel for one. It uses a connection of its own and keeps it open until the
-        process ends, because a bare server forgets its atoms whenever its last client leaves
-        and the framework may connect only later. */
+        look-and-feel for one. It uses a connection of its own (XDisplayConnection) and keeps
+        it open until the process ends, because a bare server forgets its atoms whenever its
+        last client leaves and the framework may connect only later. */
     static bool intern();
 };

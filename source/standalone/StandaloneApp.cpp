@@ -1,7 +1,23 @@
 #include "standalone/StandaloneApp.h"
 
 #include "platform/WindowManagerAtoms.h"
+#include "platform/XDisplayConnection.h"
 #include "presentation/Palette.h"
+#include "standalone/AppCommandLine.h"
+
+#include <cstdlib>
+#include <iostream>
+
+namespace
+{
+/** Says on standard error, in one line, that there is no display to open the window on;
+    returns the exit status that goes with it. */
+int reportNoDisplay()
+{
+    std::cerr << corvane::app::noDisplayMessage (std::getenv ("DISPLAY")) << std::flush;
+    return corvane::app::noDisplayStatus;
+}
+} // namespace
 
 StandaloneApp::StandaloneApp()
 {
@@ -36,36 +52,31 @@ void StandaloneApp::initialise (const juce::String&)
     // Before anything of the window system starts (see WindowManagerAtoms).
     WindowManagerAtoms::intern();
 
-    auto holder = std::make_unique<StandaloneHolder> (appProperties.getUserSettings());
+    // main() has already found the X server; should the framework still find no screen on
+    // it, the app ends as it would without one, rather than run its audio unseen.
     if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
     {
-        holderWithoutWindow = std::move (holder);
+        setApplicationReturnValue (reportNoDisplay());
+        quit();
         return;
     }
 
-    mainWindow = std::make_unique<StandaloneWindow> (getApplicationName(), juce::Colour (corvane::palette::background),
-                                                     std::move (holder));
+    mainWindow =
+        std::make_unique<StandaloneWindow> (getApplicationName(), juce::Colour (corvane::palette::background),
+                                            std::make_unique<StandaloneHolder> (appProperties.getUserSettings()));
     mainWindow->setVisible (true);
 }
 
 void StandaloneApp::shutdown()
 {
-    holderWithoutWindow = nullptr;
     mainWindow = nullptr;
     appProperties.saveIfNeeded();
 }
 
-StandaloneHolder* StandaloneApp::currentHolder() const
-{
-    if (mainWindow != nullptr)
-        return static_cast<StandaloneHolder*> (mainWindow->getPluginHolder());
-    return holderWithoutWindow.get();
-}
-
 void StandaloneApp::systemRequestedQuit()
 {
-    if (auto* holder = currentHolder())
-        holder->savePluginState();
+    if (mainWindow != nullptr)
+        mainWindow->getPluginHolder()->savePluginState();
 
     // Open dialogs and menus close first; then the quit is asked for again.
     if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
@@ -82,3 +93,24 @@ void StandaloneApp::systemRequestedQuit()
 }
 
 JUCE_CREATE_APPLICATION_DEFINE (StandaloneApp)
+
+/** The command line is answered, and the display looked for, before the framework starts:
+    --help and --version never touch the display or the audio devices, and without a display
+    the app says so and ends instead of running its audio with no window to show it. */
+int main (int argc, char* argv[])
+{
+    const auto commandLine =
+        corvane::app::readCommandLine (std::vector<std::string> (argv + 1, argv + argc), JucePlugin_VersionString);
+    if (! commandLine.startsTheApp)
+    {
+        std::cout << commandLine.standardOutput << std::flush;
+        std::cerr << commandLine.standardError << std::flush;
+        return commandLine.exitStatus;
+    }
+
+    if (XDisplayConnection::display() == nullptr)
+        return reportNoDisplay();
+
+    juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+    return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
+}

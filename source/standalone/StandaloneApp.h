@@ -7,7 +7,8 @@
 /** The standalone app: the framework's standalone application, with Corvane's holder and
     window (StandaloneHolder, StandaloneWindow). Its settings (audio devices, monitoring, the
     processor's state, the window's place) stay in the same file as before,
-    ~/.config/Corvane.settings. [message thread] */
+    ~/.config/Corvane.settings. The app starts from its own main() (see StandaloneApp.cpp),
+    which answers the command line first. [message thread] */
 class StandaloneApp final : public juce::JUCEApplication
 {
 public:
@@ -26,10 +27,6 @@ public:
 private:
     juce::ApplicationProperties appProperties;
     std::unique_ptr<StandaloneWindow> mainWindow;
-    // Without a display there is no window, and the holder runs the audio on its own.
-    std::unique_ptr<StandaloneHolder> holderWithoutWindow;
-
-    StandaloneHolder* currentHolder() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneApp)
 };

@@ -48,6 +48,12 @@ void StandaloneHolder::setMonitoring (bool shouldMonitor)
     applyMonitoring();
 }
 
+bool StandaloneHolder::hasAudioInput() const
+{
+    const auto* device = deviceManager.getCurrentAudioDevice();
+    return device != nullptr && ! device->getActiveInputChannels().isZero();
+}
+
 void StandaloneHolder::applyMonitoring()
 {
     if (auto* corvane = dynamic_cast<CorvanepluginAudioProcessor*> (processor.get()))

@@ -33,6 +33,10 @@ public:
     /** Switches monitoring, saves the setting and applies it to the processor at once. */
     void setMonitoring (bool shouldMonitor);
 
+    /** Whether the processor hears anything: an audio device is open with at least one of its
+        inputs switched on. */
+    bool hasAudioInput() const;
+
     /** Also what resetting to the default state calls: a new processor, set up as above. */
     void createPlugin() override;
 

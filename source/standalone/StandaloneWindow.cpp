@@ -1,13 +1,19 @@
 #include "standalone/StandaloneWindow.h"
 
 #include "PluginEditor.h"
-#include "presentation/WindowPlacement.h"
+
+#include <utility>
 
 namespace
 {
 corvane::ScreenArea toScreenArea (juce::Rectangle<int> r)
 {
     return { r.getX(), r.getY(), r.getWidth(), r.getHeight() };
+}
+
+corvane::ScreenSize sizeOf (const juce::Component& component)
+{
+    return { component.getWidth(), component.getHeight() };
 }
 } // namespace
 
@@ -16,38 +22,90 @@ StandaloneWindow::StandaloneWindow (const juce::String& title, juce::Colour back
     : juce::StandaloneFilterWindow (title, backgroundColour, std::move (holderToUse))
     , holder (static_cast<StandaloneHolder&> (*pluginHolder))
 {
-    // The framework has centred the window, or put it where it was last time.
-    keepOnScreen();
+    // The framework has centred the window, or put it where it was last time, at the
+    // editor's own size.
+    fitToScreen();
+    showAudioInputAlert();
+    holder.deviceManager.addChangeListener (this);
 }
 
-StandaloneWindow::~StandaloneWindow() = default;
+StandaloneWindow::~StandaloneWindow()
+{
+    holder.deviceManager.removeChangeListener (this);
+}
+
+CorvanepluginAudioProcessorEditor* StandaloneWindow::editor() const
+{
+    return dynamic_cast<CorvanepluginAudioProcessorEditor*> (getAudioProcessor()->getActiveEditor());
+}
 
 void StandaloneWindow::resized()
 {
     juce::StandaloneFilterWindow::resized();
-    keepOnScreen();
+    fitToScreen();
 }
 
-void StandaloneWindow::keepOnScreen()
+void StandaloneWindow::fitToScreen()
 {
-    const auto bounds = getBounds();
-    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (bounds);
+    // Scaling the editor resizes this window again, from within.
+    auto* const shown = editor();
+    if (fittingToScreen || shown == nullptr || getContentComponent() == nullptr)
+        return;
+    const juce::ScopedValueSetter<bool> fitting (fittingToScreen, true);
+
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getBounds());
     if (display == nullptr)
         return;
+    const auto workArea = toScreenArea (display->userArea);
 
-    const auto placed = corvane::placeInWorkArea (toScreenArea (bounds), toScreenArea (display->userArea));
-    if (placed.x != bounds.getX() || placed.y != bounds.getY())
+    // The title bar and the edges, which keep their size whatever the editor's scale.
+    const auto frame = corvane::ScreenSize { getWidth() - getContentComponent()->getWidth(),
+                                             getHeight() - getContentComponent()->getHeight() };
+    const auto editorSize = sizeOf (*shown);
+    const auto scale =
+        static_cast<float> (corvane::scaleToFit (editorSize, frame, { workArea.width, workArea.height }));
+    // The editor's transform is only ever this scale, equal along both axes.
+    if (! juce::approximatelyEqual (shown->getTransform().mat00, scale))
+        shown->setScaleFactor (scale);
+
+    // Only now, at the size it keeps, does the window find its place.
+    const auto window = toScreenArea (getBounds());
+    const auto previousSize = std::exchange (shownEditorSize, editorSize);
+    const auto placed = previousSize.has_value() && *previousSize != editorSize
+                            ? positions.contentResized (*previousSize, editorSize, window, workArea)
+                            : corvane::placeInWorkArea (window, workArea);
+    if (placed.x != window.x || placed.y != window.y)
         setTopLeftPosition (placed.x, placed.y);
+}
+
+void StandaloneWindow::showAudioInputAlert()
+{
+    auto* shown = editor();
+    if (shown == nullptr)
+        return;
+
+    if (holder.hasAudioInput())
+    {
+        shown->hideAlert();
+        return;
+    }
+    shown->showAlert ("No audio input is open: Corvane hears nothing.", TRANS ("Audio/MIDI Settings..."),
+                      [this] { holder.showAudioSettingsDialog(); });
+}
+
+void StandaloneWindow::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    showAudioInputAlert();
 }
 
 juce::PopupMenu StandaloneWindow::createOptionsMenu()
 {
-    auto* editor = dynamic_cast<CorvanepluginAudioProcessorEditor*> (getAudioProcessor()->getActiveEditor());
+    auto* shown = editor();
 
     juce::PopupMenu menu;
     menu.addItem (audioSettingsItem, TRANS ("Audio/MIDI Settings..."));
     menu.addItem (monitorItem, "Monitor the input", true, holder.isMonitoring());
-    menu.addItem (bigWindowItem, "Big window", editor != nullptr, editor != nullptr && editor->isBigWindowSwitchOn());
+    menu.addItem (bigWindowItem, "Big window", shown != nullptr, shown != nullptr && shown->isBigWindowSwitchOn());
     menu.addSeparator();
     menu.addItem (saveStateItem, TRANS ("Save current state..."));
     menu.addItem (loadStateItem, TRANS ("Load a saved state..."));
@@ -64,12 +122,13 @@ void StandaloneWindow::handleOptionsChoice (int item)
             holder.setMonitoring (! holder.isMonitoring());
             break;
         case bigWindowItem:
-            if (auto* editor =
-                    dynamic_cast<CorvanepluginAudioProcessorEditor*> (getAudioProcessor()->getActiveEditor()))
-                editor->clickBigWindowSwitch();
+            if (auto* shown = editor())
+                shown->clickBigWindowSwitch();
             break;
         default:
             handleMenuResult (item);
+            // Resetting puts a new editor in the window, which knows nothing of the alert.
+            showAudioInputAlert();
             break;
     }
 }

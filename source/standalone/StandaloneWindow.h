@@ -1,18 +1,32 @@
 #pragma once
 
+#include "presentation/WindowPlacement.h"
 #include "standalone/StandaloneHolder.h"
 
 #include <memory>
+#include <optional>
 
-/** The standalone app's window: the framework's, with Corvane's own Options menu and a place
-    on the screen that keeps it usable.
+class CorvanepluginAudioProcessorEditor;
+
+/** The standalone app's window: the framework's, with Corvane's own Options menu, a place and
+    a scale on the screen that keep every control usable, and a word in the window when there
+    is no audio input.
 
     The menu adds "Monitor the input" (see StandaloneHolder) and the "Big window" switch to the
-    framework's items. Whenever the window changes size, and when it opens, it is moved so
-    that its title bar and the column of controls stay on the screen it is on (see
-    corvane::placeInWorkArea): a Big window is taller than many laptop screens, and the menu,
-    with the switch to undo it, is then still in reach. [message thread] */
-class StandaloneWindow final : public juce::StandaloneFilterWindow
+    framework's items.
+
+    Whenever the window changes size, and when it opens, the editor is shown whole: where the
+    screen's work area is smaller than the window, the whole editor is scaled down to fit (the
+    framework's editor scale factor, so that clicks land where the controls are drawn; see
+    corvane::scaleToFit), and the window is moved into the work area. A window whose editor
+    changes size goes back to where it last stood at that size, so that going Big and back
+    leaves the Normal window where it was (corvane::WindowPositions). The editor's own sizes
+    never change: in a host, the host decides its scale.
+
+    Without an audio input (no device open, or one with its inputs switched off) the editor
+    shows an alert that says so, with a button to the audio settings; it follows the device
+    manager. [message thread] */
+class StandaloneWindow final : public juce::StandaloneFilterWindow, private juce::ChangeListener
 {
 public:
     /** The Options menu's items; the framework's own keep their numbers. */
@@ -40,10 +54,18 @@ public:
 
 private:
     StandaloneHolder& holder;
+    corvane::WindowPositions positions;
+    std::optional<corvane::ScreenSize> shownEditorSize;
+    bool fittingToScreen = false;
+
+    CorvanepluginAudioProcessorEditor* editor() const;
 
     // The framework's Options button calls this; it shows our menu instead of its own.
     void buttonClicked (juce::Button*) override;
-    void keepOnScreen();
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    void fitToScreen();
+    void showAudioInputAlert();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneWindow)
 };

@@ -22,8 +22,8 @@ public:
 
             const auto screen = juce::String (width) + "x" + juce::String (height) + "x24";
             server = std::make_unique<ChildUnderTest> (
-                std::vector<std::string> { "Xvfb", ":" + std::to_string (number), "-screen", "0", screen.toStdString(),
-                                           "+extension", "GLX", "-nolisten", "tcp" },
+                std::vector<std::string> { "Xvfb", (":" + juce::String (number)).toStdString(), "-screen", "0",
+                                           screen.toStdString(), "+extension", "GLX", "-nolisten", "tcp" },
                 std::map<std::string, std::string> {}, log, log);
 
             for (int i = 0; i < 100 && ! socket.exists() && ! server->hasEnded(); ++i)

@@ -11,8 +11,12 @@
 #include "presentation/Layout.h"
 #include "presentation/Palette.h"
 
+#include "PluginProcessor.h"
+
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <utility>
 
 using namespace testing_support;
@@ -29,6 +33,21 @@ constexpr juce::Point<int> scaleBoxCentre { 125, 171 };
 constexpr juce::Point<int> bigWindowSwitch { 40, 488 };
 const juce::Rectangle<int> readoutDeviation { 98, 296, 138, 40 };
 constexpr juce::Point<int> presentLight { 231, 434 };
+
+// Where the Big editor's controls are, unscaled (tests/editor/EditorTest.cpp pins them); the
+// side-chain switch is hidden in the app.
+const std::map<std::string, juce::Rectangle<int>> bigLayout = {
+    { "rootDownButton", { 14, 32, 32, 32 } },      { "rootUpButton", { 126, 32, 32, 32 } },
+    { "noteSpellingToggle", { 212, 36, 24, 24 } }, { "tuningSystemBox", { 14, 98, 222, 26 } },
+    { "scaleBox", { 14, 158, 222, 26 } },          { "displayRangeButtons", { 14, 218, 140, 44 } },
+    { "noteReadout", { 14, 296, 222, 40 } },       { "inputLevelLed", { 14, 802, 222, 24 } },
+    { "bigWindowToggle", { 14, 856, 222, 24 } },   { "versionLabel", { 14, 896, 222, 15 } },
+    { "noticeLabel", { 14, 911, 222, 15 } },       { "openGLComponent", { 264, 14, 1122, 912 } },
+};
+const juce::Rectangle<int> sidechainSwitch { 14, 449, 222, 24 };
+const juce::Rectangle<int> bigWindowSwitchBounds { 14, 476, 222, 24 };
+// The alert's button, when there is no audio input.
+constexpr juce::Point<int> alertButton { 125, 402 };
 
 // The framework's Options button, in the window's title bar.
 constexpr juce::Point<int> optionsButton { 38, 15 };
@@ -59,7 +78,8 @@ protected:
 
     /** The app on the server, with the test's home (its settings stay there between runs). */
     std::unique_ptr<ChildUnderTest> startApp (const PrivateXServer& server,
-                                              std::map<std::string, std::string> extraEnvironment = {})
+                                              std::map<std::string, std::string> extraEnvironment = {},
+                                              std::vector<std::string> arguments = {})
     {
         auto environment = jack->clientEnvironment();
         environment.merge (server.clientEnvironment());
@@ -67,8 +87,8 @@ protected:
         environment["CORVANE_WINDOW_SIZE"] = "";
         for (auto& [name, value] : extraEnvironment)
             environment[name] = value;
-        return std::make_unique<ChildUnderTest> (std::vector<std::string> { CORVANE_STANDALONE_APP }, environment, out,
-                                                 err);
+        arguments.insert (arguments.begin(), CORVANE_STANDALONE_APP);
+        return std::make_unique<ChildUnderTest> (arguments, environment, out, err);
     }
 
     /** The app's main window, once it stands still and shows the editor (a click before that
@@ -140,7 +160,33 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    juce::String savedSettings() const { return home.getChildFile (".config/Corvane.settings").loadFileAsString(); }
+    /** How many pixels of a screen area show anything but the window's background. */
+    static int drawnPixels (const XSession& x, juce::Rectangle<int> screenArea)
+    {
+        const auto image = x.grab (screenArea);
+        return image.getWidth() * image.getHeight() - countNear (image, image.getBounds(), palette::background, 3);
+    }
+
+    juce::File settingsFile() const { return home.getChildFile (".config/Corvane.settings"); }
+    juce::String savedSettings() const { return settingsFile().loadFileAsString(); }
+
+    /** The top-level window with the name once it satisfies the condition and has stood
+        still between two looks. */
+    static std::optional<XSession::Window>
+    waitForStillWindow (const XSession& x, const juce::String& name,
+                        const std::function<bool (const XSession::Window&)>& condition)
+    {
+        std::optional<XSession::Window> previous, window;
+        const auto settled = XSession::waitUntil (
+            [&]
+            {
+                previous = std::exchange (window, x.findWindow (name));
+                return window.has_value() && previous.has_value() && window->bounds == previous->bounds &&
+                       condition (*window);
+            },
+            20000);
+        return settled ? window : std::nullopt;
+    }
 
     /** Whether the settings file holds the monitoring setting within a moment of the switch:
         the app writes it at once, where the framework would only write its settings three
@@ -265,43 +311,181 @@ TEST_F (StandaloneApp, SurvivesMenusAndDialogsOnABareXServerAndQuitsOnSigterm)
     EXPECT_TRUE (app->terminate (2000)) << "still running 2 s after SIGTERM";
 }
 
-TEST_F (StandaloneApp, BigWindowKeepsItsTitleBarAndColumnOnAScreenTooSmallForIt)
+namespace
 {
-    PrivateXServer server (1280, 800);
+/** A screen for the Big window, and whether the Big editor fits on it as it is. */
+struct Screen
+{
+    int width, height;
+    bool bigFitsAsItIs;
+};
+
+/** The window's frame around the editor: its edge, the same all round, and the title bar
+    above; it keeps its size whatever the editor's scale. */
+struct Frame
+{
+    int edge = 0, top = 0;
+
+    static Frame around (const XSession::Window& normal)
+    {
+        const auto edge = (normal.bounds.getWidth() - editorWidth) / 2;
+        return { edge, normal.bounds.getHeight() - editorHeight - edge };
+    }
+
+    /** Where the editor is on the screen, at whatever scale it is shown. */
+    juce::Rectangle<int> editorOf (const XSession::Window& window) const
+    {
+        return window.bounds.withTrimmedLeft (edge).withTrimmedRight (edge).withTrimmedBottom (edge).withTrimmedTop (
+            top);
+    }
+};
+
+/** Where a rectangle of the unscaled editor is on the screen when the editor is shown at
+    the given area: scaled with the editor, and then rounded outwards. */
+juce::Rectangle<int> onScreen (juce::Rectangle<int> inEditor, juce::Rectangle<int> editorOnScreen, double scale)
+{
+    return (inEditor.toDouble() * scale + editorOnScreen.getPosition().toDouble()).getSmallestIntegerContainer();
+}
+
+class StandaloneAppOnScreen : public StandaloneApp, public ::testing::WithParamInterface<Screen>
+{
+};
+} // namespace
+
+TEST_P (StandaloneAppOnScreen, BigWindowShowsEveryControlOnTheScreenAndGoesBackToWhereItWas)
+{
+    const auto screenSize = GetParam();
+    PrivateXServer server (screenSize.width, screenSize.height);
     ASSERT_TRUE (server.getDisplay().isNotEmpty());
-    const juce::Rectangle<int> screen { 0, 0, 1280, 800 };
+    const juce::Rectangle<int> screen { 0, 0, screenSize.width, screenSize.height };
     XSession x (server.getDisplay()); // throughout: no reset between the two runs
+
+    const auto expectTheWholeBigEditorOnTheScreen = [&] (const XSession::Window& window, const Frame& frame)
+    {
+        EXPECT_TRUE (screen.contains (window.bounds)) << window.bounds.toString();
+        const auto editor = frame.editorOf (window);
+        const auto scale = editor.getWidth() / static_cast<double> (bigEditorWidth);
+        // The whole editor, scaled alike both ways, not cut off.
+        EXPECT_NEAR (editor.getHeight(), bigEditorHeight * scale, 1.5) << editor.toString();
+        if (screenSize.bigFitsAsItIs)
+        {
+            EXPECT_EQ (editor.getWidth(), bigEditorWidth);
+            EXPECT_EQ (editor.getHeight(), bigEditorHeight);
+        }
+        else
+        {
+            // Scaled down, but no further than it takes (the scale goes in hundredths).
+            EXPECT_LT (scale, 1.0);
+            EXPECT_GT (window.bounds.getHeight() + bigEditorHeight / 100, screen.getHeight())
+                << window.bounds.toString();
+        }
+        for (const auto& [name, bounds] : bigLayout)
+            EXPECT_TRUE (screen.contains (onScreen (bounds, editor, scale)))
+                << name << " at " << onScreen (bounds, editor, scale).toString();
+        return scale;
+    };
+
+    std::optional<XSession::Window> bigFromTheSwitch;
     {
         const auto app = startApp (server);
-        const auto window = waitForApp (x);
-        ASSERT_TRUE (window.has_value()) << err.loadFileAsString();
-        EXPECT_TRUE (screen.contains (window->bounds)) << "the Normal window fits, and is centred";
+        const auto normal = waitForApp (x);
+        ASSERT_TRUE (normal.has_value()) << err.loadFileAsString();
+        EXPECT_TRUE (screen.contains (normal->bounds)) << "the Normal window fits";
+        EXPECT_EQ (normal->bounds.getWidth(), editorWidth + 2) << "the Normal window as it is";
+        const auto frame = Frame::around (*normal);
 
-        x.click (editorOrigin (*window, editorWidth, editorHeight) + bigWindowSwitch);
-        std::optional<XSession::Window> big;
-        ASSERT_TRUE (XSession::waitUntil (
-            [&] { return (big = x.findWindow ("Corvane")) && big->bounds.getWidth() == bigEditorWidth + 2; }, 5000));
-        // The window grows first and then moves.
-        XSession::waitUntil ([&] { return (big = x.findWindow ("Corvane")) && big->bounds.getX() == 0; }, 5000);
-        ASSERT_TRUE (big.has_value());
-        EXPECT_EQ (big->bounds.getPosition(), screen.getPosition()) << "title bar and left column on the screen";
-        EXPECT_EQ (editorOrigin (*big, bigEditorWidth, bigEditorHeight).x, 1);
+        ASSERT_TRUE (chooseFromOptionsMenu (x, *normal, bigWindowItem));
+        bigFromTheSwitch =
+            waitForStillWindow (x, "Corvane", [&] (const XSession::Window& w) { return w.bounds != normal->bounds; });
+        ASSERT_TRUE (bigFromTheSwitch.has_value());
+        const auto scale = expectTheWholeBigEditorOnTheScreen (*bigFromTheSwitch, frame);
 
-        // The bottom of the column is off the screen; the Options menu offers the switch.
-        ASSERT_TRUE (chooseFromOptionsMenu (x, *big, bigWindowItem));
-        std::optional<XSession::Window> normal;
-        ASSERT_TRUE (XSession::waitUntil (
-            [&] { return (normal = x.findWindow ("Corvane")) && normal->bounds.getWidth() == editorWidth + 2; }, 5000));
-        EXPECT_TRUE (screen.contains (normal->bounds));
+        // The editor is drawn at its scale: the column's background, the Big switch's label.
+        const auto editor = frame.editorOf (*bigFromTheSwitch);
+        const auto column = onScreen ({ 5, 300, 1, 1 }, editor, scale);
+        EXPECT_TRUE (isNear (x.grab (column).getPixelAt (0, 0), palette::background, 3));
+        const auto switchArea = onScreen (bigLayout.at ("bigWindowToggle"), editor, scale);
+        EXPECT_TRUE (XSession::waitUntil ([&] { return drawnPixels (x, switchArea) > 50; }, 5000))
+            << "the Big window switch is not drawn where it is";
+
+        // A click where the scaled switch is drawn lands on it.
+        x.click (switchArea.getCentre());
+        const auto back = waitForStillWindow (
+            x, "Corvane", [&] (const XSession::Window& w) { return w.bounds.getWidth() == editorWidth + 2; });
+        ASSERT_TRUE (back.has_value()) << "the click on the scaled switch did not reach it";
+        EXPECT_EQ (back->bounds, normal->bounds) << "the Normal window returns to where it was";
     }
     {
-        // Opened Big from the start.
+        // Opened Big from the start, it is shown as after the switch.
         const auto app = startApp (server, { { "CORVANE_WINDOW_SIZE", "Big" } });
-        const auto window = waitForApp (x, bigEditorWidth, bigEditorHeight);
-        ASSERT_TRUE (window.has_value()) << err.loadFileAsString();
-        EXPECT_EQ (window->bounds.getWidth(), bigEditorWidth + 2);
-        EXPECT_EQ (window->bounds.getPosition(), screen.getPosition());
+        const auto big = waitForStillWindow (x, "Corvane", [] (const XSession::Window&) { return true; });
+        ASSERT_TRUE (big.has_value()) << err.loadFileAsString();
+        EXPECT_EQ (big->bounds.getWidth(), bigFromTheSwitch->bounds.getWidth());
+        EXPECT_EQ (big->bounds.getHeight(), bigFromTheSwitch->bounds.getHeight());
+        EXPECT_TRUE (screen.contains (big->bounds)) << big->bounds.toString();
     }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Screens, StandaloneAppOnScreen,
+    ::testing::Values (Screen { 1600, 1000, true }, Screen { 1366, 768, false }, Screen { 1280, 720, false }),
+    [] (const ::testing::TestParamInfo<Screen>& screen)
+    { return (juce::String (screen.param.width) + "x" + juce::String (screen.param.height)).toStdString(); });
+
+TEST_F (StandaloneApp, WithoutAudioInputSaysSoAndLeadsToTheAudioSettings)
+{
+    const auto soundCards = juce::File ("/proc/asound/cards").loadFileAsString();
+    if (soundCards.isNotEmpty() && ! soundCards.contains ("no soundcards"))
+        GTEST_SKIP() << "this machine has a sound card, which the app would open";
+
+    PrivateXServer server (1600, 1000);
+    ASSERT_TRUE (server.getDisplay().isNotEmpty());
+    XSession x (server.getDisplay());
+    // A JACK server that is not there, and no sound card: no device opens.
+    const auto app = startApp (server, { { "JACK_DEFAULT_SERVER", "corvane-e2e-no-server" } });
+    const auto window = waitForStillWindow (x, "Corvane", [] (const XSession::Window&) { return true; });
+    ASSERT_TRUE (window.has_value()) << err.loadFileAsString();
+
+    const auto origin = editorOrigin (*window, editorWidth, editorHeight);
+    const auto alert = juce::Rectangle<int> (14, 350, 222, 36) + origin;
+    EXPECT_TRUE (XSession::waitUntil (
+        [&] {
+            return countNear (x.grab (alert), { alert.getWidth(), alert.getHeight() }, palette::lightText, 40) > 20;
+        },
+        10000))
+        << "no message above the level indicator";
+
+    x.click (origin + alertButton);
+    EXPECT_TRUE (x.waitForWindow ("Audio/MIDI Settings", 10000).has_value()) << "the button leads nowhere";
+}
+
+TEST_F (StandaloneApp, HidesTheSidechainSwitchAndListensToItsInputWhateverWasSaved)
+{
+    // The state a plug-in saves with the side-chain on, loaded by the app as its last state.
+    {
+        auto plugin = std::make_unique<CorvanepluginAudioProcessor>();
+        plugin->audioInputSource = corvane::settings::AudioInputSource::sidechain;
+        juce::MemoryBlock state;
+        plugin->getStateInformation (state);
+        ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
+        juce::PropertiesFile settings (settingsFile(), {});
+        settings.setValue ("filterState", state.toBase64Encoding());
+        ASSERT_TRUE (settings.save());
+    }
+
+    PrivateXServer server (1600, 1000);
+    ASSERT_TRUE (server.getDisplay().isNotEmpty());
+    XSession x (server.getDisplay());
+    const auto app = startApp (server, {}, { "take.wav" }); // a file, accepted and not opened yet
+    const auto window = waitForApp (x);
+    ASSERT_TRUE (window.has_value()) << err.loadFileAsString();
+    EXPECT_TRUE (XSession::waitUntil ([&] { return showsTheTone (x, *window); }, 20000))
+        << "the app listens to the side-chain, which nothing feeds";
+
+    // Nothing but the background where the switch would be; the Big window switch is drawn.
+    const auto origin = editorOrigin (*window, editorWidth, editorHeight);
+    EXPECT_EQ (drawnPixels (x, sidechainSwitch + origin), 0) << "the Sidechain switch is shown";
+    EXPECT_GT (drawnPixels (x, bigWindowSwitchBounds + origin), 50);
 }
 
 TEST_F (StandaloneApp, PluginEditorCreatesTheAtomsItselfOnABareXServer)
@@ -317,4 +501,112 @@ TEST_F (StandaloneApp, PluginEditorCreatesTheAtomsItselfOnABareXServer)
     EXPECT_TRUE (WIFEXITED (editorTest.exitStatus()) && WEXITSTATUS (editorTest.exitStatus()) == 0)
         << out.loadFileAsString();
     EXPECT_TRUE (out.loadFileAsString().contains ("[  PASSED  ] 1 test.")) << out.loadFileAsString();
+}
+
+namespace
+{
+/** The app's command line, answered before anything of the window system or the audio starts:
+    run as on a machine without a display (DISPLAY unset) and without a JACK server. */
+class StandaloneCommandLine : public ::testing::Test
+{
+protected:
+    juce::File home = juce::File::createTempFile ("corvane-cli");
+    juce::File out = home.getChildFile ("stdout.txt");
+    juce::File err = home.getChildFile ("stderr.txt");
+
+    void SetUp() override { ASSERT_TRUE (home.createDirectory()); }
+    void TearDown() override { home.deleteRecursively(); }
+
+    struct Ended
+    {
+        int status = -1; // -1: killed, or still running after the time-out
+        juce::String standardOutput, standardError;
+    };
+
+    Ended run (std::vector<std::string> arguments, const juce::String& display = {})
+    {
+        arguments.insert (arguments.begin(), CORVANE_STANDALONE_APP);
+        ChildUnderTest app (arguments,
+                            { { "DISPLAY", display.toStdString() },
+                              { "HOME", home.getFullPathName().toStdString() },
+                              { "JACK_DEFAULT_SERVER", "corvane-e2e-no-server" },
+                              { "JACK_NO_START_SERVER", "1" } },
+                            out, err);
+        Ended ended;
+        if (app.waitForEnd (30000) && WIFEXITED (app.exitStatus()))
+            ended.status = WEXITSTATUS (app.exitStatus());
+        ended.standardOutput = out.loadFileAsString();
+        ended.standardError = err.loadFileAsString();
+        return ended;
+    }
+
+    /** Whether the app left the audio devices and its settings alone. */
+    bool touchedNothing() const { return ! home.getChildFile (".config").exists(); }
+
+    /** A display number no X server answers at. */
+    static juce::String displayWithoutAServer()
+    {
+        for (int number = 199; number > 150; --number)
+            if (! juce::File ("/tmp/.X11-unix/X" + juce::String (number)).exists() &&
+                ! juce::File ("/tmp/.X" + juce::String (number) + "-lock").exists())
+                return ":" + juce::String (number);
+        return {};
+    }
+
+    static int lineCount (const juce::String& text) { return juce::StringArray::fromLines (text.trimEnd()).size(); }
+};
+} // namespace
+
+TEST_F (StandaloneCommandLine, AnswersHelpAndVersionAndEndsWithoutADisplayOrAudio)
+{
+    for (const auto* option : { "--help", "-h" })
+    {
+        const auto help = run ({ option });
+        EXPECT_EQ (help.status, 0) << option << ": still running, or failed\n" << help.standardError;
+        EXPECT_TRUE (help.standardOutput.contains ("Usage: corvane [OPTIONS] [FILE]")) << help.standardOutput;
+        EXPECT_TRUE (help.standardOutput.contains ("--version")) << help.standardOutput;
+        EXPECT_EQ (help.standardError, "") << "no word from the audio system";
+    }
+
+    const auto version = run ({ "--version" });
+    EXPECT_EQ (version.status, 0) << version.standardError;
+    EXPECT_EQ (version.standardOutput, "corvane " CORVANE_VERSION "\n");
+    EXPECT_EQ (version.standardError, "");
+    EXPECT_TRUE (touchedNothing());
+}
+
+TEST_F (StandaloneCommandLine, RefusesAnUnknownOptionWithStatusTwo)
+{
+    const auto refused = run ({ "--frobnicate" });
+    EXPECT_EQ (refused.status, 2) << refused.standardError;
+    EXPECT_EQ (refused.standardOutput, "");
+    EXPECT_EQ (lineCount (refused.standardError), 1) << refused.standardError;
+    EXPECT_TRUE (refused.standardError.contains ("--frobnicate")) << refused.standardError;
+    EXPECT_TRUE (touchedNothing());
+}
+
+TEST_F (StandaloneCommandLine, WithoutADisplaySaysSoInOneLineAndEndsWithStatusOne)
+{
+    const auto noServer = displayWithoutAServer();
+    ASSERT_TRUE (noServer.isNotEmpty());
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        juce::String display; // empty: DISPLAY unset
+    };
+    const Case cases[] = {
+        { {}, {} },
+        { { "take.wav" }, {} }, // a file is accepted; the display is what is missing
+        { {}, noServer },
+    };
+    for (const auto& c : cases)
+    {
+        const auto ended = run (c.arguments, c.display);
+        const auto label = "DISPLAY=" + c.display + (c.arguments.empty() ? "" : " with a file");
+        EXPECT_EQ (ended.status, 1) << label << ": still running, or failed\n" << ended.standardError;
+        EXPECT_EQ (ended.standardOutput, "") << label;
+        EXPECT_EQ (lineCount (ended.standardError), 1) << label << "\n" << ended.standardError;
+        EXPECT_TRUE (ended.standardError.containsIgnoreCase ("display")) << label << "\n" << ended.standardError;
+        EXPECT_TRUE (touchedNothing()) << label;
+    }
 }

@@ -23,6 +23,8 @@ struct EditorTestAccess
     static ChoiceButtons& displayRangeButtons (Editor& e) { return e.displayRangeButtons; }
     static juce::ToggleButton& sidechainToggle (Editor& e) { return e.sidechainToggle; }
     static juce::ToggleButton& bigWindowToggle (Editor& e) { return e.bigWindowToggle; }
+    static juce::Label& alertText (Editor& e) { return e.alertText; }
+    static juce::TextButton& alertButton (Editor& e) { return e.alertButton; }
     static InputLevelLed& inputLevelLed (Editor& e) { return e.inputLevelLed; }
     static NoteReadout& noteReadout (Editor& e) { return e.noteReadout; }
     static OpenGLComponent& plot (Editor& e) { return e.openGLComponent; }

@@ -453,6 +453,88 @@ TEST (Editor, SidechainSwitchSetsTheSource)
     EXPECT_FALSE (toggle.getToggleState());
 }
 
+TEST (Editor, SidechainSwitchOnlyWhereASidechainCanBeFed)
+{
+    // The app's audio devices never feed the side-chain: there the switch would only deafen it.
+    using Type = juce::AudioProcessor::WrapperType;
+    struct Case
+    {
+        Type type;
+        bool switchShown;
+    };
+    for (const auto& c : { Case { Type::wrapperType_Undefined, true }, Case { Type::wrapperType_VST3, true },
+                           Case { Type::wrapperType_LV2, true }, Case { Type::wrapperType_Standalone, false } })
+    {
+        SCOPED_TRACE (juce::AudioProcessor::getWrapperTypeDescription (c.type));
+        juce::AudioProcessor::setTypeOfNextNewPlugin (c.type);
+        auto processor = makeProcessor();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (Type::wrapperType_Undefined);
+        ASSERT_NE (processor, nullptr);
+
+        // A state saved with the side-chain on, as a plug-in in a host saves it.
+        auto fromAHost = makeProcessor();
+        fromAHost->audioInputSource = corvane::settings::AudioInputSource::sidechain;
+        juce::MemoryBlock saved;
+        fromAHost->getStateInformation (saved);
+        processor->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+
+        auto editor = std::make_unique<CorvanepluginAudioProcessorEditor> (*processor);
+        auto& toggle = Access::sidechainToggle (*editor);
+        EXPECT_EQ (toggle.isVisible(), c.switchShown);
+        EXPECT_EQ (toggle.getToggleState(), c.switchShown) << "the saved choice, where it applies";
+        EXPECT_EQ (toggle.getBounds(), Bounds (14, 449, 222, 24)) << "the column keeps its layout";
+        editor = nullptr;
+        pumpMessagesFor (10);
+    }
+}
+
+TEST (Editor, AlertAboveTheLevelIndicatorOnlyWhileShown)
+{
+    struct Case
+    {
+        int savedWindowSize;
+        Bounds text, button;
+    };
+    // Just above the level indicator (Normal at y 422, Big at y 802), clear of the readout.
+    for (const auto& c : { Case { 0, { 14, 350, 222, 36 }, { 14, 390, 222, 24 } },
+                           Case { 1, { 14, 730, 222, 36 }, { 14, 770, 222, 24 } } })
+    {
+        SCOPED_TRACE (c.savedWindowSize == 1 ? "Big" : "Normal");
+        Window window (c.savedWindowSize);
+        auto& editor = *window.editor;
+        auto& text = Access::alertText (editor);
+        auto& button = Access::alertButton (editor);
+        EXPECT_FALSE (text.isVisible());
+        EXPECT_FALSE (button.isVisible());
+
+        int clicks = 0;
+        editor.showAlert ("No audio input is open.", "Audio settings", [&clicks] { ++clicks; });
+        EXPECT_TRUE (text.isVisible());
+        EXPECT_TRUE (button.isVisible());
+        EXPECT_EQ (text.getText(), "No audio input is open.");
+        EXPECT_EQ (button.getButtonText(), "Audio settings");
+        EXPECT_EQ (text.getBounds(), c.text);
+        EXPECT_EQ (button.getBounds(), c.button);
+        for (const auto& [name, child] : Access::children (editor))
+        {
+            EXPECT_FALSE (child->getBounds().intersects (text.getBounds())) << name;
+            EXPECT_FALSE (child->getBounds().intersects (button.getBounds())) << name;
+        }
+
+        window.click (button);
+        EXPECT_EQ (clicks, 1);
+
+        editor.showAlert ("Another matter.", "Put it right", [&clicks] { clicks += 10; });
+        EXPECT_EQ (text.getText(), "Another matter.") << "a later alert replaces the first";
+        window.click (button);
+        EXPECT_EQ (clicks, 11);
+
+        editor.hideAlert();
+        EXPECT_FALSE (text.isVisible());
+        EXPECT_FALSE (button.isVisible());
+    }
+}
+
 TEST (Editor, HeadingsFooterAndLabels)
 {
     Window window;

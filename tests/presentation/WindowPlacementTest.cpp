@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using corvane::ScreenArea;
 
 TEST (WindowPlacement, KeepsTheTopLeftCornerInsideTheWorkArea)
@@ -38,4 +40,80 @@ TEST (WindowPlacement, KeepsTheTopLeftCornerInsideTheWorkArea)
         EXPECT_EQ (placed, c.placed) << c.what << ": placed at " << placed.x << ", " << placed.y << " " << placed.width
                                      << "x" << placed.height;
     }
+}
+
+TEST (WindowPlacement, ScalesContentDownOnlyAsFarAsItTakesToFitTheWorkArea)
+{
+    using corvane::ScreenSize;
+    const ScreenSize normal { 900, 560 }, big { 1400, 940 };
+    const ScreenSize titleBarAndEdges { 2, 28 };
+    struct Case
+    {
+        const char* what;
+        ScreenSize content, frame, workArea;
+        double scale;
+    };
+    const Case cases[] = {
+        { "big on a large screen: as it is", big, titleBarAndEdges, { 1920, 1080 }, 1.0 },
+        { "normal on a laptop: as it is", normal, titleBarAndEdges, { 1366, 768 }, 1.0 },
+        { "normal on a small laptop: as it is", normal, titleBarAndEdges, { 1280, 720 }, 1.0 },
+        // (768 - 28) / 940 = 0.787..., and the width would allow (1366 - 2) / 1400 = 0.974...
+        { "big on 1366 x 768: by its height", big, titleBarAndEdges, { 1366, 768 }, 0.78 },
+        // (720 - 28) / 940 = 0.736...
+        { "big on 1280 x 720: by its height", big, titleBarAndEdges, { 1280, 720 }, 0.73 },
+        // (1000 - 2) / 1400 = 0.712...
+        { "big on a narrow screen: by its width", big, titleBarAndEdges, { 1000, 1200 }, 0.71 },
+        { "an exact fit: as it is", { 300, 200 }, { 0, 0 }, { 300, 200 }, 1.0 },
+        { "exactly three quarters", { 400, 200 }, { 0, 0 }, { 300, 800 }, 0.75 },
+        { "a work area smaller than any sensible scale", big, titleBarAndEdges, { 320, 240 }, 0.25 },
+        { "a work area smaller than the frame", big, titleBarAndEdges, { 1, 10 }, 0.25 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto scale = corvane::scaleToFit (c.content, c.frame, c.workArea);
+        EXPECT_DOUBLE_EQ (scale, c.scale) << c.what;
+        if (scale > corvane::smallestFitScale)
+        {
+            // The scaled content, rounded up to whole pixels, fits with its frame.
+            EXPECT_LE (std::ceil (c.content.width * scale) + c.frame.width, c.workArea.width) << c.what;
+            EXPECT_LE (std::ceil (c.content.height * scale) + c.frame.height, c.workArea.height) << c.what;
+        }
+    }
+}
+
+TEST (WindowPlacement, ReturningToASizeReturnsTheWindowToWhereItStoodAtThatSize)
+{
+    using corvane::ScreenSize;
+    const ScreenSize normal { 900, 560 }, big { 1400, 940 };
+    const ScreenArea laptop { 0, 0, 1366, 768 };
+    // The windows as they stand on the laptop: Normal as it is, Big scaled to 0.78.
+    const auto normalAt = [] (int x, int y) { return ScreenArea { x, y, 902, 588 }; };
+    const auto bigAt = [] (int x, int y) { return ScreenArea { x, y, 1094, 762 }; };
+
+    corvane::WindowPositions positions;
+    // Growing from the centre of the screen, the Big window moves up just far enough to fit.
+    EXPECT_EQ (positions.contentResized (normal, big, bigAt (232, 90), laptop), bigAt (232, 6));
+    EXPECT_EQ (positions.contentResized (big, normal, normalAt (232, 6), laptop), normalAt (232, 90))
+        << "back where it was, not where the Big window stood";
+
+    // Moved while Normal, and again while Big: each size returns to its own last place.
+    EXPECT_EQ (positions.contentResized (normal, big, bigAt (400, 150), laptop), bigAt (232, 6))
+        << "the Big window goes back to its own last place, wherever the Normal one moved";
+    EXPECT_EQ (positions.contentResized (big, normal, normalAt (10, 0), laptop), normalAt (400, 150));
+    EXPECT_EQ (positions.contentResized (normal, big, bigAt (400, 150), laptop), bigAt (10, 0));
+
+    // A place remembered on a larger screen is brought into the work area of the one it is on.
+    EXPECT_EQ (positions.contentResized (big, normal, normalAt (10, 0), { 0, 0, 1024, 600 }), normalAt (122, 12));
+}
+
+TEST (WindowPlacement, AFirstSizeKeepsTheWindowWhereItStandsInsideTheWorkArea)
+{
+    using corvane::ScreenSize;
+    const ScreenArea laptop { 0, 0, 1280, 720 };
+    corvane::WindowPositions positions;
+    EXPECT_EQ (positions.contentResized ({ 900, 560 }, { 1400, 940 }, { 189, 66, 1014, 720 }, laptop),
+               (ScreenArea { 189, 0, 1014, 720 }));
+    EXPECT_EQ (positions.contentResized ({ 1400, 940 }, { 700, 300 }, { 189, 0, 702, 328 }, laptop),
+               (ScreenArea { 189, 0, 702, 328 }))
+        << "a size never seen before: where it stands";
 }

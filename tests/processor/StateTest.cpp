@@ -656,3 +656,39 @@ TEST (State, UnknownAttributesAndChildrenSurvive)
         EXPECT_NE (text.find (R"(<Extra note="kept"><Inner/></Extra>)"), std::string::npos) << text;
     }
 }
+
+TEST (State, OnlyAPluginRestoresTheSidechainAsItsSource)
+{
+    // The app's audio devices never feed the side-chain bus: a saved "on" would leave it deaf.
+    using Type = juce::AudioProcessor::WrapperType;
+    const auto sidechainOn = stateBlock (document (R"(latchedRootNote="60" audioInputSource="1")"));
+    const auto sidechainOff = stateBlock (document (R"(latchedRootNote="60" audioInputSource="0")"));
+
+    struct Case
+    {
+        Type type;
+        bool offersSidechain;
+    };
+    for (const auto& c : { Case { Type::wrapperType_Undefined, true }, Case { Type::wrapperType_VST3, true },
+                           Case { Type::wrapperType_LV2, true }, Case { Type::wrapperType_Standalone, false } })
+    {
+        SCOPED_TRACE (juce::AudioProcessor::getWrapperTypeDescription (c.type));
+        juce::AudioProcessor::setTypeOfNextNewPlugin (c.type);
+        auto processor = makeProcessor();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (Type::wrapperType_Undefined);
+        ASSERT_NE (processor, nullptr);
+        ASSERT_EQ (processor->wrapperType, c.type);
+        EXPECT_EQ (processor->offersSidechainInput(), c.offersSidechain);
+
+        restore (*processor, sidechainOn);
+        EXPECT_EQ (processor->audioInputSource.load() == corvane::settings::AudioInputSource::sidechain,
+                   c.offersSidechain);
+        EXPECT_NE (blockText (save (*processor))
+                       .find (c.offersSidechain ? R"(audioInputSource="1")" : R"(audioInputSource="0")"),
+                   std::string::npos)
+            << "what is saved is what is in force";
+
+        restore (*processor, sidechainOff);
+        EXPECT_EQ (processor->audioInputSource.load(), corvane::settings::AudioInputSource::main);
+    }
+}

@@ -31,6 +31,7 @@ StandaloneWindow::StandaloneWindow (const juce::String& title, juce::Colour back
 
 StandaloneWindow::~StandaloneWindow()
 {
+    cancelPendingUpdate();
     holder.deviceManager.removeChangeListener (this);
 }
 
@@ -42,6 +43,15 @@ CorvanepluginAudioProcessorEditor* StandaloneWindow::editor() const
 void StandaloneWindow::resized()
 {
     juce::StandaloneFilterWindow::resized();
+    fitToScreen();
+    // The framework resizes the editor's wrapper and this window in steps, some of them while
+    // a fit is under way (and so skipped) or before the wrapper has its new size; once they
+    // have all been handled, the fit is made again from what stands then.
+    triggerAsyncUpdate();
+}
+
+void StandaloneWindow::handleAsyncUpdate()
+{
     fitToScreen();
 }
 
@@ -66,7 +76,16 @@ void StandaloneWindow::fitToScreen()
         static_cast<float> (corvane::scaleToFit (editorSize, frame, { workArea.width, workArea.height }));
     // The editor's transform is only ever this scale, equal along both axes.
     if (! juce::approximatelyEqual (shown->getTransform().mat00, scale))
+    {
         shown->setScaleFactor (scale);
+    }
+    else if (fitted.has_value() && fitted->second == editorSize && fitted->first != sizeOf (*this))
+    {
+        // The same editor at the same scale, yet the window has another size: the window system
+        // has answered an earlier resize late, after the fit. The fitted size stands.
+        setSize (fitted->first.width, fitted->first.height);
+    }
+    fitted = std::make_pair (sizeOf (*this), editorSize);
 
     // Only now, at the size it keeps, does the window find its place.
     const auto window = toScreenArea (getBounds());

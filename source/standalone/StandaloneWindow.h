@@ -26,7 +26,9 @@ class CorvanepluginAudioProcessorEditor;
     Without an audio input (no device open, or one with its inputs switched off) the editor
     shows an alert that says so, with a button to the audio settings; it follows the device
     manager. [message thread] */
-class StandaloneWindow final : public juce::StandaloneFilterWindow, private juce::ChangeListener
+class StandaloneWindow final : public juce::StandaloneFilterWindow,
+                               private juce::ChangeListener,
+                               private juce::AsyncUpdater
 {
 public:
     /** The Options menu's items; the framework's own keep their numbers. */
@@ -57,12 +59,15 @@ private:
     corvane::WindowPositions positions;
     std::optional<corvane::ScreenSize> shownEditorSize;
     bool fittingToScreen = false;
+    // The window's size when the editor was last fitted, and the editor size it was fitted for.
+    std::optional<std::pair<corvane::ScreenSize, corvane::ScreenSize>> fitted;
 
     CorvanepluginAudioProcessorEditor* editor() const;
 
     // The framework's Options button calls this; it shows our menu instead of its own.
     void buttonClicked (juce::Button*) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void handleAsyncUpdate() override;
 
     void fitToScreen();
     void showAudioInputAlert();

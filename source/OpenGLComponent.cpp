@@ -135,18 +135,18 @@ corvane::PlotAppearance OpenGLComponent::currentAppearance() const noexcept
     const auto choices = source.plotChoices();
     const auto settings = source.plotSettings();
     corvane::PlotAppearance appearance;
-    appearance.rootNote = choices.rootNote;
-    appearance.tuning = choices.tuning;
-    appearance.scale = choices.scale;
-    appearance.range = choices.range;
+    appearance.layout = { choices.rootNote,
+                          choices.tuning,
+                          choices.scale,
+                          choices.range,
+                          static_cast<float> (getWidth()),
+                          static_cast<float> (getHeight()),
+                          plotMetrics.load() };
     appearance.spelling = choices.spelling;
     appearance.historySeconds = settings.historySeconds;
     appearance.inTuneCents = settings.inTuneCents;
     appearance.litBandScale = settings.litBandScale;
     appearance.sampleRate = source.analysisSampleRate();
-    appearance.width = static_cast<float> (getWidth());
-    appearance.height = static_cast<float> (getHeight());
-    appearance.metrics = plotMetrics.load();
     corvane::describeAnalysis (appearance, source.shownReading(), source.shownHistory());
     return appearance;
 }
@@ -289,13 +289,8 @@ void OpenGLComponent::renderOpenGL()
 
 OpenGLComponent::FrameInputs OpenGLComponent::gatherInputs() const noexcept
 {
-    const auto choices = source.plotChoices();
     FrameInputs inputs;
-    inputs.rootNote = choices.rootNote;
-    inputs.tuning = choices.tuning;
-    inputs.scale = choices.scale;
-    inputs.range = choices.range;
-    inputs.spelling = choices.spelling;
+    static_cast<PlotSource::Choices&> (inputs) = source.plotChoices();
     inputs.width = static_cast<float> (componentWidth.load());
     inputs.height = static_cast<float> (componentHeight.load());
     inputs.scaleFactor = static_cast<float> (context.getRenderingScale());

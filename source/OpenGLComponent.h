@@ -120,14 +120,10 @@ private:
         std::unique_ptr<juce::OpenGLShaderProgram::Uniform> viewportSize, plotTexture, litRow, accentColour;
     };
 
-    /** What one frame is drawn from. [OpenGL thread] */
-    struct FrameInputs
+    /** What one frame is drawn from: the source's choices, and the plot's size and metrics.
+        [OpenGL thread] */
+    struct FrameInputs : PlotSource::Choices
     {
-        int rootNote = corvane::defaultRootNote;
-        corvane::TuningSystem tuning = corvane::TuningSystem::equalTemperament;
-        corvane::Scale scale = corvane::Scale::major;
-        corvane::DisplayRange range = corvane::DisplayRange::twoOctaves;
-        corvane::NoteSpelling spelling = corvane::NoteSpelling::flats;
         float width = 0.0f;
         float height = 0.0f;
         float scaleFactor = 1.0f;

@@ -4,33 +4,13 @@
 
 namespace corvane
 {
-namespace
-{
-    bool sameMetrics (const PlotMetrics& a, const PlotMetrics& b) noexcept
-    {
-        return a.labelFontHeight == b.labelFontHeight && a.noteNameWidth == b.noteNameWidth &&
-               a.intervalLabelWidth == b.intervalLabelWidth && a.labelGap == b.labelGap &&
-               a.rootLineThickness == b.rootLineThickness && a.lineThickness == b.lineThickness &&
-               a.markerThickness == b.markerThickness && a.litBandScale == b.litBandScale;
-    }
-
-    bool sameNearest (const std::optional<NearestNote>& a, const std::optional<NearestNote>& b) noexcept
-    {
-        if (a.has_value() != b.has_value())
-            return false;
-        return ! a.has_value() ||
-               (a->midiNote == b->midiNote && a->cents == b->cents && a->semitonesAboveRoot == b->semitonesAboveRoot);
-    }
-} // namespace
-
 bool PlotAppearance::operator== (const PlotAppearance& other) const noexcept
 {
-    return rootNote == other.rootNote && tuning == other.tuning && scale == other.scale && range == other.range &&
-           spelling == other.spelling && historySeconds == other.historySeconds && inTuneCents == other.inTuneCents &&
-           litBandScale == other.litBandScale && sampleRate == other.sampleRate && width == other.width &&
-           height == other.height && sameMetrics (metrics, other.metrics) && showsPitch == other.showsPitch &&
-           markerHz == other.markerHz && clipping == other.clipping && sameNearest (nearest, other.nearest) &&
-           historyWriteIndex == other.historyWriteIndex && historyCount == other.historyCount;
+    return layout == other.layout && spelling == other.spelling && historySeconds == other.historySeconds &&
+           inTuneCents == other.inTuneCents && litBandScale == other.litBandScale && sampleRate == other.sampleRate &&
+           showsPitch == other.showsPitch && markerHz == other.markerHz && clipping == other.clipping &&
+           nearest == other.nearest && historyWriteIndex == other.historyWriteIndex &&
+           historyCount == other.historyCount;
 }
 
 bool showsPitch (const PitchReading& reading, const PitchHistory& history, double sampleRate,

@@ -16,18 +16,12 @@ namespace corvane
 struct PlotAppearance
 {
     // What places the lines, bands and labels.
-    int rootNote = defaultRootNote;
-    TuningSystem tuning = TuningSystem::equalTemperament;
-    Scale scale = Scale::major;
-    DisplayRange range = DisplayRange::twoOctaves;
+    LayoutKey layout;
     NoteSpelling spelling = NoteSpelling::flats;
     float historySeconds = 0.0f;
     float inTuneCents = 0.0f;
     float litBandScale = 0.0f;
     double sampleRate = 0.0;
-    float width = 0.0f;
-    float height = 0.0f;
-    PlotMetrics metrics = normalPlotMetrics;
 
     // The marker, the lit row and the wash, while any of them shows a pitch.
     bool showsPitch = false;

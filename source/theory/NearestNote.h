@@ -14,6 +14,8 @@ struct NearestNote
     int midiNote = 0;           // the step's MIDI note: root + semitonesAboveRoot
     float cents = 0.0f;         // deviation from the step's target frequency, positive is sharp
     int semitonesAboveRoot = 0; // negative below the root
+
+    bool operator== (const NearestNote& other) const noexcept = default;
 };
 
 /** The scale step nearest to a frequency, relative to a root note, in a tuning system.

@@ -466,9 +466,7 @@ TEST (Editor, SidechainSwitchOnlyWhereASidechainCanBeFed)
                            Case { Type::wrapperType_LV2, true }, Case { Type::wrapperType_Standalone, false } })
     {
         SCOPED_TRACE (juce::AudioProcessor::getWrapperTypeDescription (c.type));
-        juce::AudioProcessor::setTypeOfNextNewPlugin (c.type);
-        auto processor = makeProcessor();
-        juce::AudioProcessor::setTypeOfNextNewPlugin (Type::wrapperType_Undefined);
+        auto processor = makeProcessorAs (c.type);
         ASSERT_NE (processor, nullptr);
 
         // A state saved with the side-chain on, as a plug-in in a host saves it.

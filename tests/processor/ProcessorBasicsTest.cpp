@@ -193,9 +193,7 @@ TEST (Processor, OnlyTheStandaloneAppSilencesItsOutputAndOnlyUntilMonitoringIsOn
                            Case { Type::wrapperType_LV2, true }, Case { Type::wrapperType_Standalone, false } })
     {
         SCOPED_TRACE (juce::AudioProcessor::getWrapperTypeDescription (c.type));
-        juce::AudioProcessor::setTypeOfNextNewPlugin (c.type);
-        auto processor = makeProcessor (48000.0, 2, 0);
-        juce::AudioProcessor::setTypeOfNextNewPlugin (Type::wrapperType_Undefined);
+        auto processor = makeProcessorAs (c.type);
         ASSERT_NE (processor, nullptr);
         ASSERT_EQ (processor->wrapperType, c.type);
         ProcessorTestAccess::stopAnalysisThread (*processor);

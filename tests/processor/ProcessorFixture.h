@@ -71,6 +71,18 @@ inline std::unique_ptr<CorvanepluginAudioProcessor> makeProcessor (double sample
     return processor;
 }
 
+/** A processor made as the given wrapper makes it (a host's VST3, the standalone app...), set
+    up as makeProcessor sets it up; later processors are made as plain ones again. */
+inline std::unique_ptr<CorvanepluginAudioProcessor> makeProcessorAs (juce::AudioProcessor::WrapperType type,
+                                                                     double sampleRate = 48000.0, int mainChannels = 2,
+                                                                     int sidechainChannels = 0)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+    auto processor = makeProcessor (sampleRate, mainChannels, sidechainChannels);
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    return processor;
+}
+
 /** Runs one block through the processor with an empty MIDI buffer. */
 inline void process (juce::AudioProcessor& processor, juce::AudioBuffer<float>& buffer)
 {

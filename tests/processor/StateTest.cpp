@@ -673,9 +673,7 @@ TEST (State, OnlyAPluginRestoresTheSidechainAsItsSource)
                            Case { Type::wrapperType_LV2, true }, Case { Type::wrapperType_Standalone, false } })
     {
         SCOPED_TRACE (juce::AudioProcessor::getWrapperTypeDescription (c.type));
-        juce::AudioProcessor::setTypeOfNextNewPlugin (c.type);
-        auto processor = makeProcessor();
-        juce::AudioProcessor::setTypeOfNextNewPlugin (Type::wrapperType_Undefined);
+        auto processor = makeProcessorAs (c.type);
         ASSERT_NE (processor, nullptr);
         ASSERT_EQ (processor->wrapperType, c.type);
         EXPECT_EQ (processor->offersSidechainInput(), c.offersSidechain);

@@ -11,6 +11,7 @@ add_library(corvane_core STATIC
     source/theory/Yardstick.cpp
     source/analysis/FrameMeasurements.cpp
     source/analysis/PitchDetector.cpp
+    source/analysis/HighestNote.cpp
     source/analysis/BlockEnergy.cpp
     source/analysis/DifferenceFunction.cpp
     source/analysis/ChannelChoice.cpp

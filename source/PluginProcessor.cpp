@@ -94,7 +94,13 @@ PlotSource::Choices CorvanepluginAudioProcessor::plotChoices() const noexcept
 
 PlotSource::Settings CorvanepluginAudioProcessor::plotSettings() const noexcept
 {
-    return { historySeconds.load(), inTuneCents.load(), litBandScale.load(), profileSpinSeconds };
+    return { historySeconds.load(), inTuneCents.load(), litBandScale.load(), profileSpinSeconds, getHighestNote() };
+}
+
+void CorvanepluginAudioProcessor::setHighestNote (int midiNote) noexcept
+{
+    highestNote.store (std::clamp (midiNote, corvane::highestNoteChoices.first, corvane::highestNoteChoices.last),
+                       std::memory_order_relaxed);
 }
 
 corvane::PitchReading CorvanepluginAudioProcessor::shownReading() const noexcept
@@ -121,6 +127,7 @@ void CorvanepluginAudioProcessor::applyDefaultSettings()
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (declared->defaultIndex)));
 
     audioInputSource = AudioInputSource::main;
+    setHighestNote (corvane::defaultHighestNote);
 }
 
 bool CorvanepluginAudioProcessor::isDisplayStaged() const noexcept
@@ -276,6 +283,7 @@ corvane::FrameAnalyser::Settings CorvanepluginAudioProcessor::currentAnalysisSet
     settings.tuningSystem = corvane::choiceFromIndex<corvane::TuningSystem> (tuningSystemValue);
     settings.scale = corvane::choiceFromIndex<corvane::Scale> (scaleValue);
     settings.sampleRate = currentSampleRate.load();
+    settings.highestNote = getHighestNote();
     return settings;
 }
 
@@ -292,6 +300,7 @@ void CorvanepluginAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
                        corvane::RootNoteLatch::rootToSave (rootNoteRequest.load(), latchedRootNote.load()));
     StateBlock::store (state, settings::windowSize, static_cast<int> (windowSize.load()));
     StateBlock::store (state, settings::audioInputSource, static_cast<int> (audioInputSource.load()));
+    StateBlock::storeUnlessDefault (state, settings::highestNote, getHighestNote());
 
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
@@ -310,6 +319,7 @@ void CorvanepluginAudioProcessor::setStateInformation (const void* data, int siz
     const auto restoredSource =
         static_cast<AudioInputSource> (StateBlock::restoredSetting (state, settings::audioInputSource));
     audioInputSource.store (offersSidechainInput() ? restoredSource : AudioInputSource::main);
+    setHighestNote (StateBlock::restoredSetting (state, settings::highestNote));
 }
 
 //==============================================================================

@@ -27,6 +27,7 @@ public:
         TuningSystem tuningSystem = TuningSystem::equalTemperament;
         Scale scale = Scale::major;
         double sampleRate = 0.0;
+        int highestNote = defaultHighestNote; // the highest note the detector listens for
     };
 
     /** What one whole frame gave. */

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/HighestNote.h"
 #include "analysis/PitchReading.h"
 #include "theory/DisplayRange.h"
 #include "theory/NoteNames.h"
@@ -27,6 +28,7 @@ public:
         float inTuneCents = 0.0f;
         float litBandScale = 0.0f;
         double profileSpinSeconds = 0.0; // busy-waited after each frame, to profile a loaded machine
+        int highestNote = corvane::defaultHighestNote; // the detector's, which bounds what can be shown
     };
 
     virtual ~PlotSource() = default;

@@ -130,7 +130,7 @@ namespace
         for (size_t i = first; i < last;)
         {
             const auto unpitched = [&] (size_t k)
-            { return k < last && rows[k].level == InputLevel::loudEnough && ! rows[k].frequencyHz.has_value(); };
+            { return k < last && isLoudWithoutPitch (rows[k]); };
             if (! unpitched (i))
             {
                 ++i;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/HighestNote.h"
 #include "theory/NoteNames.h"
 #include "theory/Scales.h"
 #include "theory/Tuning.h"
@@ -22,5 +23,6 @@ struct AnalysisSettings
     TuningSystem tuning = TuningSystem::equalTemperament;
     NoteSpelling spelling = NoteSpelling::flats;
     FrequencySource frequency = FrequencySource::smoothed;
+    int highestNote = defaultHighestNote; // the highest note the detector listens for
 };
 } // namespace corvane::review

@@ -22,6 +22,7 @@ void StreamAnalyser::addBlock (const float* const* channels, int numChannels, in
     frameSettings.tuningSystem = settings.tuning;
     frameSettings.scale = settings.scale;
     frameSettings.sampleRate = sampleRate;
+    frameSettings.highestNote = settings.highestNote;
     analyser.feed (
         channels[analysedChannel], numSamples, [&frameSettings] { return frameSettings; },
         [this] (const FrameAnalyser::FrameResult& result) { addRowsOf (result); });

@@ -38,7 +38,8 @@ namespace
         if (text.empty() || ! (std::isdigit (static_cast<unsigned char> (text.front())) || text.front() == '.'))
             return std::nullopt;
         double hz = 0.0;
-        const auto [end, error] = std::from_chars (text.data(), text.data() + text.size(), hz, std::chars_format::fixed);
+        const auto [end, error] =
+            std::from_chars (text.data(), text.data() + text.size(), hz, std::chars_format::fixed);
         if (error != std::errc())
             return std::nullopt;
         const auto unit = trimmed (text.substr (static_cast<size_t> (end - text.data())));

@@ -15,8 +15,8 @@ namespace corvane
     Only pitches from half a semitone below C2 to half a semitone above the highest note are
     reported: C6 by default, up to C8 by choice (see HighestNote.h). Above C6 the highest searched
     and accepted frequencies both rise by the note's distance from C6, so the search keeps the
-    same margin above the accepted range at every choice. Every sum is taken in double precision in index order, so the result is a pure function of
-    the frame and the sample rate. Both working buffers are allocated by the constructor;
+    same margin above the accepted range at every choice. Every sum is taken in double precision in index order, so the
+   result is a pure function of the frame and the sample rate. Both working buffers are allocated by the constructor;
     detect() allocates nothing and keeps no state between frames. [analysis thread] */
 class PitchDetector final
 {
@@ -39,8 +39,7 @@ public:
         window), or its pitch lies outside the accepted range. A sample rate of 0 or less (before
         the host has given one) finds nothing. The highest note is capped where the sample rate
         cannot carry it (see highestNoteCarried). */
-    std::optional<float> detect (const float* frame, double sampleRate,
-                                 int highestNote = defaultHighestNote) noexcept;
+    std::optional<float> detect (const float* frame, double sampleRate, int highestNote = defaultHighestNote) noexcept;
 
     /** The same, for a caller that has already measured the frame: energy must be
         frameEnergy (frame), which the gate compares. */

@@ -49,9 +49,8 @@ std::vector<double> highFrame (double hz)
     for (int i = 0; i < 2048; ++i)
     {
         const auto phase = 2.0 * 3.141592653589793 * hz * i / 44100.0;
-        x[static_cast<size_t> (i)] =
-            static_cast<double> (static_cast<float> (0.5 * std::sin (phase) + 0.2 * std::sin (2.0 * phase + 0.3) +
-                                                     0.1 * std::sin (3.0 * phase + 1.1)));
+        x[static_cast<size_t> (i)] = static_cast<double> (static_cast<float> (
+            0.5 * std::sin (phase) + 0.2 * std::sin (2.0 * phase + 0.3) + 0.1 * std::sin (3.0 * phase + 1.1)));
     }
     return x;
 }

@@ -155,8 +155,8 @@ TEST (FrameAnalyser, EachFrameListensUpToTheHighestNoteItsSettingsGive)
     // change, and every frame is what the chain of parts gives.
     std::vector<float> samples (static_cast<size_t> (4 * frameLength));
     for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<float> (0.5 * std::sin (2.0 * 3.141592653589793 * 1760.0 * static_cast<double> (i) /
-                                                         sampleRate));
+        samples[i] = static_cast<float> (
+            0.5 * std::sin (2.0 * 3.141592653589793 * 1760.0 * static_cast<double> (i) / sampleRate));
     const int highestNotes[] = { defaultHighestNote, 96, 92, 108 };
     const bool heard[] = { false, true, false, true };
 

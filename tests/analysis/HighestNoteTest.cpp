@@ -123,11 +123,11 @@ TEST (HighestNote, ReadFromANoteNameOrAFrequency)
         { "2093HZ", 96 },
         { "1046.5", 84 },
         { "4186.01", 108 },
-        { "2033", 95 },   // B6 + 49 cents
-        { "2034", 96 },   // C7 - 50 cents, nearer C7
+        { "2033", 95 }, // B6 + 49 cents
+        { "2034", 96 }, // C7 - 50 cents, nearer C7
         { "440", 69 },
         { ".5", -48 },
-        { "96", 43 },     // a number is a frequency, never a MIDI number
+        { "96", 43 }, // a number is a frequency, never a MIDI number
         // Neither.
         { "", std::nullopt },
         { "  ", std::nullopt },

@@ -274,8 +274,7 @@ protected:
                     { "clipped square", clippedSquare (hz, rate, random.uniform (1.0, 20.0)) },
                     { "silence", silence() },
                     { "very quiet", sine (hz, rate, 0.001, phase) },
-                    { "near the gate",
-                      sine (hz, rate, std::sqrt (0.3 / 1024.0) * random.uniform (0.98, 1.02), phase) },
+                    { "near the gate", sine (hz, rate, std::sqrt (0.3 / 1024.0) * random.uniform (0.98, 1.02), phase) },
                     // A period just past the largest lag: the descent runs into the end of the range.
                     { "long period", sine (rate / random.uniform (1000.0, 1100.0), rate, 0.5, phase) },
                 };
@@ -323,8 +322,8 @@ TEST_F (PitchDetectorReference, MatchesTheReferenceBitForBitUpToC8)
     // Pitches up to past C8's limit, with the highest note raised: a tritone above C6, C7, G7
     // (what 8 kHz carries) and C8. At 8 kHz and 10399 Hz the higher notes are capped; at
     // 10400 Hz C8's search reaches exactly half the rate; at 2 kHz nothing above C6 fits.
-    const std::vector<double> rates { 8000.0, 10399.0, 10400.0, 11025.0, 22050.0, 44100.0, 48000.0, 96000.0,
-                                      192000.0, 2000.0 };
+    const std::vector<double> rates { 8000.0,  10399.0, 10400.0, 11025.0,  22050.0,
+                                      44100.0, 48000.0, 96000.0, 192000.0, 2000.0 };
     std::uint32_t seed = 20250301u;
     for (const auto note : { 90, 96, 103, 108 })
         expectVariedFramesSameAsReference (rates, seed++, 4, 40.0, 6000.0, note);
@@ -381,14 +380,24 @@ TEST (PitchDetector, LagRangeFollowsTheHighestNote)
         int last;
     };
     const Case cases[] = {
-        { 44100.0, 96, 17, 735 },   { 44100.0, 108, 9, 735 },  { 48000.0, 96, 19, 800 },
-        { 48000.0, 108, 10, 800 },  { 48000.0, 90, 27, 800 },  { 96000.0, 108, 19, 1024 },
-        { 192000.0, 108, 37, 1024 }, { 10400.0, 108, 2, 173 },  { 11025.0, 108, 3, 183 },
+        { 44100.0, 96, 17, 735 },
+        { 44100.0, 108, 9, 735 },
+        { 48000.0, 96, 19, 800 },
+        { 48000.0, 108, 10, 800 },
+        { 48000.0, 90, 27, 800 },
+        { 96000.0, 108, 19, 1024 },
+        { 192000.0, 108, 37, 1024 },
+        { 10400.0, 108, 2, 173 },
+        { 11025.0, 108, 3, 183 },
         // Capped: 8 kHz carries G7, whose search reaches 3895.6 Hz; 1 kHz carries only C6.
-        { 8000.0, 108, 3, 133 },    { 8000.0, 103, 3, 133 },   { 8000.0, 96, 4, 133 },
-        { 1000.0, 108, 2, 16 },     { 1000.0, 84, 2, 16 },
+        { 8000.0, 108, 3, 133 },
+        { 8000.0, 103, 3, 133 },
+        { 8000.0, 96, 4, 133 },
+        { 1000.0, 108, 2, 16 },
+        { 1000.0, 84, 2, 16 },
         // Outside the choices: the nearest end.
-        { 48000.0, 127, 10, 800 },  { 48000.0, 0, 37, 800 },
+        { 48000.0, 127, 10, 800 },
+        { 48000.0, 0, 37, 800 },
     };
     for (const auto& c : cases)
     {
@@ -653,10 +662,8 @@ TEST (PitchDetector, AcceptsExactlyTheBoundsOfTheRange)
         int highestNote = defaultHighestNote;
     };
     const Case cases[] = {
-        { 63.6, 44100.0, 63.544, false },
-        { 1077.0, 48000.0, 1077.1647, true },
-        { 2153.0, 48000.0, 2154.3294, true, 96 },
-        { 4305.0, 96000.0, 4308.6588, true, 108 },
+        { 63.6, 44100.0, 63.544, false },         { 1077.0, 48000.0, 1077.1647, true },
+        { 2153.0, 48000.0, 2154.3294, true, 96 }, { 4305.0, 96000.0, 4308.6588, true, 108 },
         { 63.6, 44100.0, 63.544, false, 108 },
     };
 
@@ -847,8 +854,8 @@ TEST (PitchDetector, NeverReportsAPitchOutsideTheAcceptedRange)
     // clipped, and in noise. Each frame is also read at the other rates, which moves its pitch
     // by the ratio of the rates, so between them they dip at lags all over the searched range.
     // The last few lie near and beyond the accepted limits of C7 and C8.
-    for (const double hz : { 55.0, 62.0, 63.3, 1080.0, 1150.0, 1290.0, 440.0, 2150.0, 2200.0, 2600.0, 4300.0, 4400.0,
-                             5300.0 })
+    for (const double hz :
+         { 55.0, 62.0, 63.3, 1080.0, 1150.0, 1290.0, 440.0, 2150.0, 2200.0, 2600.0, 4300.0, 4400.0, 5300.0 })
     {
         auto laced = sine (hz, 48000.0, 1.0);
         for (size_t i = 0; i < laced.size(); i += 3)

@@ -15,7 +15,7 @@ namespace corvane::reference
 struct PitchTrace
 {
     double energy = 0.0;
-    int highestNote = 84;                     // the highest note in force, after the cap
+    int highestNote = 84; // the highest note in force, after the cap
     int minLag = 0;
     int maxLag = -1;
     std::vector<double> difference;           // d[0..maxLag]

@@ -230,9 +230,9 @@ TEST (PlotRendering, TheUpperBandFollowsTheHighestNote)
         corvane::pitchToY (1077.1647f, corvane::rootFrequency (78), corvane::DisplayRange::twoOctaves, plotHeight);
     ASSERT_GT (yHigh, 20.0f);
     const auto probeY = static_cast<int> (yHigh / 2.0f);
-    ASSERT_LT (corvane::pitchToY (4308.6588f, corvane::rootFrequency (78), corvane::DisplayRange::twoOctaves,
-                                  plotHeight),
-               0.0f);
+    ASSERT_LT (
+        corvane::pitchToY (4308.6588f, corvane::rootFrequency (78), corvane::DisplayRange::twoOctaves, plotHeight),
+        0.0f);
 
     EXPECT_TRUE (colourNear (high.capture(), 2, probeY, undetectableColour)) << "C6";
     high.processor->setHighestNote (108);

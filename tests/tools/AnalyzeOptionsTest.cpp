@@ -321,7 +321,7 @@ TEST (AnalyzeOptions, HighestNoteByNameOrFrequencyFromC6ToC8)
         { { "--highest", "2093", "a.wav" }, 96 },
         { { "--highest=4186 Hz", "a.wav" }, 108 },
         { { "--highest", "1016.8", "a.wav" }, 84 }, // C6 - 49.7 cents
-        { { "--highest", "4308", "a.wav" }, 108 },   // C8 + 49.7 cents
+        { { "--highest", "4308", "a.wav" }, 108 },  // C8 + 49.7 cents
         { { "--highest", "C8", "--highest", "D7", "a.wav" }, 98 },
     };
     for (const auto& c : cases)

@@ -1082,7 +1082,8 @@ TEST_F (AnalyzeTool, NotesAboveC6AreHeardUpToTheHighestNote)
     }
 
     // At its default the option changes nothing, to the byte.
-    for (const auto& options : std::vector<std::vector<juce::String>> { {}, { "--raw" }, { "--summary" }, { "--notes" } })
+    for (const auto& options :
+         std::vector<std::vector<juce::String>> { {}, { "--raw" }, { "--summary" }, { "--notes" } })
     {
         auto plain = options, atC6 = options;
         plain.push_back (path);
@@ -1101,9 +1102,9 @@ TEST_F (AnalyzeTool, AHighestNoteTheSampleRateCannotCarryIsLoweredWithOneNote)
     const auto low = directory.getChildFile ("low.wav");
     const auto other = directory.getChildFile ("other.wav");
     for (const auto& copy : { low, other })
-        ASSERT_EQ (std::system (("sox -q " + quoted (original.getFullPathName()) + " -r 8000 " +
-                                 quoted (copy.getFullPathName()))
-                                    .c_str()),
+        ASSERT_EQ (std::system (
+                       ("sox -q " + quoted (original.getFullPathName()) + " -r 8000 " + quoted (copy.getFullPathName()))
+                           .c_str()),
                    0);
 
     const auto lowered = run ({ "--notes", "--highest", "C8", low.getFullPathName(), other.getFullPathName() });

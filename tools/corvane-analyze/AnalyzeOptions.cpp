@@ -74,8 +74,12 @@ namespace
 
 review::AnalysisSettings Options::analysisSettings() const noexcept
 {
-    return { rootNote, scale, tuning, spelling,
-             raw ? review::FrequencySource::detector : review::FrequencySource::smoothed, highestNote };
+    return { rootNote,
+             scale,
+             tuning,
+             spelling,
+             raw ? review::FrequencySource::detector : review::FrequencySource::smoothed,
+             highestNote };
 }
 
 std::string noteName (int midiNote)

@@ -17,8 +17,8 @@ struct Options
     TuningSystem tuning = TuningSystem::equalTemperament;
     NoteSpelling spelling = NoteSpelling::flats;
     int highestNote = defaultHighestNote; // --highest: the highest note the detector listens for
-    bool raw = false;      // --raw: the detector's frequency, in the frame rows as well
-    bool smoothed = false; // --smoothed: the plug-in's smoothed line, in the figures as well
+    bool raw = false;                     // --raw: the detector's frequency, in the frame rows as well
+    bool smoothed = false;                // --smoothed: the plug-in's smoothed line, in the figures as well
     bool summary = false;
     bool notes = false;
     std::string plotPath;      // --plot: one picture of the one input

@@ -190,10 +190,10 @@ TakeResult analyseInput (const std::string& path, const juce::MemoryBlock* stand
     const auto settings = options.analysisSettings();
     if (const auto carried = corvane::highestNoteCarried (settings.highestNote, sampleRate);
         carried < settings.highestNote)
-        result.diagnostics.push_back (Diagnostic::note (
-            quote (path) + " is sampled at " + fixedPoint (sampleRate, 0) + " Hz, which carries notes up to " +
-            noteName (carried) + "; --highest " + noteName (settings.highestNote) + " lowered to " +
-            noteName (carried)));
+        result.diagnostics.push_back (Diagnostic::note (quote (path) + " is sampled at " + fixedPoint (sampleRate, 0) +
+                                                        " Hz, which carries notes up to " + noteName (carried) +
+                                                        "; --highest " + noteName (settings.highestNote) +
+                                                        " lowered to " + noteName (carried)));
     StreamAnalyser analyser (settings, sampleRate);
     juce::AudioBuffer<float> buffer (numChannels, blockSize);
     std::optional<juce::int64> firstFullScale;
@@ -228,8 +228,8 @@ TakeResult analyseInput (const std::string& path, const juce::MemoryBlock* stand
                                                            (nonFinite == 1 ? " sample that is" : " samples that are") +
                                                            " not a number (NaN or infinite); analysed as silence"));
 
-    if (const auto unpitched = loudWithoutPitchNote (path, analyser.rows (FrequencySource::detector), sampleRate,
-                                                     settings.highestNote))
+    if (const auto unpitched =
+            loudWithoutPitchNote (path, analyser.rows (FrequencySource::detector), sampleRate, settings.highestNote))
         result.diagnostics.push_back (Diagnostic::note (*unpitched));
 
     auto figureSettings = settings;

@@ -1098,7 +1098,12 @@ TEST_F (AnalyzeTool, AHighestNoteTheSampleRateCannotCarryIsLoweredWithOneNote)
 {
     // At 8 kHz the search for C8 would reach above half the rate: G7 is as high as it goes. Each
     // file says so once, whatever its length.
-    const auto original = writeAudio ("high.wav", 1, 48000.0, samplesOf (1.0), phrase ({ { 91, 0.0, 1.0 } }));
+    // G6, then noise: loud without a pitch.
+    juce::Random random (3);
+    const auto original =
+        writeAudio ("high.wav", 1, 48000.0, samplesOf (1.8),
+                    [&random, tone = phrase ({ { 91, 0.0, 1.0 }, { 0, 0.0, 0.8 } })] (int ch, int i)
+                    { return i < samplesOf (1.0) ? tone (ch, i) : 0.6f * (random.nextFloat() - 0.5f); });
     const auto low = directory.getChildFile ("low.wav");
     const auto other = directory.getChildFile ("other.wav");
     for (const auto& copy : { low, other })
@@ -1117,7 +1122,15 @@ TEST_F (AnalyzeTool, AHighestNoteTheSampleRateCannotCarryIsLoweredWithOneNote)
         EXPECT_NE (at, std::string::npos) << lowered.err;
         EXPECT_EQ (lowered.err.find (line, at + 1), std::string::npos) << "once per file";
     }
+    // The noise is loud without a pitch, and the line names the note in force: --highest can
+    // go no higher at this rate.
+    EXPECT_NE (lowered.err.find ("of loud audio without a pitch (noise, several notes at once, or notes above G7)\n"),
+               std::string::npos)
+        << lowered.err;
     EXPECT_EQ (lowered.err.find ("--highest can raise"), std::string::npos) << lowered.err;
+    EXPECT_NE (run ({ "--highest", "C7", low.getFullPathName() })
+                   .err.find ("notes above C7, which --highest can raise up to G7)"),
+               std::string::npos);
     // G6 is heard at 8 kHz, where the default reads it an octave low.
     std::vector<std::string> notes;
     for (const auto& line : lines (lowered.out))

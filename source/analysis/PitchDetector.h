@@ -13,11 +13,12 @@ namespace corvane
     an absolute threshold of 0.2, a descent to the local minimum and parabolic refinement.
 
     Only pitches from half a semitone below C2 to half a semitone above the highest note are
-    reported: C6 by default, up to C8 by choice (see HighestNote.h). Above C6 the highest searched
-    and accepted frequencies both rise by the note's distance from C6, so the search keeps the
-    same margin above the accepted range at every choice. Every sum is taken in double precision in index order, so the
-   result is a pure function of the frame and the sample rate. Both working buffers are allocated by the constructor;
-    detect() allocates nothing and keeps no state between frames. [analysis thread] */
+    reported: C6 by default, up to C8 by choice (see HighestNote.h). Above C6 the highest
+    searched and accepted frequencies both rise by the note's distance from C6, so the search
+    keeps the same margin above the accepted range at every choice. Every sum is taken in double
+    precision in index order, so the result is a pure function of the frame, the sample rate and
+    the highest note. Both working buffers are allocated by the constructor; detect() allocates
+    nothing and keeps no state between frames. [analysis thread] */
 class PitchDetector final
 {
 public:

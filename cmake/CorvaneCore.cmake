@@ -9,6 +9,7 @@ add_library(corvane_core STATIC
     source/theory/Temperament.cpp
     source/theory/ScalaFile.cpp
     source/theory/Yardstick.cpp
+    source/theory/NoteNaming.cpp
     source/analysis/FrameMeasurements.cpp
     source/analysis/PitchDetector.cpp
     source/analysis/BlockEnergy.cpp

@@ -32,6 +32,7 @@ set(CORVANE_PLUGIN_SOURCES
     source/ScreenshotRun.cpp
     source/processor/AnalysisPipeline.cpp
     source/processor/StateBlock.cpp
+    source/processor/YardstickState.cpp
     source/controls/NoteReadout.cpp
     source/plot/PlotImageMaker.cpp
     source/plot/FrameCapture.cpp

@@ -30,6 +30,7 @@ corvane_add_pure_test(corvane_theory_tests
         tests/theory/ScalaFileTest.cpp
         tests/theory/YardstickTest.cpp
         tests/theory/NoteNamingTest.cpp
+        tests/theory/YardstickChoiceTest.cpp
     LIBRARIES corvane_core)
 
 corvane_add_pure_test(corvane_analysis_tests

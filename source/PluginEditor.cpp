@@ -168,13 +168,16 @@ void CorvanepluginAudioProcessorEditor::timerCallback()
 void CorvanepluginAudioProcessorEditor::refreshRootNote()
 {
     const auto root = processor.latchedRootNote.load();
-    const auto spelling = corvane::choiceFromIndex<corvane::NoteSpelling> (processor.noteSpellingValue);
-    if (root == shownRootNote && static_cast<int> (spelling) == shownNoteSpelling)
+    const auto naming = processor.noteNaming();
+    const auto scale = corvane::choiceFromIndex<corvane::Scale> (processor.scaleValue);
+    if (root == shownRootNote && naming == shownNaming && scale == shownScale)
         return;
 
     shownRootNote = root;
-    shownNoteSpelling = static_cast<int> (spelling);
-    rootNoteLabel.setText (corvane::midiNoteToName (root, spelling), juce::dontSendNotification);
+    shownNaming = naming;
+    shownScale = scale;
+    rootNoteLabel.setText (juce::String::fromUTF8 (corvane::writtenNoteName (root, naming, root, scale).c_str()),
+                           juce::dontSendNotification);
 }
 
 void CorvanepluginAudioProcessorEditor::refreshInputSource()
@@ -189,9 +192,7 @@ void CorvanepluginAudioProcessorEditor::refreshInputSource()
 
 void CorvanepluginAudioProcessorEditor::refreshNoteReadout()
 {
-    noteReadout.show (processor.shownReading(),
-                      corvane::choiceFromIndex<corvane::NoteSpelling> (processor.noteSpellingValue),
-                      processor.inTuneCents.load());
+    noteReadout.show (processor.shownReading(), processor.noteNaming(), processor.inTuneCents.load());
 }
 
 void CorvanepluginAudioProcessorEditor::applyWindowSize()

@@ -67,7 +67,8 @@ private:
     std::optional<corvane::settings::WindowSize> shownWindowSize;
     std::optional<corvane::settings::AudioInputSource> shownInputSource;
     std::optional<corvane::settings::WindowSize> windowSizeOverride;
-    int shownNoteSpelling = -1;
+    std::optional<corvane::NoteNaming> shownNaming;
+    std::optional<corvane::Scale> shownScale;
 
     juce::ComboBox tuningSystemBox, scaleBox;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> tuningSystemAttachment;

@@ -1,6 +1,7 @@
 #include "theory/NoteNaming.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 
 namespace corvane
@@ -62,6 +63,18 @@ std::optional<TranspositionPreset> transpositionPresetFor (int semitones) noexce
         if (preset.semitones == semitones)
             return preset;
     return std::nullopt;
+}
+
+std::optional<int> parseTransposition (std::string_view text) noexcept
+{
+    if (! text.empty() && text.front() == '+')
+        text.remove_prefix (1);
+    int value = 0;
+    const auto [end, error] = std::from_chars (text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < lowestTransposition ||
+        value > highestTransposition)
+        return std::nullopt;
+    return value;
 }
 
 std::string writtenNoteName (int soundingMidiNote, const NoteNaming& naming, int soundingRootNote, Scale scale)

@@ -38,6 +38,9 @@ inline constexpr std::array<TranspositionPreset, 10> transpositionPresets { {
 /** The preset of a transposition, if one has it. */
 std::optional<TranspositionPreset> transpositionPresetFor (int semitones) noexcept;
 
+/** A transposition typed or stored: a whole number ("+2", "-3", "14") within the range. */
+std::optional<int> parseTransposition (std::string_view text) noexcept;
+
 /** How notes are named. The defaults name every note as the note spelling choice alone does. */
 struct NoteNaming
 {

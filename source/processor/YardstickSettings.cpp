@@ -38,11 +38,13 @@ void YardstickSettings::setTransposition (int semitones) noexcept
 {
     transpositionSemitones.store (std::clamp (semitones, lowestTransposition, highestTransposition),
                                   std::memory_order_relaxed);
+    edits.fetch_add (1, std::memory_order_release);
 }
 
 void YardstickSettings::setSpellForKey (bool shouldSpellForKey) noexcept
 {
     spellForKey.store (shouldSpellForKey, std::memory_order_relaxed);
+    edits.fetch_add (1, std::memory_order_release);
 }
 
 Yardstick YardstickSettings::yardstick() const noexcept
@@ -56,5 +58,6 @@ Yardstick YardstickSettings::yardstick() const noexcept
 void YardstickSettings::publish()
 {
     published.store ({ chosen.yardstick(), tuningSetAfterChanges });
+    edits.fetch_add (1, std::memory_order_release);
 }
 } // namespace corvane

@@ -40,6 +40,12 @@ public:
     /** What the steps are measured against now. */
     Yardstick yardstick() const noexcept;
 
+    /** A number that changes whenever anything here does, for a reader that redraws on change. */
+    std::uint32_t revision() const noexcept
+    {
+        return edits.load (std::memory_order_acquire) + tuningSystemChanges.load (std::memory_order_acquire);
+    }
+
     /** The tuning system changed: the tuning no longer applies. */
     void tuningSystemChanged() noexcept { tuningSystemChanges.fetch_add (1, std::memory_order_release); }
 
@@ -57,6 +63,7 @@ private:
     std::atomic<std::uint32_t> tuningSystemChanges { 0 };
     std::atomic<int> transpositionSemitones { 0 };
     std::atomic<bool> spellForKey { false };
+    std::atomic<std::uint32_t> edits { 0 };
 
     void publish(); // [under writing]
 };

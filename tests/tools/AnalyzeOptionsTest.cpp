@@ -199,7 +199,7 @@ TEST (AnalyzeOptions, ErrorsNameTheProblem)
         { { "a.wav", "--root" }, "--root needs a value" },
         { { "--root", "H2", "a.wav" }, "root 'H2' is not a note" },
         { { "--scale", "Klingon", "a.wav" }, "unknown scale 'Klingon' (one of: Chromatic, Major, " },
-        { { "--tuning", "pythagorean", "a.wav" }, "unknown tuning 'pythagorean'" },
+        { { "--tuning", "bohlen-pierce", "a.wav" }, "unknown tuning 'bohlen-pierce'" },
         { { "--spelling", "both", "a.wav" }, "unknown spelling 'both'" },
         // Control characters in a quoted argument are escaped, so the error stays on one line.
         { { "-h\n" }, "unknown option '-h\\n'" },

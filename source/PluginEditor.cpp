@@ -357,8 +357,8 @@ void CorvanepluginAudioProcessorEditor::resized()
     scaleBox.setBounds (section (scaleHeading, 26));
     displayRangeButtons.setBounds (section (displayRangeHeading, 44).removeFromLeft (140));
     noteReadout.setBounds (section (currentNoteHeading, 40));
-    column.removeFromTop (8);
-    yardstickSummary.setBounds (column.removeFromTop (32));
+    // Just below the readout, in the space the alert takes while it is shown.
+    yardstickSummary.setBounds (column.getX(), column.getY() + 8, column.getWidth(), 32);
 
     noticeLabel.setBounds (column.removeFromBottom (15));
     versionLabel.setBounds (column.removeFromBottom (15));

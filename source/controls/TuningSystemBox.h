@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <utility>
+
 /** The tuning system's box, which also tells a choice the user makes (from its menu or with the
     keys) from a change that follows the parameter: choosing Equal or Just puts the tuning
     system back in force even when the parameter already holds that choice, where a change of

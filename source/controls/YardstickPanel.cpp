@@ -261,23 +261,23 @@ void YardstickPanel::paint (juce::Graphics& g)
 void YardstickPanel::resized()
 {
     auto area = getLocalBounds().reduced (8, 8);
-    auto top = area.removeFromTop (22);
+    auto top = area.removeFromTop (20);
     closeButton.setBounds (top.removeFromRight (64));
     title.setBounds (top);
-    area.removeFromTop (6);
+    area.removeFromTop (4);
 
     const auto row = [&area] (juce::Label& label, juce::Component& control)
     {
-        label.setBounds (area.removeFromTop (16));
-        control.setBounds (area.removeFromTop (24));
-        area.removeFromTop (6);
+        label.setBounds (area.removeFromTop (14));
+        control.setBounds (area.removeFromTop (22));
+        area.removeFromTop (4);
     };
     row (referenceLabel, referencePitch);
     row (tuningLabel, tuningBox);
     row (anchorLabel, anchorBox);
     row (transpositionLabel, transpositionBox);
-    spellForKey.setBounds (area.removeFromTop (26));
-    area.removeFromTop (6);
+    spellForKey.setBounds (area.removeFromTop (22));
+    area.removeFromTop (4);
     message.setBounds (area);
 }
 

@@ -57,7 +57,7 @@ public:
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
 
-    static constexpr int preferredWidth = 222, preferredHeight = 322;
+    static constexpr int preferredWidth = 222, preferredHeight = 278;
 
 private:
     Model model;

@@ -140,6 +140,16 @@ void CorvanepluginAudioProcessor::applyDefaultSettings()
     YardstickState::restore (juce::ValueTree (stringOf (settings::stateType)), yardstick);
 }
 
+void CorvanepluginAudioProcessor::stageYardstick (std::string_view attributes)
+{
+    juce::ValueTree state (stringOf (settings::stateType));
+    for (const auto& pair : juce::StringArray::fromTokens (juce::String (stringOf (attributes)), ";", ""))
+        if (pair.containsChar ('='))
+            state.setProperty (pair.upToFirstOccurrenceOf ("=", false, false).trim(),
+                               pair.fromFirstOccurrenceOf ("=", false, false).trim(), nullptr);
+    YardstickState::restore (state, yardstick);
+}
+
 bool CorvanepluginAudioProcessor::isDisplayStaged() const noexcept
 {
     return displayOverride.load (std::memory_order_acquire) == DisplayOverride::staged;

@@ -96,6 +96,7 @@ public:
     int stageRootNote() const noexcept override { return latchedRootNote.load(); }
     void requestRootSteps (int semitones) noexcept override { rootStepRequest.fetch_add (semitones); }
     void applyDefaultSettings() override;
+    void stageYardstick (std::string_view attributes) override;
     bool isDisplayStaged() const noexcept override;
     void stageDisplay (const corvane::PitchHistory& history) noexcept override;
 

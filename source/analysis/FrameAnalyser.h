@@ -26,6 +26,7 @@ public:
         int rootNote = defaultRootNote;
         TuningSystem tuningSystem = TuningSystem::equalTemperament;
         Scale scale = Scale::major;
+        Yardstick yardstick;
         double sampleRate = 0.0;
         int highestNote = defaultHighestNote; // the highest note the detector listens for
     };

@@ -112,6 +112,8 @@ public:
 
 private:
     std::atomic<double> deviceRate { 0.0 };
+    // The input bus's channels (at most two) in the latest block. [audio thread writes]
+    std::atomic<int> inputChannels { TakeRecorder::maximumChannels };
     juce::TimeSliceThread background { "Corvane takes" };
     TakeRecorder recorder { background };
     TakePlayer player { background };

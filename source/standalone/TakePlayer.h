@@ -85,13 +85,16 @@ private:
     std::atomic<double> playRate { 0.0 };
     std::atomic<double> deviceRate { 0.0 };
     std::atomic<int> fadeFrames { 1 };
+    std::atomic<int> session { 0 }; // counts the takes started
+    std::atomic<bool> endedToReport { false };
     AudioThreadPresence presence;
 
     juce::AbstractFifo ring { ringFrames };
     juce::AudioBuffer<float> ringBuffer { 2, ringFrames };
 
     // [audio thread]
-    float fadeGain = 0.0f;
+    int fadePosition = 0; // steps of the fade: 0 silent, fadeFrames full
+    int sessionPlayed = 0;
 
     // [message thread and reader thread, under sessionLock]
     std::mutex sessionLock;
@@ -109,7 +112,7 @@ private:
     void handleAsyncUpdate() override;
 
     void endSession();
-    void fillRing();
+    void fillRing (int mostFrames);
     void stopNow();
 
     static_assert (std::atomic<State>::is_always_lock_free);

@@ -114,11 +114,11 @@ private:
     juce::AudioBuffer<float> fifoBuffer { maximumChannels, fifoFrames };
 
     // [message thread and writer thread, under writerLock]
-    std::mutex writerLock;
+    mutable std::mutex writerLock;
     std::unique_ptr<juce::AudioFormatWriter> writer;
     juce::FileOutputStream* fileStream = nullptr; // owned by the writer; for the error it met
     juce::File take;
-    double secondsSinceHeader = 0.0;
+    double lastHeaderMs = 0.0;
 
     // [writer thread and message thread, under reportLock]
     std::mutex reportLock;

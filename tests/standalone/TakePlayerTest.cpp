@@ -340,9 +340,11 @@ TEST (TakePlayer, ADeviceThatStoppedDoesNotHoldUpTheNextStart)
     ASSERT_TRUE (writeWav (file, samples));
     PlayerFixture fixture;
     ASSERT_TRUE (fixture.player.start (file, 0.0, deviceRate));
-    fixture.player.stop(); // no audio runs: the fade never happens
+    play (fixture.player, 2, 512, 512 * 10, 0.0f, 0); // faded in fully
+    fixture.player.stop(); // then the audio stops: the fade out never happens
 
-    // The reader gives up on the fade by itself, and a start does not wait for it for long.
+    // The reader gives up on the fade by itself, and a start does not wait for it for long;
+    // the new take fades in from silence all the same.
     ASSERT_TRUE (fixture.player.start (file, 0.0, deviceRate));
     const auto output = play (fixture.player, 2, 512, samples.frames());
     expectPlayed (output, samples, 0, "after a stop without audio");

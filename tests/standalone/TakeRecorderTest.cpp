@@ -138,11 +138,14 @@ TEST (TakeRecorder, WritesTheSamplesAsTheyArrivedBitForBit)
         { "a bus of one channel into a stereo take", 1, 2, { 480 }, 20000 },
         { "a stereo bus into a mono take", 2, 1, { 128 }, 20000 },
     };
+    // One recorder for all, so a take that leaves a channel silent follows takes that filled it.
+    ScratchFolder scratch;
+    RecorderFixture fixture;
     for (const auto& c : cases)
     {
-        ScratchFolder scratch;
-        RecorderFixture fixture;
-        const auto file = scratch.folder.getChildFile ("take.wav");
+        fixture.outcome.finished.clear();
+        fixture.outcome.failed.clear();
+        const auto file = scratch.folder.getChildFile (juce::String (c.what) + ".wav");
         ASSERT_EQ (fixture.recorder.start (file, rate, c.takeChannels), std::nullopt) << c.what;
         EXPECT_TRUE (fixture.recorder.isRecording());
 

@@ -110,6 +110,40 @@ TEST (PracticeAudio, RecordsTheInputAsTheProcessorGetsItIntoTheFolderOfTakes)
         EXPECT_TRUE (sameBits (written->channels[channel], input.channels[channel], input.frames())) << channel;
 }
 
+TEST (PracticeAudio, ATakeThatCannotGoOnIsReportedWithWhatItHolds)
+{
+    ScratchFolder scratch;
+    AppFixture app;
+    std::vector<std::pair<juce::File, juce::String>> failures;
+    app.practice.onRecordingFailed = [&] (const juce::File& take, const juce::String& message)
+    { failures.emplace_back (take, message); };
+
+    ASSERT_EQ (app.practice.startRecording (scratch.folder), std::nullopt);
+    const auto input = awkwardSamples (2, 9600, rate);
+    runThrough (*app.processor, input, 480);
+
+    // The device comes back at another rate: the take cannot go on at the old one.
+    app.processor->prepareToPlay (44100.0, 512);
+    EXPECT_EQ (app.practice.sampleRate(), 44100.0);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! failures.empty(); }));
+    EXPECT_TRUE (app.recorded.empty());
+    EXPECT_FALSE (app.practice.isRecording());
+    EXPECT_EQ (failures.front().first, app.practice.currentTake());
+    EXPECT_TRUE (failures.front().second.contains (app.practice.currentTake().getFileName()))
+        << failures.front().second;
+
+    const auto written = readWav (failures.front().first);
+    ASSERT_TRUE (written.has_value());
+    ASSERT_EQ (written->frames(), input.frames());
+    EXPECT_TRUE (sameBits (written->channels[0], input.channels[0], input.frames()));
+
+    // The next take is at the new rate.
+    ASSERT_EQ (app.practice.startRecording (scratch.folder), std::nullopt);
+    app.practice.stopRecording();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! app.recorded.empty(); }));
+    EXPECT_EQ (readWav (app.recorded.front())->sampleRate, 44100.0);
+}
+
 TEST (PracticeAudio, SaysWhyItCannotRecordAndTheAudioGoesOn)
 {
     ScratchFolder scratch;

@@ -341,7 +341,7 @@ TEST (TakePlayer, ADeviceThatStoppedDoesNotHoldUpTheNextStart)
     PlayerFixture fixture;
     ASSERT_TRUE (fixture.player.start (file, 0.0, deviceRate));
     play (fixture.player, 2, 512, 512 * 10, 0.0f, 0); // faded in fully
-    fixture.player.stop(); // then the audio stops: the fade out never happens
+    fixture.player.stop();                            // then the audio stops: the fade out never happens
 
     // The reader gives up on the fade by itself, and a start does not wait for it for long;
     // the new take fades in from silence all the same.

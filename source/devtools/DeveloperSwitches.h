@@ -16,6 +16,8 @@ struct DeveloperSwitches final
     static constexpr auto profileDrawNothing = "CORVANE_PROFILE_DRAW_NOTHING";
     static constexpr auto captureOut = "CORVANE_CAPTURE_OUT";
     static constexpr auto screenshotOut = "CORVANE_SCREENSHOT_OUT";
+    // The yardstick the screenshot shows, as the state's attributes: "referencePitch=442.0;...".
+    static constexpr auto screenshotYardstick = "CORVANE_SCREENSHOT_YARDSTICK";
 
     /** The variable's text exactly as given; empty when unset. */
     static juce::String text (const char* name);

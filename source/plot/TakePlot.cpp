@@ -153,13 +153,14 @@ namespace
                      const AnalysisSettings& settings, DisplaySpan span)
     {
         g.setFont (juce::Font (juce::FontOptions (labelFontHeight, juce::Font::bold)));
-        const auto rootHz = rootFrequency (settings.rootNote);
+        const auto rootHz = tunedRootFrequency (settings.rootNote, settings.tuning, settings.yardstick);
         for (const auto& note : notes)
         {
             const auto start = note.firstFrame * frame.secondsPerFrame;
             if (note.figures.frames == 0 || start < frame.start || start >= frame.end())
                 continue;
-            const auto hz = stepFrequency (settings.tuning, rootHz, note.semitonesAboveRoot) *
+            const auto hz = yardstickStepFrequency (settings.yardstick, settings.tuning, settings.rootNote,
+                                                    note.semitonesAboveRoot) *
                             std::exp2 (static_cast<float> (note.figures.medianCents) / 1200.0f);
             const auto y = pitchToY (hz, rootHz, span, frame.height);
             g.setColour (juce::Colour (isInTune (static_cast<float> (note.figures.medianCents)) ? palette::inTune
@@ -201,7 +202,7 @@ juce::Image drawTakePicture (const std::vector<FrameRow>& rows, double sampleRat
     const DisplaySpan span { static_cast<float> (steps.highest) / 12.0f, static_cast<float> (steps.lowest) / 12.0f };
     const auto& metrics = normalPlotMetrics;
     const auto lines = buildTuningLines (settings.rootNote, settings.tuning, settings.scale, span,
-                                         static_cast<float> (width), plotHeight, metrics);
+                                         static_cast<float> (width), plotHeight, metrics, settings.yardstick);
     if (titleHeight > 0)
         drawTitle (g, takePictureTitle (annotations.fileName, settings), plotLeft (metrics),
                    static_cast<float> (width));
@@ -210,7 +211,7 @@ juce::Image drawTakePicture (const std::vector<FrameRow>& rows, double sampleRat
     {
         juce::Graphics::ScopedSaveState pageState (g);
         g.setOrigin (0, titleHeight + page * takePictureHeight);
-        PlotImagePainter::paint (g, { lines, metrics, static_cast<float> (width), settings.spelling, settings.scale });
+        PlotImagePainter::paint (g, { lines, metrics, static_cast<float> (width), settings.naming, settings.scale });
 
         const Frame frame { plotLeft (metrics),
                             plotRight (metrics, static_cast<float> (width)),
@@ -223,7 +224,8 @@ juce::Image drawTakePicture (const std::vector<FrameRow>& rows, double sampleRat
             juce::Graphics::ScopedSaveState clip (g);
             g.reduceClipRegion (
                 juce::Rectangle<float> (frame.left, 0.0f, frame.right - frame.left, plotHeight).toNearestInt());
-            drawPitchLine (g, rows, frame, rootFrequency (settings.rootNote), span);
+            drawPitchLine (g, rows, frame, tunedRootFrequency (settings.rootNote, settings.tuning, settings.yardstick),
+                           span);
             labelNotes (g, annotations.notes, frame, settings, span);
         }
         markLoudWithoutPitch (g, rows, frame);

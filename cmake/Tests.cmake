@@ -156,6 +156,10 @@ target_compile_definitions(corvane_analyze_tool_tests PRIVATE CORVANE_ANALYZE_BI
 target_link_libraries(corvane_analyze_tool_tests PRIVATE corvane_review)
 add_dependencies(corvane_analyze_tool_tests corvane-analyze)
 
+# Reviewing a take file: the shared reading of the tool and the app.
+corvane_add_plugin_test(corvane_take_file_tests tests/review/TakeFileTest.cpp)
+target_link_libraries(corvane_take_file_tests PRIVATE corvane_take_file)
+
 # Real OpenGL in a window on the test's X server.
 corvane_add_plugin_test(corvane_gl_tests OPENGL tests/gl/OpenGLComponentTest.cpp)
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "review/AnalysisSettings.h"
+#include "review/AudioFileHeader.h"
 
 #include <optional>
 #include <string>
@@ -58,5 +59,5 @@ std::optional<Scale> parseScale (const std::string& text);
 std::string usage();
 
 /** The audio formats the tool reads, for --help and errors. */
-inline constexpr const char* readableFormats = "WAV, AIFF, FLAC, Ogg Vorbis, MP3";
+inline constexpr const char* readableFormats = review::readableAudioFormats;
 } // namespace corvane::analyze

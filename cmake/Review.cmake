@@ -5,6 +5,7 @@ add_library(corvane_review STATIC
     source/review/CsvOutput.cpp
     source/review/NonFiniteSamples.cpp
     source/review/NoteEvents.cpp
+    source/review/NotesToPractise.cpp
     source/review/StreamAnalyser.cpp
     source/review/TakeLayout.cpp
     source/review/TakeSummary.cpp)

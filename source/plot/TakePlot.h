@@ -32,4 +32,11 @@ struct TakeAnnotations
     the other, since the framework's text layout is not safe on two threads] */
 juce::Image drawTakePicture (const std::vector<FrameRow>& rows, double sampleRate, double takeSeconds,
                              const AnalysisSettings& settings, const TakeAnnotations& annotations = {});
+
+/** One row of that picture (row 0 from the start of the take; a row past the last is the
+    last), as drawTakePicture draws it (but for the odd pixel's rounding where the whole picture
+    is drawn at another origin), without the title line: for a view that shows a long take a
+    row at a time without painting all of it. [as drawTakePicture] */
+juce::Image drawTakePictureRow (const std::vector<FrameRow>& rows, double sampleRate, double takeSeconds,
+                                const AnalysisSettings& settings, const std::vector<NoteEvent>& notes, int row);
 } // namespace corvane::review

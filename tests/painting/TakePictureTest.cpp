@@ -2,6 +2,7 @@
 // many files.
 #include "ScopedEnvironment.h"
 #include "plot/TakePlot.h"
+#include "review/TakeLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -77,4 +78,69 @@ TEST (TakePicture, PicturesPaintedSideBySideMatchEachPaintedAlone)
 
     for (int picture = 0; picture < pictures; ++picture)
         ASSERT_EQ (sideBySide[static_cast<size_t> (picture)], paint (picture)) << secondsOf (picture) << " s";
+}
+
+/** How many pixels of two pictures of the same size differ, and by how much at most in any
+    channel. */
+std::pair<int, int> pixelDifference (const juce::Image& a, const juce::Image& b)
+{
+    int count = 0, most = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            const auto by = std::max ({ std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                        std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
+            count += by > 0 ? 1 : 0;
+            most = std::max (most, by);
+        }
+    return { count, most };
+}
+
+// A view that shows a long take a row at a time gets each row as the whole picture has it,
+// labels included, but for the odd pixel that the whole picture's shifted origin rounds a
+// level apart; asking past the last row gives the last.
+TEST (TakePicture, EachRowPaintedAloneIsThatRowOfTheWholePicture)
+{
+    using namespace corvane::review;
+    // 250 s: two full rows and a third of 10 s, the notes' pitches spread over all three.
+    constexpr double sampleRate = 48000.0, seconds = 250.0;
+    const auto frames = static_cast<size_t> (seconds * sampleRate / 2048.0);
+    std::vector<FrameRow> rows (frames);
+    std::vector<NoteEvent> notes;
+    for (size_t i = 0; i < frames; ++i)
+    {
+        const auto note = 57 + static_cast<int> ((i / 100) % 12);
+        rows[i].frequencyHz = 440.0f * std::exp2 (static_cast<float> (note - 69) / 12.0f + 0.1f / 12.0f);
+        rows[i].nearest = corvane::NearestNote { note, 10.0f, note - 60 };
+        rows[i].level = corvane::InputLevel::loudEnough;
+        if (i % 100 == 0)
+        {
+            NoteEvent event;
+            event.firstFrame = static_cast<int> (i);
+            event.endFrame = static_cast<int> (i + 100);
+            event.midiNote = note;
+            event.semitonesAboveRoot = note - 60;
+            event.figures.frames = 100;
+            event.figures.medianCents = 10.0;
+            notes.push_back (event);
+        }
+    }
+    AnalysisSettings settings;
+    settings.scale = corvane::Scale::chromatic;
+    const auto whole = drawTakePicture (rows, sampleRate, seconds, settings, { {}, notes });
+    ASSERT_EQ (whole.getHeight(), 3 * takePictureHeight);
+
+    for (int row = 0; row < 4; ++row)
+    {
+        const auto alone = drawTakePictureRow (rows, sampleRate, seconds, settings, notes, row);
+        const auto shown = std::min (row, 2);
+        ASSERT_EQ (alone.getWidth(), whole.getWidth());
+        ASSERT_EQ (alone.getHeight(), takePictureHeight);
+        const auto [count, most] =
+            pixelDifference (alone, whole.getClippedImage (juce::Rectangle<int> (0, shown * takePictureHeight,
+                                                                                 whole.getWidth(), takePictureHeight)));
+        EXPECT_LE (count, 10) << "row " << row;
+        EXPECT_LE (most, 1) << "row " << row;
+    }
 }

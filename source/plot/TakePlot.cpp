@@ -193,12 +193,32 @@ namespace
         std::vector<TuningLine> lines;
     };
 
+    double secondsPerFrameAt (double sampleRate) noexcept
+    {
+        return sampleRate > 0.0 ? frameLength / sampleRate : 0.0;
+    }
+
+    /** The row of the picture that begins at page * takePageSeconds, in a picture of a take of
+        duration seconds. */
+    Frame rowFrame (double duration, double secondsPerFrame, int page) noexcept
+    {
+        const auto rowSpan = std::min (duration, takePageSeconds);
+        const auto width = static_cast<float> (takePictureWidth (rowSpan));
+        return { plotLeft (normalPlotMetrics),
+                 plotRight (normalPlotMetrics, width),
+                 static_cast<float> (takePictureHeight - takeAxisHeight),
+                 secondsPerFrame,
+                 page * takePageSeconds,
+                 rowSpan,
+                 duration };
+    }
+
     PictureLayout layOutPicture (const std::vector<FrameRow>& rows, double sampleRate, double takeSeconds,
                                  const AnalysisSettings& settings)
     {
         PictureLayout layout;
-        layout.secondsPerFrame = sampleRate > 0.0 ? frameLength / sampleRate : 0.0;
-        layout.duration = std::max ({ takeSeconds, static_cast<double> (rows.size()) * layout.secondsPerFrame, 1e-3 });
+        layout.secondsPerFrame = secondsPerFrameAt (sampleRate);
+        layout.duration = takePictureDuration (rows.size(), sampleRate, takeSeconds);
         layout.rowSpan = std::min (layout.duration, takePageSeconds);
         layout.pages = takePageCount (layout.duration);
         layout.width = takePictureWidth (layout.rowSpan);
@@ -219,10 +239,7 @@ namespace
         PlotImagePainter::paint (
             g, { layout.lines, metrics, static_cast<float> (layout.width), settings.spelling, settings.scale });
 
-        const Frame frame { plotLeft (metrics),     plotRight (metrics, static_cast<float> (layout.width)),
-                            layout.plotHeight,      layout.secondsPerFrame,
-                            page * takePageSeconds, layout.rowSpan,
-                            layout.duration };
+        const auto frame = rowFrame (layout.duration, layout.secondsPerFrame, page);
         {
             juce::Graphics::ScopedSaveState clip (g);
             g.reduceClipRegion (
@@ -234,6 +251,25 @@ namespace
         drawTimeAxis (g, frame);
     }
 } // namespace
+
+double takePictureDuration (std::size_t frames, double sampleRate, double takeSeconds) noexcept
+{
+    return std::max ({ takeSeconds, static_cast<double> (frames) * secondsPerFrameAt (sampleRate), 1e-3 });
+}
+
+TakePicturePlace takePicturePlace (double seconds, double duration) noexcept
+{
+    const auto pages = takePageCount (duration);
+    const auto page = std::clamp (static_cast<int> (std::floor (seconds / takePageSeconds)), 0, pages - 1);
+    return { page, rowFrame (duration, 0.0, page).xOf (std::clamp (seconds, 0.0, duration)) };
+}
+
+double takePictureMoment (int row, float x, double duration) noexcept
+{
+    const auto frame = rowFrame (duration, 0.0, std::clamp (row, 0, takePageCount (duration) - 1));
+    const auto share = static_cast<double> ((x - frame.left) / (frame.right - frame.left));
+    return std::clamp (frame.start + share * frame.span, frame.start, frame.end());
+}
 
 juce::Image drawTakePicture (const std::vector<FrameRow>& rows, double sampleRate, double takeSeconds,
                              const AnalysisSettings& settings, const TakeAnnotations& annotations)

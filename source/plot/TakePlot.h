@@ -33,6 +33,23 @@ struct TakeAnnotations
 juce::Image drawTakePicture (const std::vector<FrameRow>& rows, double sampleRate, double takeSeconds,
                              const AnalysisSettings& settings, const TakeAnnotations& annotations = {});
 
+/** The length of the take as its picture spans it: the audio's, or the frames' when they run
+    longer. */
+double takePictureDuration (std::size_t frames, double sampleRate, double takeSeconds) noexcept;
+
+/** Where the picture of a take of that duration shows a moment of it: the row, and the x in
+    that row (in the pixels of the row as drawTakePictureRow paints it). */
+struct TakePicturePlace
+{
+    int row = 0;
+    float x = 0.0f;
+};
+TakePicturePlace takePicturePlace (double seconds, double duration) noexcept;
+
+/** The moment a point of a row shows, in seconds: the inverse of takePicturePlace, kept within
+    the row's stretch of the take (left of the plot is its start, right of it its end). */
+double takePictureMoment (int row, float x, double duration) noexcept;
+
 /** One row of that picture (row 0 from the start of the take; a row past the last is the
     last), as drawTakePicture draws it (but for the odd pixel's rounding where the whole picture
     is drawn at another origin), without the title line: for a view that shows a long take a

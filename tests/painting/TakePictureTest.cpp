@@ -2,6 +2,7 @@
 // many files.
 #include "ScopedEnvironment.h"
 #include "plot/TakePlot.h"
+#include "presentation/Layout.h"
 #include "review/TakeLayout.h"
 
 #include <gtest/gtest.h>
@@ -143,4 +144,39 @@ TEST (TakePicture, EachRowPaintedAloneIsThatRowOfTheWholePicture)
         EXPECT_LE (count, 10) << "row " << row;
         EXPECT_LE (most, 1) << "row " << row;
     }
+}
+
+// Where the picture shows a moment (for a playhead) and which moment a click on it means.
+TEST (TakePicture, PlacesMomentsOnTheRowsAndReadsThemBack)
+{
+    using namespace corvane::review;
+    const auto left = corvane::plotLeft (corvane::normalPlotMetrics);
+    const auto rightOf = [] (double rowSeconds)
+    { return corvane::plotRight (corvane::normalPlotMetrics, static_cast<float> (takePictureWidth (rowSeconds))); };
+    const struct
+    {
+        double duration, seconds;
+        int row;
+        float x;
+    } cases[] = {
+        { 10.0, 0.0, 0, left },
+        { 10.0, 5.0, 0, (left + rightOf (10.0)) / 2.0f },
+        { 10.0, 10.0, 0, rightOf (10.0) },
+        { 10.0, 12.0, 0, rightOf (10.0) }, // past the end: at the end
+        { 250.0, 60.0, 0, (left + rightOf (120.0)) / 2.0f },
+        { 250.0, 120.0, 1, left }, // a row's end is the next row's start
+        { 250.0, 250.0, 2, left + (rightOf (120.0) - left) * 10.0f / 120.0f },
+    };
+    for (const auto& c : cases)
+    {
+        const auto place = takePicturePlace (c.seconds, c.duration);
+        EXPECT_EQ (place.row, c.row) << c.duration << " s take, at " << c.seconds;
+        EXPECT_NEAR (place.x, c.x, 0.01f) << c.duration << " s take, at " << c.seconds;
+        EXPECT_NEAR (takePictureMoment (place.row, place.x, c.duration), std::min (c.seconds, c.duration), 1e-3);
+    }
+    // Beside the plot: the row's start and end, never past the take.
+    EXPECT_DOUBLE_EQ (takePictureMoment (1, 0.0f, 250.0), 120.0);
+    EXPECT_DOUBLE_EQ (takePictureMoment (1, 1e6f, 250.0), 240.0);
+    EXPECT_DOUBLE_EQ (takePictureMoment (2, 1e6f, 250.0), 250.0);
+    EXPECT_DOUBLE_EQ (takePictureMoment (7, left, 250.0), 240.0); // a row past the last is the last
 }

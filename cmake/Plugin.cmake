@@ -91,6 +91,21 @@ target_compile_definitions(Corvane_Standalone PRIVATE
     JUCE_USE_CUSTOM_PLUGIN_STANDALONE_ENTRYPOINT=1)
 corvane_warn_sources(${CORVANE_STANDALONE_SOURCES})
 
+# The app's own sound (recording, playback, the drone) and where its takes go, in a library of
+# its own on the plug-in's shared code, so that its tests and the real-time suite link it
+# without the app.
+set(CORVANE_PRACTICE_AUDIO_SOURCES
+    source/standalone/TakesFolder.cpp
+    source/standalone/Drone.cpp
+    source/standalone/TakeRecorder.cpp
+    source/standalone/TakePlayer.cpp
+    source/standalone/PracticeAudio.cpp)
+add_library(corvane_practice_audio STATIC ${CORVANE_PRACTICE_AUDIO_SOURCES})
+add_library(corvane::practice_audio ALIAS corvane_practice_audio)
+target_compile_options(corvane_practice_audio PRIVATE ${CORVANE_WARNING_FLAGS})
+target_link_libraries(corvane_practice_audio PRIVATE corvane_plugin)
+target_link_libraries(Corvane_Standalone PRIVATE corvane_practice_audio)
+
 # The app's command line, without the framework, so that its tests build in seconds.
 add_library(corvane_app_command_line STATIC source/standalone/AppCommandLine.cpp)
 target_include_directories(corvane_app_command_line PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/source")

@@ -4,6 +4,7 @@
 #include "devtools/DemonstrationStage.h"
 #include "plot/PlotSource.h"
 #include "presentation/Layout.h"
+#include "processor/AppAudioHook.h"
 #include "processor/AnalysisPipeline.h"
 #include "processor/PluginSettings.h"
 #include "processor/RootNoteLatch.h"
@@ -74,6 +75,13 @@ public:
 
     /** Frames analysed since construction. [any thread] */
     int getAnalysedFrameCount() const noexcept { return analysis.analysedFrameCount(); }
+
+    /** Installs what the standalone app does with the audio (nullptr removes it). A hook in
+        place sees every block's input and adds to its output; it is told the sample rate now if
+        the processor is prepared, and at every prepareToPlay. Before the hook goes away it must
+        be removed while no block runs (stop the audio first): the audio thread uses it without
+        a lock. Plug-ins never have one. [message thread] */
+    void setAppAudioHook (corvane::AppAudioHook* hook) noexcept;
 
     /** The analysis, for tests that drive it by hand. */
     AnalysisPipeline& getAnalysisPipeline() noexcept { return analysis; }
@@ -163,6 +171,9 @@ private:
 
     // [audio thread]
     corvane::RootNoteLatch rootLatch;
+
+    // [message thread writes, audio thread reads]
+    std::atomic<corvane::AppAudioHook*> appAudioHook { nullptr };
 
     // Declared last: its thread stops before anything it reads goes away.
     AnalysisPipeline analysis;

@@ -83,7 +83,8 @@ add_custom_command(TARGET Corvane_LV2 POST_BUILD
 set(CORVANE_STANDALONE_SOURCES
     source/standalone/StandaloneApp.cpp
     source/standalone/StandaloneWindow.cpp
-    source/standalone/StandaloneHolder.cpp)
+    source/standalone/StandaloneHolder.cpp
+    source/standalone/PracticeControls.cpp)
 target_sources(Corvane_Standalone PRIVATE ${CORVANE_STANDALONE_SOURCES})
 # The app's own main() reads the command line before the framework starts anything.
 target_compile_definitions(Corvane_Standalone PRIVATE

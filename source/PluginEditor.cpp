@@ -238,6 +238,8 @@ void CorvanepluginAudioProcessorEditor::showAlert (const juce::String& message, 
     alertButton.onClick = std::move (onButtonClick);
     alertText.setVisible (true);
     alertButton.setVisible (true);
+    if (appControls != nullptr)
+        appControls->setVisible (false);
 }
 
 void CorvanepluginAudioProcessorEditor::hideAlert()
@@ -245,6 +247,21 @@ void CorvanepluginAudioProcessorEditor::hideAlert()
     alertText.setVisible (false);
     alertButton.setVisible (false);
     alertButton.onClick = nullptr;
+    if (appControls != nullptr)
+        appControls->setVisible (true);
+}
+
+void CorvanepluginAudioProcessorEditor::setAppControls (juce::Component* row)
+{
+    if (appControls != nullptr && appControls != row)
+        removeChildComponent (appControls);
+    appControls = row;
+    if (row != nullptr)
+    {
+        addChildComponent (row);
+        row->setVisible (! alertText.isVisible());
+        resized();
+    }
 }
 
 //==============================================================================
@@ -299,6 +316,12 @@ void CorvanepluginAudioProcessorEditor::resized()
     alertButton.setBounds (column.removeFromBottom (24));
     column.removeFromBottom (4);
     alertText.setBounds (column.removeFromBottom (36));
+
+    // The app's row sits in the free band above the level indicator, where the alert's button
+    // stands while it is shown (the row is hidden then).
+    if (appControls != nullptr)
+        appControls->setBounds (
+            inputLevelLed.getBounds().withHeight (appControlsHeight).translated (0, -appControlsHeight - 4));
 
     openGLComponent.setBounds (getLocalBounds().withTrimmedLeft (columnWidth).reduced (margin));
 }

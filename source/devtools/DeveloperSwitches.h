@@ -16,6 +16,8 @@ struct DeveloperSwitches final
     static constexpr auto profileDrawNothing = "CORVANE_PROFILE_DRAW_NOTHING";
     static constexpr auto captureOut = "CORVANE_CAPTURE_OUT";
     static constexpr auto screenshotOut = "CORVANE_SCREENSHOT_OUT";
+    /** The standalone app's picture of the review of the file given on its command line. */
+    static constexpr auto reviewScreenshotOut = "CORVANE_REVIEW_SCREENSHOT_OUT";
 
     /** The variable's text exactly as given; empty when unset. */
     static juce::String text (const char* name);

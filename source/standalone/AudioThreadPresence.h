@@ -31,8 +31,7 @@ public:
         ~Scope() noexcept
         {
             // The audio thread is the only writer, so a plain increment will do.
-            presence.entries.store (presence.entries.load (std::memory_order_relaxed) + 1,
-                                    std::memory_order_relaxed);
+            presence.entries.store (presence.entries.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
             presence.inside.store (false);
         }
 

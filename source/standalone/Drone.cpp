@@ -8,36 +8,37 @@ namespace corvane::app
 {
 namespace
 {
-/** The step of a one-pole smoother that covers 1 - 1/e of the way in the given time. */
-double smoothingStep (double seconds, double sampleRate)
-{
-    return 1.0 - std::exp (-1.0 / (seconds * sampleRate));
-}
+    /** The step of a one-pole smoother that covers 1 - 1/e of the way in the given time. */
+    double smoothingStep (double seconds, double sampleRate)
+    {
+        return 1.0 - std::exp (-1.0 / (seconds * sampleRate));
+    }
 
-/** Within this of its target a gain takes the target itself, so that a faded tone reaches
-    exactly zero and stops adding anything. */
-constexpr double gainSnap = 1.0e-6;
+    /** Within this of its target a gain takes the target itself, so that a faded tone reaches
+        exactly zero and stops adding anything. */
+    constexpr double gainSnap = 1.0e-6;
 
-void approach (double& value, double target, double step) noexcept
-{
-    value += (target - value) * step;
-    if (std::abs (target - value) < gainSnap)
-        value = target;
-}
+    void approach (double& value, double target, double step) noexcept
+    {
+        value += (target - value) * step;
+        if (std::abs (target - value) < gainSnap)
+            value = target;
+    }
 
-/** Moves a tone one sample on and returns its sample. */
-double nextSample (auto& tone, double targetGain, double targetIncrement, double fadeStep, double glideStep) noexcept
-{
-    // A silent tone starts on its pitch rather than gliding there from an old one.
-    if (tone.gain == 0.0)
-        tone.increment = targetIncrement;
-    approach (tone.gain, targetGain, fadeStep);
-    tone.increment += (targetIncrement - tone.increment) * glideStep;
-    const auto sample = tone.gain * std::sin (2.0 * std::numbers::pi * tone.phase);
-    tone.phase += tone.increment;
-    tone.phase -= std::floor (tone.phase);
-    return sample;
-}
+    /** Moves a tone one sample on and returns its sample. */
+    double nextSample (auto& tone, double targetGain, double targetIncrement, double fadeStep,
+                       double glideStep) noexcept
+    {
+        // A silent tone starts on its pitch rather than gliding there from an old one.
+        if (tone.gain == 0.0)
+            tone.increment = targetIncrement;
+        approach (tone.gain, targetGain, fadeStep);
+        tone.increment += (targetIncrement - tone.increment) * glideStep;
+        const auto sample = tone.gain * std::sin (2.0 * std::numbers::pi * tone.phase);
+        tone.phase += tone.increment;
+        tone.phase -= std::floor (tone.phase);
+        return sample;
+    }
 } // namespace
 
 void Drone::setLevel (float decibels) noexcept
@@ -80,8 +81,8 @@ void Drone::addTo (float* const* channels, int numChannels, int numSamples) noex
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto sample = nextSample (root, rootGain, rootIncrement, fadeStep, glideStep)
-                            + nextSample (upper, fifthGain, fifthIncrement, fadeStep, glideStep);
+        const auto sample = nextSample (root, rootGain, rootIncrement, fadeStep, glideStep) +
+                            nextSample (upper, fifthGain, fifthIncrement, fadeStep, glideStep);
         for (int channel = 0; channel < numChannels; ++channel)
             channels[channel][i] += static_cast<float> (sample);
     }

@@ -37,11 +37,10 @@ std::optional<juce::String> PracticeAudio::startRecording (const juce::File& fol
 
     if (! folder.isDirectory())
         if (const auto made = folder.createDirectory(); made.failed())
-            return "Cannot make the folder for takes, " + folder.getFullPathName() + " (" + made.getErrorMessage()
-                   + ").";
+            return "Cannot make the folder for takes, " + folder.getFullPathName() + " (" + made.getErrorMessage() +
+                   ").";
 
-    return recorder.start (newTakeFile (folder, juce::Time::getCurrentTime()), deviceRate.load(),
-                           inputChannels.load());
+    return recorder.start (newTakeFile (folder, juce::Time::getCurrentTime()), deviceRate.load(), inputChannels.load());
 }
 
 void PracticeAudio::stopRecording()

@@ -7,13 +7,13 @@ namespace corvane::app
 {
 namespace
 {
-/** Frames read before playback starts, so that it starts at once whatever the reader thread is
-    doing. */
-constexpr int framesReadAhead = 2 * TakePlayer::chunkFrames;
+    /** Frames read before playback starts, so that it starts at once whatever the reader thread is
+        doing. */
+    constexpr int framesReadAhead = 2 * TakePlayer::chunkFrames;
 
-/** Looks of the reader at a fade out that the audio thread has not moved on: the audio has
-    stopped, so the reader ends the playback itself. */
-constexpr int looksAtAStalledFade = 10;
+    /** Looks of the reader at a fade out that the audio thread has not moved on: the audio has
+        stopped, so the reader ends the playback itself. */
+    constexpr int looksAtAStalledFade = 10;
 } // namespace
 
 TakePlayer::TakePlayer (juce::TimeSliceThread& readerThread)
@@ -44,8 +44,8 @@ bool TakePlayer::start (std::unique_ptr<juce::AudioFormatReader> newReader, doub
 {
     stopNow();
 
-    if (newReader == nullptr || ! (rate > 0.0) || ! (newReader->sampleRate > 0.0)
-        || newReader->lengthInSamples <= 0 || newReader->numChannels == 0)
+    if (newReader == nullptr || ! (rate > 0.0) || ! (newReader->sampleRate > 0.0) || newReader->lengthInSamples <= 0 ||
+        newReader->numChannels == 0)
         return false;
 
     const auto fileRate = newReader->sampleRate;
@@ -68,7 +68,8 @@ bool TakePlayer::start (std::unique_ptr<juce::AudioFormatReader> newReader, doub
     {
         readerSource->prepareToPlay (chunkFrames, rate);
     }
-    framesToRead = static_cast<std::int64_t> (std::floor (static_cast<double> (reader->lengthInSamples - firstFrame) / ratio));
+    framesToRead =
+        static_cast<std::int64_t> (std::floor (static_cast<double> (reader->lengthInSamples - firstFrame) / ratio));
 
     // Idle, and the audio thread outside since stopNow: the ring is this thread's.
     ring.reset();
@@ -150,8 +151,8 @@ void TakePlayer::addTo (juce::AudioBuffer<float>& buffer, int numOutputChannels)
         int frame = 0;
         for (const auto& [start, size] : { std::pair { start1, size1 }, std::pair { start2, size2 } })
             for (int i = 0; i < size; ++i, ++frame)
-                output[frame] += static_cast<float> (positionAfter (frame + 1)) / static_cast<float> (fadeLength)
-                                 * take[start + i];
+                output[frame] +=
+                    static_cast<float> (positionAfter (frame + 1)) / static_cast<float> (fadeLength) * take[start + i];
     }
     fadePosition = positionAfter (taken);
     ring.finishedRead (taken);
@@ -220,8 +221,9 @@ void TakePlayer::fillRing (int mostFrames)
     auto* source = resampler != nullptr ? static_cast<juce::AudioSource*> (resampler.get()) : readerSource.get();
     for (int filled = 0; ! allRead.load() && filled < mostFrames;)
     {
-        const auto frames = static_cast<int> (std::min<std::int64_t> (
-            { static_cast<std::int64_t> (chunkFrames), framesToRead, static_cast<std::int64_t> (ring.getFreeSpace()) }));
+        const auto frames =
+            static_cast<int> (std::min<std::int64_t> ({ static_cast<std::int64_t> (chunkFrames), framesToRead,
+                                                        static_cast<std::int64_t> (ring.getFreeSpace()) }));
         if (frames < std::min<std::int64_t> (chunkFrames, framesToRead))
             return; // wait for a whole chunk of room
 

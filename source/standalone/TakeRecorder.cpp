@@ -6,24 +6,24 @@ namespace corvane::app
 {
 namespace
 {
-/** 32-bit samples in a WAV file are IEEE floats: the samples exactly as they arrived. */
-constexpr int bitsPerSample = 32;
+    /** 32-bit samples in a WAV file are IEEE floats: the samples exactly as they arrived. */
+    constexpr int bitsPerSample = 32;
 
-/** The writer writes at most this many frames at a time. */
-constexpr int writeFrames = 8192;
+    /** The writer writes at most this many frames at a time. */
+    constexpr int writeFrames = 8192;
 
-/** How long start waits for the previous take's file to be finished. */
-constexpr int finishTimeoutMs = 5000;
+    /** How long start waits for the previous take's file to be finished. */
+    constexpr int finishTimeoutMs = 5000;
 
-juce::String noDeviceMessage()
-{
-    return "Recording needs a running audio device: choose one in the audio settings.";
-}
+    juce::String noDeviceMessage()
+    {
+        return "Recording needs a running audio device: choose one in the audio settings.";
+    }
 
-juce::String stillSavingMessage()
-{
-    return "The last take is still being saved; try again in a moment.";
-}
+    juce::String stillSavingMessage()
+    {
+        return "The last take is still being saved; try again in a moment.";
+    }
 } // namespace
 
 TakeRecorder::TakeRecorder (juce::TimeSliceThread& writerThread)
@@ -62,8 +62,8 @@ std::optional<juce::String> TakeRecorder::start (const juce::File& file, double 
     // which counts what the writer handed over, never counts more than the file holds.
     auto stream = std::make_unique<juce::FileOutputStream> (file, 0);
     if (stream->failedToOpen())
-        return "Cannot write a take into " + file.getParentDirectory().getFullPathName() + " ("
-               + stream->getStatus().getErrorMessage() + ").";
+        return "Cannot write a take into " + file.getParentDirectory().getFullPathName() + " (" +
+               stream->getStatus().getErrorMessage() + ").";
     // A name that newTakeFile gave is new, but a file of that name may have come meanwhile.
     stream->setPosition (0);
     stream->truncate();
@@ -89,9 +89,8 @@ std::optional<juce::String> TakeRecorder::start (std::unique_ptr<juce::OutputStr
         return stillSavingMessage();
 
     const auto channels = std::clamp (numChannels, 1, maximumChannels);
-    std::unique_ptr<juce::AudioFormatWriter> newWriter (
-        juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, static_cast<unsigned int> (channels),
-                                                bitsPerSample, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> newWriter (juce::WavAudioFormat().createWriterFor (
+        stream.get(), sampleRate, static_cast<unsigned int> (channels), bitsPerSample, {}, 0));
     if (newWriter == nullptr)
         return "Cannot write a take into " + file.getFullPathName() + ".";
     stream.release(); // the writer owns it now
@@ -202,8 +201,9 @@ int TakeRecorder::useTimeSlice()
     if (deviceRate.load() != takeRate.load())
     {
         writePending();
-        finishTake ("Recording stopped: the audio device changed its sample rate. What was recorded up to then is kept in "
-                    + take.getFileName() + ".");
+        finishTake (
+            "Recording stopped: the audio device changed its sample rate. What was recorded up to then is kept in " +
+            take.getFileName() + ".");
         return writerPauseMs;
     }
 
@@ -279,8 +279,8 @@ juce::String TakeRecorder::failureMessage() const
     juce::String reason = "the disk may be full";
     if (fileStream != nullptr && fileStream->getStatus().failed())
         reason = fileStream->getStatus().getErrorMessage();
-    return "Recording stopped: " + take.getFileName() + " could not be written (" + reason
-           + "). What was recorded up to then is kept.";
+    return "Recording stopped: " + take.getFileName() + " could not be written (" + reason +
+           "). What was recorded up to then is kept.";
 }
 
 void TakeRecorder::handleAsyncUpdate()

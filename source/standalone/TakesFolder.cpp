@@ -4,82 +4,82 @@ namespace corvane::app
 {
 namespace
 {
-constexpr auto musicDirKey = "XDG_MUSIC_DIR";
+    constexpr auto musicDirKey = "XDG_MUSIC_DIR";
 
-/** The value of a shell assignment's right-hand side as far as the user-dirs format goes: a
-    double-quoted word with backslash escapes, a single-quoted word taken literally, or a bare
-    word up to a blank or a comment. Empty when the quotes are not closed. */
-std::optional<juce::String> shellWord (juce::String::CharPointerType text)
-{
-    juce::String value;
-    const auto quote = *text;
-    if (quote == '"' || quote == '\'')
+    /** The value of a shell assignment's right-hand side as far as the user-dirs format goes: a
+        double-quoted word with backslash escapes, a single-quoted word taken literally, or a bare
+        word up to a blank or a comment. Empty when the quotes are not closed. */
+    std::optional<juce::String> shellWord (juce::String::CharPointerType text)
     {
-        ++text;
-        for (;; ++text)
+        juce::String value;
+        const auto quote = *text;
+        if (quote == '"' || quote == '\'')
         {
-            const auto c = *text;
-            if (c == 0)
-                return std::nullopt;
-            if (c == quote)
-                return value;
-            if (quote == '"' && c == '\\' && text[1] != 0)
+            ++text;
+            for (;; ++text)
             {
-                // Inside double quotes a backslash escapes only these; before anything else
-                // it stays.
-                const auto next = text[1];
-                if (next == '"' || next == '\\' || next == '$' || next == '`')
+                const auto c = *text;
+                if (c == 0)
+                    return std::nullopt;
+                if (c == quote)
+                    return value;
+                if (quote == '"' && c == '\\' && text[1] != 0)
                 {
-                    ++text;
-                    value << juce::String::charToString (next);
-                    continue;
+                    // Inside double quotes a backslash escapes only these; before anything else
+                    // it stays.
+                    const auto next = text[1];
+                    if (next == '"' || next == '\\' || next == '$' || next == '`')
+                    {
+                        ++text;
+                        value << juce::String::charToString (next);
+                        continue;
+                    }
                 }
+                value << juce::String::charToString (c);
             }
-            value << juce::String::charToString (c);
         }
+
+        for (; *text != 0 && ! juce::CharacterFunctions::isWhitespace (*text) && *text != '#'; ++text)
+            value << juce::String::charToString (*text);
+        return value;
     }
 
-    for (; *text != 0 && ! juce::CharacterFunctions::isWhitespace (*text) && *text != '#'; ++text)
-        value << juce::String::charToString (*text);
-    return value;
-}
-
-/** "$HOME" or "${HOME}" at the start (followed by the end or a slash) becomes the home folder;
-    double quotes and bare words expand it, single quotes do not, which the caller decides. */
-juce::String expandHome (const juce::String& value, const juce::String& home)
-{
-    for (const auto* form : { "${HOME}", "$HOME" })
+    /** "$HOME" or "${HOME}" at the start (followed by the end or a slash) becomes the home folder;
+        double quotes and bare words expand it, single quotes do not, which the caller decides. */
+    juce::String expandHome (const juce::String& value, const juce::String& home)
     {
-        const juce::String prefix (form);
-        if (value.startsWith (prefix))
+        for (const auto* form : { "${HOME}", "$HOME" })
         {
-            const auto rest = value.substring (prefix.length());
-            if (rest.isEmpty() || rest.startsWithChar ('/'))
-                return home + rest;
+            const juce::String prefix (form);
+            if (value.startsWith (prefix))
+            {
+                const auto rest = value.substring (prefix.length());
+                if (rest.isEmpty() || rest.startsWithChar ('/'))
+                    return home + rest;
+            }
         }
+        return value;
     }
-    return value;
-}
 
-/** A folder path in a canonical form, so that "/home/me/" and "/home/me" compare equal. */
-juce::String withoutTrailingSlashes (juce::String path)
-{
-    while (path.length() > 1 && path.endsWithChar ('/'))
-        path = path.dropLastCharacters (1);
-    return path;
-}
+    /** A folder path in a canonical form, so that "/home/me/" and "/home/me" compare equal. */
+    juce::String withoutTrailingSlashes (juce::String path)
+    {
+        while (path.length() > 1 && path.endsWithChar ('/'))
+            path = path.dropLastCharacters (1);
+        return path;
+    }
 
-/** A music folder worth using: an absolute path other than the home folder itself (which
-    xdg-user-dirs writes for a folder that the user has switched off). */
-std::optional<juce::String> usableMusicFolder (const std::optional<juce::String>& path, const juce::String& home)
-{
-    if (! path.has_value() || ! path->startsWithChar ('/'))
-        return std::nullopt;
-    const auto folder = withoutTrailingSlashes (*path);
-    if (folder == withoutTrailingSlashes (home))
-        return std::nullopt;
-    return folder;
-}
+    /** A music folder worth using: an absolute path other than the home folder itself (which
+        xdg-user-dirs writes for a folder that the user has switched off). */
+    std::optional<juce::String> usableMusicFolder (const std::optional<juce::String>& path, const juce::String& home)
+    {
+        if (! path.has_value() || ! path->startsWithChar ('/'))
+            return std::nullopt;
+        const auto folder = withoutTrailingSlashes (*path);
+        if (folder == withoutTrailingSlashes (home))
+            return std::nullopt;
+        return folder;
+    }
 } // namespace
 
 std::optional<juce::String> musicDirFromUserDirs (const juce::String& userDirsText, const juce::String& home)

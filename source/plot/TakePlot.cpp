@@ -200,10 +200,10 @@ namespace
 
     /** The row of the picture that begins at page * takePageSeconds, in a picture of a take of
         duration seconds. */
-    Frame rowFrame (double duration, double secondsPerFrame, int page) noexcept
+    Frame rowFrame (double duration, double secondsPerFrame, int page, int minimumWidth) noexcept
     {
         const auto rowSpan = std::min (duration, takePageSeconds);
-        const auto width = static_cast<float> (takePictureWidth (rowSpan));
+        const auto width = static_cast<float> (takePictureRowWidth (duration, minimumWidth));
         return { plotLeft (normalPlotMetrics),
                  plotRight (normalPlotMetrics, width),
                  static_cast<float> (takePictureHeight - takeAxisHeight),
@@ -214,14 +214,14 @@ namespace
     }
 
     PictureLayout layOutPicture (const std::vector<FrameRow>& rows, double sampleRate, double takeSeconds,
-                                 const AnalysisSettings& settings)
+                                 const AnalysisSettings& settings, int minimumWidth = 0)
     {
         PictureLayout layout;
         layout.secondsPerFrame = secondsPerFrameAt (sampleRate);
         layout.duration = takePictureDuration (rows.size(), sampleRate, takeSeconds);
         layout.rowSpan = std::min (layout.duration, takePageSeconds);
         layout.pages = takePageCount (layout.duration);
-        layout.width = takePictureWidth (layout.rowSpan);
+        layout.width = takePictureRowWidth (layout.duration, minimumWidth);
         layout.plotHeight = static_cast<float> (takePictureHeight - takeAxisHeight);
 
         const auto steps = takeStepSpan (rows, settings.scale);
@@ -239,7 +239,7 @@ namespace
         PlotImagePainter::paint (
             g, { layout.lines, metrics, static_cast<float> (layout.width), settings.spelling, settings.scale });
 
-        const auto frame = rowFrame (layout.duration, layout.secondsPerFrame, page);
+        const auto frame = rowFrame (layout.duration, layout.secondsPerFrame, page, layout.width);
         {
             juce::Graphics::ScopedSaveState clip (g);
             g.reduceClipRegion (
@@ -257,16 +257,21 @@ double takePictureDuration (std::size_t frames, double sampleRate, double takeSe
     return std::max ({ takeSeconds, static_cast<double> (frames) * secondsPerFrameAt (sampleRate), 1e-3 });
 }
 
-TakePicturePlace takePicturePlace (double seconds, double duration) noexcept
+int takePictureRowWidth (double duration, int minimumWidth) noexcept
+{
+    return std::max (takePictureWidth (std::min (duration, takePageSeconds)), minimumWidth);
+}
+
+TakePicturePlace takePicturePlace (double seconds, double duration, int minimumWidth) noexcept
 {
     const auto pages = takePageCount (duration);
     const auto page = std::clamp (static_cast<int> (std::floor (seconds / takePageSeconds)), 0, pages - 1);
-    return { page, rowFrame (duration, 0.0, page).xOf (std::clamp (seconds, 0.0, duration)) };
+    return { page, rowFrame (duration, 0.0, page, minimumWidth).xOf (std::clamp (seconds, 0.0, duration)) };
 }
 
-double takePictureMoment (int row, float x, double duration) noexcept
+double takePictureMoment (int row, float x, double duration, int minimumWidth) noexcept
 {
-    const auto frame = rowFrame (duration, 0.0, std::clamp (row, 0, takePageCount (duration) - 1));
+    const auto frame = rowFrame (duration, 0.0, std::clamp (row, 0, takePageCount (duration) - 1), minimumWidth);
     const auto share = static_cast<double> ((x - frame.left) / (frame.right - frame.left));
     return std::clamp (frame.start + share * frame.span, frame.start, frame.end());
 }
@@ -296,10 +301,11 @@ juce::Image drawTakePicture (const std::vector<FrameRow>& rows, double sampleRat
 }
 
 juce::Image drawTakePictureRow (const std::vector<FrameRow>& rows, double sampleRate, double takeSeconds,
-                                const AnalysisSettings& settings, const std::vector<NoteEvent>& notes, int row)
+                                const AnalysisSettings& settings, const std::vector<NoteEvent>& notes, int row,
+                                int minimumWidth)
 {
     const std::scoped_lock oneAtATime (textLayout);
-    const auto layout = layOutPicture (rows, sampleRate, takeSeconds, settings);
+    const auto layout = layOutPicture (rows, sampleRate, takeSeconds, settings, minimumWidth);
     juce::Image picture (juce::Image::ARGB, layout.width, takePictureHeight, false);
     juce::Graphics g (picture);
     g.fillAll (juce::Colour (palette::plotClear));

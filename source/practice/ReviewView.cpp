@@ -321,7 +321,8 @@ ReviewView::ReviewView (TakePlayback& playbackToUse, TakesCatalogue& catalogueTo
 
     notesList.setModel (notesModel.get());
     auto& notesHeader = notesList.getHeader();
-    const auto fixed = juce::TableHeaderComponent::notResizableOrSortable;
+    // Columns share the table's width (stretched to fit), and are never sorted.
+    const auto fixed = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable;
     notesHeader.addColumn ("Time", NotesModel::time, 70, 40, -1, fixed);
     notesHeader.addColumn ("Note", NotesModel::note, 50, 30, -1, fixed);
     notesHeader.addColumn ("Degree", NotesModel::degree, 56, 30, -1, fixed);
@@ -431,8 +432,12 @@ void ReviewView::showTake()
     wholeTakeLabel.setText (figures, juce::dontSendNotification);
 
     pictureView.show (take);
-    notesList.updateContent();
-    summaryList.updateContent();
+    for (auto* table : { &notesList, &summaryList })
+    {
+        table->updateContent();
+        // The rows may have brought a scroll bar, which narrows what the columns share.
+        table->getHeader().resizeAllColumnsToFit (table->getVisibleContentWidth());
+    }
     notesList.repaint();
     summaryList.repaint();
     refreshPlayState();

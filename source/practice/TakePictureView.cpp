@@ -71,13 +71,11 @@ void TakePictureView::show (std::shared_ptr<const review::ReviewedTake> takeToSh
     {
         duration = review::takePictureDuration (take->rows.size(), take->sampleRate, take->seconds);
         rowCount = review::takePageCount (duration);
-        rowWidth = review::takePictureWidth (std::min (duration, review::takePageSeconds));
     }
     else
     {
         duration = 0.0;
         rowCount = 0;
-        rowWidth = 0;
     }
     layOutStrip();
     viewport.setViewPosition (0, 0);
@@ -99,9 +97,14 @@ void TakePictureView::layOutStrip()
 {
     const auto height = std::max (1, getHeight() - scrollBarThickness);
     const auto newScale = static_cast<float> (height) / static_cast<float> (review::takePictureHeight);
-    if (! juce::approximatelyEqual (newScale, scale))
+    // A short take's row spreads over the whole view rather than leave most of it empty.
+    const auto newMinimumWidth = static_cast<int> (std::ceil (static_cast<float> (getWidth()) / newScale));
+    const auto newRowWidth = take != nullptr ? review::takePictureRowWidth (duration, newMinimumWidth) : 0;
+    if (! juce::approximatelyEqual (newScale, scale) || newRowWidth != rowWidth)
         scaledRows.clear();
     scale = newScale;
+    minimumRowWidth = newMinimumWidth;
+    rowWidth = newRowWidth;
     const auto width = static_cast<int> (std::ceil (static_cast<float> (rowCount * rowWidth) * scale));
     strip.setSize (std::max (width, 1), height);
 }
@@ -120,8 +123,8 @@ const juce::Image& TakePictureView::rowImage (int row)
                 furthest = it;
         scaledRows.erase (furthest);
     }
-    const auto full =
-        review::drawTakePictureRow (take->rows, take->sampleRate, take->seconds, take->settings, take->notes, row);
+    const auto full = review::drawTakePictureRow (take->rows, take->sampleRate, take->seconds, take->settings,
+                                                  take->notes, row, minimumRowWidth);
     const auto width = std::max (1, juce::roundToInt (static_cast<float> (full.getWidth()) * scale));
     const auto height = std::max (1, juce::roundToInt (static_cast<float> (full.getHeight()) * scale));
     return scaledRows[row] = full.rescaled (width, height, juce::Graphics::highResamplingQuality);
@@ -129,7 +132,7 @@ const juce::Image& TakePictureView::rowImage (int row)
 
 float TakePictureView::stripXOfMoment (double seconds) const
 {
-    const auto place = review::takePicturePlace (seconds, duration);
+    const auto place = review::takePicturePlace (seconds, duration, minimumRowWidth);
     return (static_cast<float> (place.row * rowWidth) + place.x) * scale;
 }
 
@@ -139,7 +142,7 @@ double TakePictureView::momentAtStripX (float x) const
         return 0.0;
     const auto inPicture = x / scale;
     const auto row = static_cast<int> (std::floor (inPicture / static_cast<float> (rowWidth)));
-    return review::takePictureMoment (row, inPicture - static_cast<float> (row * rowWidth), duration);
+    return review::takePictureMoment (row, inPicture - static_cast<float> (row * rowWidth), duration, minimumRowWidth);
 }
 
 float TakePictureView::xOfMoment (double seconds) const

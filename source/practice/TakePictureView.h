@@ -58,7 +58,8 @@ private:
     std::shared_ptr<const review::ReviewedTake> take;
     double duration = 0.0;
     int rowCount = 0;
-    int rowWidth = 0; // of a row as painted, unscaled
+    int rowWidth = 0;        // of a row as painted, unscaled
+    int minimumRowWidth = 0; // what fills the view's width, unscaled
     float scale = 1.0f;
     std::map<int, juce::Image> scaledRows;
     std::optional<double> playheadSeconds;

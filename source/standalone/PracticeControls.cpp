@@ -352,7 +352,7 @@ void PracticeControls::takeReviewScreenshot()
     if (shown == nullptr)
         return;
     const auto picture = shown->createComponentSnapshot (shown->getLocalBounds(), true, 1.0f);
-    if (writePng (picture, output))
+    if (output.getParentDirectory().createDirectory() && writePng (picture, output))
         std::printf ("wrote %s (%dx%d)\n", output.getFullPathName().toRawUTF8(), picture.getWidth(),
                      picture.getHeight());
     else

@@ -179,4 +179,13 @@ TEST (TakePicture, PlacesMomentsOnTheRowsAndReadsThemBack)
     EXPECT_DOUBLE_EQ (takePictureMoment (1, 1e6f, 250.0), 240.0);
     EXPECT_DOUBLE_EQ (takePictureMoment (2, 1e6f, 250.0), 250.0);
     EXPECT_DOUBLE_EQ (takePictureMoment (7, left, 250.0), 240.0); // a row past the last is the last
+
+    // Drawn wider than its own width, a row spreads its time over the wider plot; a minimum
+    // below its own width changes nothing.
+    EXPECT_EQ (takePictureRowWidth (10.0, 2000), 2000);
+    EXPECT_EQ (takePictureRowWidth (250.0, 2000), takePictureWidth (120.0));
+    const auto wide = takePicturePlace (5.0, 10.0, 2000);
+    EXPECT_NEAR (wide.x, (left + corvane::plotRight (corvane::normalPlotMetrics, 2000.0f)) / 2.0f, 0.01f);
+    EXPECT_NEAR (takePictureMoment (0, wide.x, 10.0, 2000), 5.0, 1e-4);
+    EXPECT_EQ (drawTakePictureRow ({}, 48000.0, 10.0, {}, {}, 0, 2000).getWidth(), 2000);
 }

@@ -404,4 +404,13 @@ TEST (TakePictureView, LaysALongTakesRowsSideBySideAndFollowsThePlayheadAcrossTh
         EXPECT_LE (x, 880.0f) << seconds << " s: the playhead is kept in view";
         EXPECT_NEAR (view.momentAt (x), seconds, 0.5) << seconds << " s";
     }
+
+    // A short take spreads over the whole view.
+    auto shortTake = std::make_shared<review::ReviewedTake> (*take);
+    shortTake->seconds = 5.0;
+    shortTake->rows.resize (static_cast<size_t> (5.0 * sampleRate / 2048.0));
+    view.show (shortTake);
+    EXPECT_NEAR (view.stripWidth(), 880, 2);
+    EXPECT_NEAR (view.momentAt (view.xOfMoment (2.5)), 2.5, 0.01);
+    EXPECT_GT (view.xOfMoment (5.0) - view.xOfMoment (0.0), 800.0f) << "the time axis spans the view";
 }

@@ -196,7 +196,11 @@ public:
             case degree:
                 return scaleDegreeLabel (take.settings.scale, figures.semitonesAboveRoot);
             case seconds:
-                return juce::String (secondsOfFrames (figures.frames, take.sampleRate), 1) + " s";
+            {
+                // Seconds with a tenth, and from a minute on minutes and seconds: "2.5 s", "12:30".
+                const auto sung = secondsOfFrames (figures.frames, take.sampleRate);
+                return sung < 60.0 ? juce::String (sung, 1) + " s" : lengthText (sung);
+            }
             case median:
                 return review::centsLabel (figures.medianCents);
             case spread:

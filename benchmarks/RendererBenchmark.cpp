@@ -52,7 +52,8 @@ void paintPlotImage (benchmark::State& state)
         532.0f, corvane::normalPlotMetrics
     };
     const auto lines = corvane::buildTuningLines (key);
-    const PlotImagePainter::Content content { lines, key.metrics, key.width, corvane::NoteSpelling::flats, key.scale };
+    const PlotImagePainter::Content content { lines, key.metrics, key.width, corvane::NoteNaming { corvane::NoteSpelling::flats },
+                                              key.scale };
     for (auto _ : state)
         benchmark::DoNotOptimize (PlotImagePainter::render (content, 622, 532, 1.0f));
 }

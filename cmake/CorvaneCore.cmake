@@ -9,6 +9,8 @@ add_library(corvane_core STATIC
     source/theory/Temperament.cpp
     source/theory/ScalaFile.cpp
     source/theory/Yardstick.cpp
+    source/theory/NoteNaming.cpp
+    source/theory/YardstickChoice.cpp
     source/analysis/FrameMeasurements.cpp
     source/analysis/PitchDetector.cpp
     source/analysis/BlockEnergy.cpp
@@ -22,7 +24,8 @@ add_library(corvane_core STATIC
     source/presentation/StagedDemonstration.cpp
     source/presentation/HistoryWash.cpp
     source/presentation/PlotAppearance.cpp
-    source/processor/RootNoteLatch.cpp)
+    source/processor/RootNoteLatch.cpp
+    source/processor/YardstickSettings.cpp)
 target_include_directories(corvane_core PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/source")
 add_library(corvane::core ALIAS corvane_core)
 target_compile_options(corvane_core PRIVATE ${CORVANE_PURE_WARNING_FLAGS})

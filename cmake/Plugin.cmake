@@ -32,7 +32,9 @@ set(CORVANE_PLUGIN_SOURCES
     source/ScreenshotRun.cpp
     source/processor/AnalysisPipeline.cpp
     source/processor/StateBlock.cpp
+    source/processor/YardstickState.cpp
     source/controls/NoteReadout.cpp
+    source/controls/YardstickPanel.cpp
     source/plot/PlotImageMaker.cpp
     source/plot/FrameCapture.cpp
     source/devtools/DeveloperSwitches.cpp

@@ -8,6 +8,7 @@ add_library(corvane_review STATIC
     source/review/NotesToPractise.cpp
     source/review/StreamAnalyser.cpp
     source/review/TakeLayout.cpp
+    source/review/TakeSettings.cpp
     source/review/TakeSummary.cpp)
 add_library(corvane::review ALIAS corvane_review)
 target_link_libraries(corvane_review PUBLIC corvane_core)

@@ -29,6 +29,8 @@ corvane_add_pure_test(corvane_theory_tests
         tests/theory/TemperamentTest.cpp
         tests/theory/ScalaFileTest.cpp
         tests/theory/YardstickTest.cpp
+        tests/theory/NoteNamingTest.cpp
+        tests/theory/YardstickChoiceTest.cpp
     LIBRARIES corvane_core)
 
 corvane_add_pure_test(corvane_analysis_tests
@@ -58,7 +60,7 @@ corvane_add_pure_test(corvane_processor_unit_tests
 # The review of a take without audio or pictures: summary, picture geometry, file headers, CSV.
 corvane_add_pure_test(corvane_review_tests
     SOURCES tests/review/TakeReviewTest.cpp tests/review/CsvOutputTest.cpp tests/review/NoteEventsTest.cpp
-            tests/review/NotesToPractiseTest.cpp
+            tests/review/NotesToPractiseTest.cpp tests/review/YardstickReviewTest.cpp tests/review/TakeSettingsTest.cpp
     LIBRARIES corvane_review)
 
 # The standalone app's command line.
@@ -99,6 +101,7 @@ corvane_add_plugin_test(corvane_processor_tests
     tests/processor/RootNoteTest.cpp
     tests/processor/CaptureTest.cpp
     tests/processor/StateTest.cpp
+    tests/processor/YardstickStateTest.cpp
     tests/processor/DeveloperSwitchesTest.cpp)
 
 # Replaces the C library's allocator and lock entry points to watch the audio thread, so it

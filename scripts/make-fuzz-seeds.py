@@ -61,6 +61,19 @@ def state_seeds():
             values[name] = "%d.0" % index
             seeds["%s-%d" % (name, index)] = state_block(state_document(values=values))
     seeds["big-window-sidechain"] = state_block(state_document(window="1", source="1"))
+    # The yardstick's attributes, written only when set: each one alone, all together, a Scala
+    # file's text, and values at and beyond their ranges.
+    yardstick = {"referencePitch": "442.0", "temperament": "Werckmeister III", "tuningAnchor": "C",
+                 "transposition": "2", "spellForKey": "1"}
+    for key, value in yardstick.items():
+        seeds["yardstick-%s" % key] = state_block(state_document(extra=' %s="%s"' % (key, value)))
+    seeds["yardstick-all"] = state_block(state_document(extra="".join(' %s="%s"' % kv for kv in yardstick.items())))
+    scala = "&#10;".join(["! mine.scl", "Mine", "12"] + ["%d.0" % (100 * i) for i in range(1, 12)] + ["2/1", ""])
+    seeds["yardstick-scala"] = state_block(state_document(
+        extra=' scalaFile="%s" scalaFileName="mine.scl" tuningAnchor="root"' % scala))
+    for key, value in (("referencePitch", "379.9"), ("referencePitch", "480.0"), ("transposition", "-24"),
+                       ("transposition", "25"), ("tuningAnchor", "H")):
+        seeds["yardstick-%s-%s" % (key, value)] = state_block(state_document(extra=' %s="%s"' % (key, value)))
     for root in ["36", "78", "-5", "200", "99999999999999999999", "C4", "", " 61", "6.5e1"]:
         seeds["root-%r" % root] = state_block(state_document(root=root))
     seeds["huge-length"] = state_block(state_document(), length=0x7FFFFFFF)
@@ -120,6 +133,8 @@ def argument_seeds():
         ["--root", "Bb-1", "--scale", "Harmonic Minor", "y.wav"],
         ["--loud", "a.wav"],
         ["a.wav", "b.wav"],
+        ["--a4", "442", "--tuning", "Vallotti", "--tuning-from", "D", "--transpose", "+2", "--key-spelling", "a.wav"],
+        ["--tuning-from=root", "--tuning", "mine.scl", "--a4=415.3", "--transpose=-24", "a.wav"],
     ]
     seeds = {"line-%d" % i: "\0".join(args).encode() for i, args in enumerate(lines)}
     for index, name in enumerate(SCALE_NAMES):

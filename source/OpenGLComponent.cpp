@@ -141,8 +141,9 @@ corvane::PlotAppearance OpenGLComponent::currentAppearance() const noexcept
                           choices.range,
                           static_cast<float> (getWidth()),
                           static_cast<float> (getHeight()),
-                          plotMetrics.load() };
-    appearance.spelling = choices.spelling;
+                          plotMetrics.load(),
+                          choices.yardstick };
+    appearance.naming = choices.naming;
     appearance.historySeconds = settings.historySeconds;
     appearance.inTuneCents = settings.inTuneCents;
     appearance.litBandScale = settings.litBandScale;
@@ -307,8 +308,8 @@ void OpenGLComponent::readPlotSettings()
 bool OpenGLComponent::updatePlotLayer (const FrameInputs& inputs)
 {
     const PlotImageMaker::Request wanted { { inputs.rootNote, inputs.tuning, inputs.scale, inputs.range, inputs.width,
-                                             inputs.height, inputs.metrics },
-                                           inputs.spelling,
+                                             inputs.height, inputs.metrics, inputs.yardstick },
+                                           inputs.naming,
                                            inputs.scaleFactor };
     if (requestedLayer != wanted)
     {
@@ -351,7 +352,7 @@ void OpenGLComponent::drawUndetectableBands (const FrameInputs& inputs)
     {
         if (const auto range = corvane::detectableRange (inputs.sampleRate))
         {
-            const auto bands = corvane::undetectableBands (*range, corvane::rootFrequency (inputs.rootNote),
+            const auto bands = corvane::undetectableBands (*range, corvane::tunedRootFrequency (inputs.rootNote, inputs.tuning, inputs.yardstick),
                                                            inputs.range, inputs.width, inputs.height);
             if (bands.upper)
                 appendBox (stripVertices, *bands.upper, palette::undetectableBand);
@@ -385,7 +386,7 @@ void OpenGLComponent::drawMarker (const FrameInputs& inputs, const corvane::Pitc
             hasLitLine = true;
         }
 
-        const auto centre = corvane::pitchToY (*reading.frequencyHz, corvane::rootFrequency (inputs.rootNote),
+        const auto centre = corvane::pitchToY (*reading.frequencyHz, corvane::tunedRootFrequency (inputs.rootNote, inputs.tuning, inputs.yardstick),
                                                inputs.range, inputs.height);
         appendBox (markerVertices, corvane::markerQuad (centre, inputs.metrics, inputs.width),
                    reading.clipping ? clippingMarkerColour : palette::marker);
@@ -404,7 +405,7 @@ void OpenGLComponent::drawMarker (const FrameInputs& inputs, const corvane::Pitc
 void OpenGLComponent::buildHistoryWash (const FrameInputs& inputs, const corvane::PitchHistory& history)
 {
     const corvane::WashFrame frame {
-        inputs.sampleRate, settings.historySeconds, corvane::rootFrequency (inputs.rootNote),
+        inputs.sampleRate, settings.historySeconds, corvane::tunedRootFrequency (inputs.rootNote, inputs.tuning, inputs.yardstick),
         inputs.range,      inputs.metrics,          inputs.width,
         inputs.height
     };

@@ -97,6 +97,16 @@ CorvanepluginAudioProcessorEditor::CorvanepluginAudioProcessorEditor (Corvaneplu
 
     setUpChoiceBox (tuningSystemBox, settings::tuningSystem, tuningSystemAttachment);
     setUpChoiceBox (scaleBox, settings::scale, scaleAttachment);
+    // After the attachment's first update: a choice the user makes in the box puts the tuning
+    // system back in force, also when the parameter already holds it.
+    tuningSystemBox.onChange = [this]
+    {
+        if (tuningSystemBox.takeUserChoice())
+            processor.yardstick.setTuning (std::nullopt);
+    };
+
+    yardstickSummary.onClick = [this] { yardstickPanel == nullptr ? openYardstickPanel() : closeYardstickPanel(); };
+    addAndMakeVisible (yardstickSummary);
 
     addAndMakeVisible (openGLComponent);
 
@@ -162,19 +172,23 @@ void CorvanepluginAudioProcessorEditor::timerCallback()
 
     refreshInputSource();
     refreshNoteReadout();
+    refreshYardstick();
     applyWindowSize();
 }
 
 void CorvanepluginAudioProcessorEditor::refreshRootNote()
 {
     const auto root = processor.latchedRootNote.load();
-    const auto spelling = corvane::choiceFromIndex<corvane::NoteSpelling> (processor.noteSpellingValue);
-    if (root == shownRootNote && static_cast<int> (spelling) == shownNoteSpelling)
+    const auto naming = processor.noteNaming();
+    const auto scale = corvane::choiceFromIndex<corvane::Scale> (processor.scaleValue);
+    if (root == shownRootNote && naming == shownNaming && scale == shownScale)
         return;
 
     shownRootNote = root;
-    shownNoteSpelling = static_cast<int> (spelling);
-    rootNoteLabel.setText (corvane::midiNoteToName (root, spelling), juce::dontSendNotification);
+    shownNaming = naming;
+    shownScale = scale;
+    rootNoteLabel.setText (juce::String::fromUTF8 (corvane::writtenNoteName (root, naming, root, scale).c_str()),
+                           juce::dontSendNotification);
 }
 
 void CorvanepluginAudioProcessorEditor::refreshInputSource()
@@ -189,9 +203,63 @@ void CorvanepluginAudioProcessorEditor::refreshInputSource()
 
 void CorvanepluginAudioProcessorEditor::refreshNoteReadout()
 {
-    noteReadout.show (processor.shownReading(),
-                      corvane::choiceFromIndex<corvane::NoteSpelling> (processor.noteSpellingValue),
-                      processor.inTuneCents.load());
+    noteReadout.show (processor.shownReading(), processor.noteNaming(), processor.inTuneCents.load());
+}
+
+void CorvanepluginAudioProcessorEditor::refreshYardstick()
+{
+    const auto revision = processor.yardstick.revision() +
+                          static_cast<std::uint32_t> (processor.tuningSystemValue->load() * 1000.0f);
+    if (revision == shownYardstickRevision)
+        return;
+    shownYardstickRevision = revision;
+
+    const auto choice = processor.yardstick.choice();
+    const auto system = corvane::choiceFromIndex<corvane::TuningSystem> (processor.tuningSystemValue);
+    yardstickSummary.setSummary (juce::String::fromUTF8 (
+        corvane::summariseYardstick (choice, system, processor.yardstick.transposition()).c_str()));
+
+    // While a tuning replaces the tuning system, its box names it; once it is gone, the box
+    // shows the parameter's choice again.
+    if (choice.tuning.has_value())
+        tuningSystemBox.setText (juce::String::fromUTF8 (choice.tuning->describe().c_str()), juce::dontSendNotification);
+    else if (tuningSystemBox.getSelectedId() == 0)
+        tuningSystemBox.setSelectedItemIndex (static_cast<int> (system), juce::dontSendNotification);
+
+    if (yardstickPanel != nullptr)
+        yardstickPanel->refresh();
+}
+
+void CorvanepluginAudioProcessorEditor::openYardstickPanel()
+{
+    auto& tuningSystem = choiceParameter (processor, settings::tuningSystem);
+    yardstickPanel = std::make_unique<YardstickPanel> (YardstickPanel::Model {
+        processor.yardstick,
+        [this] { return corvane::choiceFromIndex<corvane::TuningSystem> (processor.tuningSystemValue); },
+        [&tuningSystem] (corvane::TuningSystem system)
+        {
+            tuningSystem.beginChangeGesture();
+            tuningSystem.setValueNotifyingHost (tuningSystem.convertTo0to1 (static_cast<float> (system)));
+            tuningSystem.endChangeGesture();
+        } });
+    yardstickPanel->onClose = [this] { closeYardstickPanel(); };
+    addAndMakeVisible (*yardstickPanel);
+    resized();
+    yardstickPanel->grabKeyboardFocus();
+}
+
+void CorvanepluginAudioProcessorEditor::closeYardstickPanel()
+{
+    // Called from the panel's own button: it goes once the click is over.
+    juce::MessageManager::callAsync (
+        [safeThis = juce::Component::SafePointer<CorvanepluginAudioProcessorEditor> (this)]
+        {
+            if (safeThis != nullptr && safeThis->yardstickPanel != nullptr)
+            {
+                safeThis->yardstickPanel = nullptr;
+                safeThis->yardstickSummary.grabKeyboardFocus();
+            }
+        });
 }
 
 void CorvanepluginAudioProcessorEditor::applyWindowSize()
@@ -238,6 +306,8 @@ void CorvanepluginAudioProcessorEditor::showAlert (const juce::String& message, 
     alertButton.onClick = std::move (onButtonClick);
     alertText.setVisible (true);
     alertButton.setVisible (true);
+    // The alert takes the place of the yardstick's line while there is nothing to measure.
+    yardstickSummary.setVisible (false);
     if (appControls != nullptr)
         appControls->setVisible (false);
 }
@@ -246,6 +316,7 @@ void CorvanepluginAudioProcessorEditor::hideAlert()
 {
     alertText.setVisible (false);
     alertButton.setVisible (false);
+    yardstickSummary.setVisible (true);
     alertButton.onClick = nullptr;
     if (appControls != nullptr)
         appControls->setVisible (true);
@@ -303,6 +374,8 @@ void CorvanepluginAudioProcessorEditor::resized()
     scaleBox.setBounds (section (scaleHeading, 26));
     displayRangeButtons.setBounds (section (displayRangeHeading, 44).removeFromLeft (140));
     noteReadout.setBounds (section (currentNoteHeading, 40));
+    // Just below the readout, in the space the alert takes while it is shown.
+    yardstickSummary.setBounds (column.getX(), column.getY() + 8, column.getWidth(), 32);
 
     noticeLabel.setBounds (column.removeFromBottom (15));
     versionLabel.setBounds (column.removeFromBottom (15));
@@ -324,4 +397,8 @@ void CorvanepluginAudioProcessorEditor::resized()
             inputLevelLed.getBounds().withHeight (appControlsHeight).translated (0, -appControlsHeight - 4));
 
     openGLComponent.setBounds (getLocalBounds().withTrimmedLeft (columnWidth).reduced (margin));
+
+    // Over the column's upper controls, leaving the readout and the plot in view.
+    if (yardstickPanel != nullptr)
+        yardstickPanel->setBounds (margin, margin, YardstickPanel::preferredWidth, YardstickPanel::preferredHeight);
 }

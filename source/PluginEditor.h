@@ -9,6 +9,8 @@
 #include "RootStepIcon.h"
 #include "ScreenshotRun.h"
 #include "controls/NoteReadout.h"
+#include "controls/TuningSystemBox.h"
+#include "controls/YardstickPanel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -73,9 +75,11 @@ private:
     std::optional<corvane::settings::WindowSize> shownWindowSize;
     std::optional<corvane::settings::AudioInputSource> shownInputSource;
     std::optional<corvane::settings::WindowSize> windowSizeOverride;
-    int shownNoteSpelling = -1;
+    std::optional<corvane::NoteNaming> shownNaming;
+    std::optional<corvane::Scale> shownScale;
 
-    juce::ComboBox tuningSystemBox, scaleBox;
+    TuningSystemBox tuningSystemBox;
+    juce::ComboBox scaleBox;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> tuningSystemAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> scaleAttachment;
 
@@ -83,6 +87,9 @@ private:
     NoteReadout noteReadout;
     juce::ToggleButton sidechainToggle { "Sidechain input" };
     juce::ToggleButton bigWindowToggle { "Big window" };
+    YardstickSummary yardstickSummary;
+    std::unique_ptr<YardstickPanel> yardstickPanel;
+    std::optional<std::uint32_t> shownYardstickRevision;
     juce::Label alertText;
     juce::TextButton alertButton;
     juce::Component::SafePointer<juce::Component> appControls;
@@ -96,6 +103,9 @@ private:
     void refreshRootNote();
     void refreshInputSource();
     void refreshNoteReadout();
+    void refreshYardstick();
+    void openYardstickPanel();
+    void closeYardstickPanel();
 
     void setUpRootStepButton (RootStepIcon& button, int step, const juce::String& title);
     void setUpChoiceBox (juce::ComboBox& box, const corvane::settings::ChoiceParameter& declared,

@@ -4,6 +4,7 @@
 #include "devtools/DeveloperSwitches.h"
 #include "presentation/StagedDemonstration.h"
 #include "processor/ScopedDenormalFlush.h"
+#include "processor/YardstickState.h"
 #include "theory/ChoiceIndex.h"
 
 #include <algorithm>
@@ -62,11 +63,26 @@ CorvanepluginAudioProcessor::CorvanepluginAudioProcessor()
     , analysis (*this, initialReading())
 {
     passesInputThrough = wrapperType != wrapperType_Standalone;
+    parameters.addParameterListener (stringOf (settings::tuningSystem.id), this);
     analysis.start();
     readProfileSwitch();
 }
 
-CorvanepluginAudioProcessor::~CorvanepluginAudioProcessor() = default;
+CorvanepluginAudioProcessor::~CorvanepluginAudioProcessor()
+{
+    parameters.removeParameterListener (stringOf (settings::tuningSystem.id), this);
+}
+
+void CorvanepluginAudioProcessor::parameterChanged (const juce::String&, float)
+{
+    // Any thread, the audio thread included when a host automates it: only counts the change.
+    yardstick.tuningSystemChanged();
+}
+
+corvane::NoteNaming CorvanepluginAudioProcessor::noteNaming() const noexcept
+{
+    return yardstick.naming (corvane::choiceFromIndex<corvane::NoteSpelling> (noteSpellingValue));
+}
 
 corvane::PitchReading CorvanepluginAudioProcessor::initialReading() const noexcept
 {
@@ -88,8 +104,8 @@ PlotSource::Choices CorvanepluginAudioProcessor::plotChoices() const noexcept
 {
     return { latchedRootNote.load(), corvane::choiceFromIndex<corvane::TuningSystem> (tuningSystemValue),
              corvane::choiceFromIndex<corvane::Scale> (scaleValue),
-             corvane::choiceFromIndex<corvane::DisplayRange> (displayRangeValue),
-             corvane::choiceFromIndex<corvane::NoteSpelling> (noteSpellingValue) };
+             corvane::choiceFromIndex<corvane::DisplayRange> (displayRangeValue), noteNaming(),
+             yardstick.yardstick() };
 }
 
 PlotSource::Settings CorvanepluginAudioProcessor::plotSettings() const noexcept
@@ -121,6 +137,7 @@ void CorvanepluginAudioProcessor::applyDefaultSettings()
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (declared->defaultIndex)));
 
     audioInputSource = AudioInputSource::main;
+    YardstickState::restore (juce::ValueTree (stringOf (settings::stateType)), yardstick);
 }
 
 bool CorvanepluginAudioProcessor::isDisplayStaged() const noexcept
@@ -291,6 +308,7 @@ corvane::FrameAnalyser::Settings CorvanepluginAudioProcessor::currentAnalysisSet
     settings.rootNote = latchedRootNote.load();
     settings.tuningSystem = corvane::choiceFromIndex<corvane::TuningSystem> (tuningSystemValue);
     settings.scale = corvane::choiceFromIndex<corvane::Scale> (scaleValue);
+    settings.yardstick = yardstick.yardstick();
     settings.sampleRate = currentSampleRate.load();
     return settings;
 }
@@ -308,6 +326,7 @@ void CorvanepluginAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
                        corvane::RootNoteLatch::rootToSave (rootNoteRequest.load(), latchedRootNote.load()));
     StateBlock::store (state, settings::windowSize, static_cast<int> (windowSize.load()));
     StateBlock::store (state, settings::audioInputSource, static_cast<int> (audioInputSource.load()));
+    YardstickState::store (state, yardstick);
 
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
@@ -326,6 +345,9 @@ void CorvanepluginAudioProcessor::setStateInformation (const void* data, int siz
     const auto restoredSource =
         static_cast<AudioInputSource> (StateBlock::restoredSetting (state, settings::audioInputSource));
     audioInputSource.store (offersSidechainInput() ? restoredSource : AudioInputSource::main);
+    // After the parameters: a restored tuning system clears the tuning in force, and the
+    // restored tuning then holds under it.
+    YardstickState::restore (state, yardstick);
 }
 
 //==============================================================================

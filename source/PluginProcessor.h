@@ -9,6 +9,7 @@
 #include "processor/PluginSettings.h"
 #include "processor/RootNoteLatch.h"
 #include "processor/StateBlock.h"
+#include "processor/YardstickSettings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -27,7 +28,8 @@
 class CorvanepluginAudioProcessor final : public juce::AudioProcessor,
                                           public PlotSource,
                                           public DemonstrationStage,
-                                          private AnalysisPipeline::SettingsSource
+                                          private AnalysisPipeline::SettingsSource,
+                                          private juce::AudioProcessorValueTreeState::Listener
 {
 public:
     using WindowSize = corvane::settings::WindowSize;
@@ -160,6 +162,15 @@ public:
         [set once by the constructor, OpenGL thread reads] */
     double profileSpinSeconds = 0.0;
 
+    /** The reference pitch, the tuning that replaces the tuning system, the transposition and
+        the spelling for the key (see corvane::YardstickSettings for its threads). A change of
+        the tuning system parameter clears the tuning. */
+    corvane::YardstickSettings yardstick;
+
+    /** How notes are named now: the note spelling parameter with the yardstick's naming.
+        [any thread] */
+    corvane::NoteNaming noteNaming() const noexcept;
+
     // Plot settings the renderer reads. [any thread]
     std::atomic<float> historySeconds { corvane::settings::historySeconds };
     std::atomic<float> inTuneCents { corvane::inTuneWindowCents };
@@ -179,6 +190,7 @@ private:
     AnalysisPipeline analysis;
 
     corvane::FrameAnalyser::Settings currentAnalysisSettings() const noexcept override;
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
     corvane::PitchReading initialReading() const noexcept;
     void maintainRootNote (const juce::MidiBuffer& midi) noexcept;
     void captureInput (const juce::AudioBuffer<float>& buffer) noexcept;

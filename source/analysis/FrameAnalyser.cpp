@@ -28,6 +28,7 @@ FrameAnalyser::FrameResult FrameAnalyser::analyse (const Settings& settings) noe
     inputs.rootNote = settings.rootNote;
     inputs.tuningSystem = settings.tuningSystem;
     inputs.scale = settings.scale;
+    inputs.yardstick = settings.yardstick;
     inputs.sampleRate = settings.sampleRate;
 
     FrameResult result;

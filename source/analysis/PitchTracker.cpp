@@ -48,7 +48,8 @@ PitchReading PitchTracker::track (const Frame& frame) noexcept
     reading.frequencyHz = smooth (frame.detectedHz, frame.sampleRate);
 
     if (reading.frequencyHz.has_value())
-        reading.nearestNote = nearestScaleStep (*reading.frequencyHz, frame.rootNote, frame.tuningSystem, frame.scale);
+        reading.nearestNote = nearestScaleStep (*reading.frequencyHz, frame.rootNote, frame.tuningSystem, frame.scale,
+                                                frame.yardstick);
 
     ring.append (reading.frequencyHz.value_or (0.0f));
     return reading;

@@ -25,6 +25,7 @@ public:
         int rootNote = defaultRootNote;
         TuningSystem tuningSystem = TuningSystem::equalTemperament;
         Scale scale = Scale::major;
+        Yardstick yardstick;
         double sampleRate = 0.0;
     };
 

@@ -56,24 +56,32 @@ NoteReadout::NoteReadout()
 
 NoteReadout::~NoteReadout() = default;
 
-NoteReadout::Shown NoteReadout::whatToShow (const corvane::PitchReading& reading, corvane::NoteSpelling spelling,
-                                            float inTuneCents) const noexcept
+NoteReadout::Shown NoteReadout::whatToShow (const corvane::PitchReading& reading, const corvane::NoteNaming& naming,
+                                            float inTuneCents) const
 {
     const auto& nearest = reading.nearestNote;
     if (! nearest.has_value() || nearest->midiNote < 0 || nearest->midiNote > 127 || ! std::isfinite (nearest->cents))
-        return { &noPitch, &noDeviation, false };
+        return { noPitch, &noDeviation, false };
 
-    const auto& names = noteNames[spelling == corvane::NoteSpelling::sharps ? 1 : 0];
+    // Names by the spelling alone come from the table; others are made as they are needed.
+    const auto byTheSpellingAlone = corvane::NoteNaming { naming.spelling } == naming;
+    const auto& names = noteNames[naming.spelling == corvane::NoteSpelling::sharps ? 1 : 0];
     const auto cents = corvane::shownCents (nearest->cents);
-    return { &names[static_cast<size_t> (nearest->midiNote)],
+    return { byTheSpellingAlone
+                 ? names[static_cast<size_t> (nearest->midiNote)]
+                 : fromUtf8 (corvane::writtenNoteName (nearest->midiNote, naming, reading.rootNote, reading.scale)),
              &deviationTexts[static_cast<size_t> (cents + corvane::largestShownCents)],
              corvane::isInTune (reading, inTuneCents) };
 }
 
-void NoteReadout::show (const corvane::PitchReading& reading, corvane::NoteSpelling spelling,
-                        float inTuneCents) noexcept
+void NoteReadout::show (const corvane::PitchReading& reading, corvane::NoteSpelling spelling, float inTuneCents)
 {
-    const auto next = whatToShow (reading, spelling, inTuneCents);
+    show (reading, corvane::NoteNaming { spelling }, inTuneCents);
+}
+
+void NoteReadout::show (const corvane::PitchReading& reading, const corvane::NoteNaming& naming, float inTuneCents)
+{
+    const auto next = whatToShow (reading, naming, inTuneCents);
     if (next == shown)
         return;
 
@@ -85,7 +93,7 @@ void NoteReadout::show (const corvane::PitchReading& reading, corvane::NoteSpell
 
 const juce::String& NoteReadout::getNoteText() const noexcept
 {
-    return *shown.note;
+    return shown.note;
 }
 
 const juce::String& NoteReadout::getDeviationText() const noexcept
@@ -95,7 +103,7 @@ const juce::String& NoteReadout::getDeviationText() const noexcept
 
 juce::String NoteReadout::getAccessibleValue() const
 {
-    if (shown.note == &noPitch)
+    if (shown.deviation == &noDeviation)
         return "No pitch";
     return getNoteText() + " " + getDeviationText();
 }
@@ -106,7 +114,7 @@ void NoteReadout::paint (juce::Graphics& g)
     const auto noteArea = area.removeFromLeft (noteWidth);
 
     g.setFont (noteFont);
-    g.setColour (juce::Colour (shown.note == &noPitch ? palette::mutedText : palette::lightText));
+    g.setColour (juce::Colour (shown.deviation == &noDeviation ? palette::mutedText : palette::lightText));
     g.drawText (getNoteText(), noteArea, juce::Justification::centredLeft, false);
 
     g.setFont (deviationFont);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/PitchReading.h"
+#include "theory/NoteNaming.h"
 #include "presentation/NoteReadoutText.h"
 #include "theory/NoteNames.h"
 
@@ -22,10 +23,13 @@ public:
     NoteReadout();
     ~NoteReadout() override;
 
-    /** Shows the reading's nearest note in the spelling; the deviation counts as in tune below
-        inTuneCents (see corvane::isInTune). Does nothing, and repaints nothing, when it would
-        show the same as now. */
-    void show (const corvane::PitchReading& reading, corvane::NoteSpelling spelling, float inTuneCents) noexcept;
+    /** Shows the reading's nearest note as the naming names it in the reading's key; the
+        deviation counts as in tune below inTuneCents (see corvane::isInTune). Does nothing, and
+        repaints nothing, when it would show the same as now. */
+    void show (const corvane::PitchReading& reading, const corvane::NoteNaming& naming, float inTuneCents);
+
+    /** The same, naming notes by the spelling alone. */
+    void show (const corvane::PitchReading& reading, corvane::NoteSpelling spelling, float inTuneCents);
 
     /** The texts shown now; the deviation is empty without a pitch. */
     const juce::String& getNoteText() const noexcept;
@@ -51,19 +55,19 @@ private:
         natural note is the same text in either spelling. */
     struct Shown
     {
-        const juce::String* note;
+        juce::String note;
         const juce::String* deviation;
         bool inTune;
 
         bool operator== (const Shown& other) const noexcept
         {
-            return *note == *other.note && *deviation == *other.deviation && inTune == other.inTune;
+            return note == other.note && *deviation == *other.deviation && inTune == other.inTune;
         }
     };
-    Shown shown { &noPitch, &noDeviation, false };
+    Shown shown { noPitch, &noDeviation, false };
 
-    Shown whatToShow (const corvane::PitchReading& reading, corvane::NoteSpelling spelling,
-                      float inTuneCents) const noexcept;
+    Shown whatToShow (const corvane::PitchReading& reading, const corvane::NoteNaming& naming,
+                      float inTuneCents) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NoteReadout)
 };

@@ -7,7 +7,7 @@
 
 bool PlotImageMaker::Request::operator== (const Request& other) const noexcept
 {
-    return key == other.key && spelling == other.spelling && juce::approximatelyEqual (scaleFactor, other.scaleFactor);
+    return key == other.key && naming == other.naming && juce::approximatelyEqual (scaleFactor, other.scaleFactor);
 }
 
 PlotImageMaker::PlotImageMaker (std::function<void()> onLayerReady)
@@ -73,7 +73,7 @@ PlotImageMaker::Layer PlotImageMaker::make (const Request& wanted)
     { return static_cast<int> (corvane::roundHalfToEven (static_cast<double> (logical * wanted.scaleFactor))); };
     const auto physicalWidth = physicalSize (key.width);
     const auto physicalHeight = physicalSize (key.height);
-    auto image = PlotImagePainter::render ({ builtLines, key.metrics, key.width, wanted.spelling, key.scale },
+    auto image = PlotImagePainter::render ({ builtLines, key.metrics, key.width, wanted.naming, key.scale },
                                            physicalWidth, physicalHeight, wanted.scaleFactor);
     ++imageDraws;
     return { wanted, builtLines, std::move (image) };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presentation/Layout.h"
+#include "theory/NoteNaming.h"
 #include "theory/NoteNames.h"
 
 #include <juce_events/juce_events.h>
@@ -31,7 +32,7 @@ public:
     struct Request
     {
         corvane::LayoutKey key;
-        corvane::NoteSpelling spelling = corvane::NoteSpelling::flats;
+        corvane::NoteNaming naming;
         float scaleFactor = 1.0f; // physical pixels per logical pixel
 
         bool operator== (const Request& other) const noexcept;

@@ -29,7 +29,7 @@ void PlotImagePainter::paint (juce::Graphics& g, const Content& content)
     {
         g.setFont (line.isRoot ? boldFont : plainFont);
         g.setColour (line.isRoot ? rootColour : juce::Colour (palette::lineLabel));
-        g.drawText (corvane::midiNoteToName (line.midiNote, content.spelling),
+        g.drawText (corvane::writtenNoteName (line.midiNote, content.naming, line.midiNote - line.semitones, content.scale),
                     rectangleOf (corvane::noteNameBox (line, metrics)), juce::Justification::centredRight, true);
         g.drawText (corvane::scaleDegreeLabel (content.scale, line.semitones),
                     rectangleOf (corvane::intervalLabelBox (line, metrics, content.width)),

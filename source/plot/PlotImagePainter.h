@@ -1,7 +1,7 @@
 #pragma once
 
 #include "presentation/Layout.h"
-#include "theory/NoteNames.h"
+#include "theory/NoteNaming.h"
 #include "theory/Scales.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -11,7 +11,7 @@
 /** The still layer of the pitch plot: every scale-step line as a band in its colour, its note
     name in the left gutter and its scale-degree label at its right end, root lines and their
     labels in the root colour. A pure function of the line list (from the plot layout), the
-    metrics and width it was laid out for, the spelling and the scale, drawn with the
+    metrics and width it was laid out for, the naming and the scale, drawn with the
     framework's software renderer, so it needs no OpenGL context: the plot uploads it as a
     texture, and pictures made offline paint the same lines.
 
@@ -27,7 +27,7 @@ public:
         const std::vector<corvane::TuningLine>& lines;
         corvane::PlotMetrics metrics;
         float width = 0.0f; // the width the lines were laid out for
-        corvane::NoteSpelling spelling = corvane::NoteSpelling::flats;
+        corvane::NoteNaming naming;
         corvane::Scale scale = corvane::Scale::major;
     };
 

@@ -2,7 +2,8 @@
 
 #include "analysis/PitchReading.h"
 #include "theory/DisplayRange.h"
-#include "theory/NoteNames.h"
+#include "theory/NoteNaming.h"
+#include "theory/Yardstick.h"
 
 /** What the pitch plot draws from, read-only: the choices that shape the plot, the analysis
     it shows and the plot settings. Every call is lock-free and allocation-free, for the OpenGL
@@ -10,14 +11,16 @@
 class PlotSource
 {
 public:
-    /** The settings that place the lines: root, tuning, scale, display range, spelling. */
+    /** The settings that place and name the lines: root, tuning, scale, display range, naming and
+        the yardstick. */
     struct Choices
     {
         int rootNote = corvane::defaultRootNote;
         corvane::TuningSystem tuning = corvane::TuningSystem::equalTemperament;
         corvane::Scale scale = corvane::Scale::major;
         corvane::DisplayRange range = corvane::DisplayRange::twoOctaves;
-        corvane::NoteSpelling spelling = corvane::NoteSpelling::flats;
+        corvane::NoteNaming naming;
+        corvane::Yardstick yardstick;
     };
 
     /** How the plot draws what it shows. */

@@ -153,13 +153,14 @@ namespace
                      const AnalysisSettings& settings, DisplaySpan span)
     {
         g.setFont (juce::Font (juce::FontOptions (labelFontHeight, juce::Font::bold)));
-        const auto rootHz = rootFrequency (settings.rootNote);
+        const auto rootHz = tunedRootFrequency (settings.rootNote, settings.tuning, settings.yardstick);
         for (const auto& note : notes)
         {
             const auto start = note.firstFrame * frame.secondsPerFrame;
             if (note.figures.frames == 0 || start < frame.start || start >= frame.end())
                 continue;
-            const auto hz = stepFrequency (settings.tuning, rootHz, note.semitonesAboveRoot) *
+            const auto hz = yardstickStepFrequency (settings.yardstick, settings.tuning, settings.rootNote,
+                                                    note.semitonesAboveRoot) *
                             std::exp2 (static_cast<float> (note.figures.medianCents) / 1200.0f);
             const auto y = pitchToY (hz, rootHz, span, frame.height);
             g.setColour (juce::Colour (isInTune (static_cast<float> (note.figures.medianCents)) ? palette::inTune
@@ -227,7 +228,8 @@ namespace
         const auto steps = takeStepSpan (rows, settings.scale);
         layout.span = { static_cast<float> (steps.highest) / 12.0f, static_cast<float> (steps.lowest) / 12.0f };
         layout.lines = buildTuningLines (settings.rootNote, settings.tuning, settings.scale, layout.span,
-                                         static_cast<float> (layout.width), layout.plotHeight, normalPlotMetrics);
+                                         static_cast<float> (layout.width), layout.plotHeight, normalPlotMetrics,
+                                         settings.yardstick);
         return layout;
     }
 
@@ -237,14 +239,15 @@ namespace
     {
         const auto& metrics = normalPlotMetrics;
         PlotImagePainter::paint (
-            g, { layout.lines, metrics, static_cast<float> (layout.width), settings.spelling, settings.scale });
+            g, { layout.lines, metrics, static_cast<float> (layout.width), settings.naming, settings.scale });
 
         const auto frame = rowFrame (layout.duration, layout.secondsPerFrame, page, layout.width);
         {
             juce::Graphics::ScopedSaveState clip (g);
             g.reduceClipRegion (
                 juce::Rectangle<float> (frame.left, 0.0f, frame.right - frame.left, layout.plotHeight).toNearestInt());
-            drawPitchLine (g, rows, frame, rootFrequency (settings.rootNote), layout.span);
+            drawPitchLine (g, rows, frame, tunedRootFrequency (settings.rootNote, settings.tuning, settings.yardstick),
+                           layout.span);
             labelNotes (g, notes, frame, settings, layout.span);
         }
         markLoudWithoutPitch (g, rows, frame);

@@ -4,7 +4,7 @@
 #include "presentation/Palette.h"
 #include "review/NotesToPractise.h"
 #include "review/TakeLayout.h"
-#include "theory/NoteNames.h"
+#include "theory/NoteNaming.h"
 #include "theory/Scales.h"
 
 #include <cmath>
@@ -40,6 +40,14 @@ namespace
     double secondsOfFrames (int frames, double sampleRate)
     {
         return sampleRate > 0.0 ? static_cast<double> (frames) * frameLength / sampleRate : 0.0;
+    }
+
+    /** A note's name as the settings name it: written for a transposing instrument, spelled
+        for the key where asked, as the review's CSV and picture name it. */
+    juce::String nameOf (int midiNote, int semitonesAboveRoot, const review::AnalysisSettings& settings)
+    {
+        return juce::String::fromUTF8 (
+            writtenNoteName (midiNote, settings.naming, midiNote - semitonesAboveRoot, settings.scale).c_str());
     }
 
     void styleHeading (juce::Label& label, const juce::String& text)
@@ -109,7 +117,7 @@ public:
             case time:
                 return clockText (secondsOfFrames (event.firstFrame, take.sampleRate));
             case note:
-                return midiNoteToName (event.midiNote, take.settings.spelling);
+                return nameOf (event.midiNote, event.semitonesAboveRoot, take.settings);
             case degree:
                 return scaleDegreeLabel (take.settings.scale, event.semitonesAboveRoot);
             case median:
@@ -192,7 +200,7 @@ public:
         switch (column)
         {
             case note:
-                return midiNoteToName (*figures.midiNote, take.settings.spelling);
+                return nameOf (*figures.midiNote, figures.semitonesAboveRoot, take.settings);
             case degree:
                 return scaleDegreeLabel (take.settings.scale, figures.semitonesAboveRoot);
             case seconds:

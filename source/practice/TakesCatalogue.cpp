@@ -54,7 +54,8 @@ juce::String TakesCatalogue::cacheKey (const juce::File& take, const review::Ana
     return take.getFullPathName() + "|" + juce::String (take.getLastModificationTime().toMilliseconds()) + "|" +
            juce::String (take.getSize()) + "|" + juce::String (settings.rootNote) + "|" +
            juce::String (static_cast<int> (settings.scale)) + "|" + juce::String (static_cast<int> (settings.tuning)) +
-           "|" + juce::String (static_cast<int> (settings.frequency));
+           "|" + juce::String (static_cast<int> (settings.frequency)) + "|" +
+           juce::String (settings.yardstick.a4Hz, 2) + "|" + juce::String::fromUTF8 (settings.tuningName.c_str());
 }
 
 void TakesCatalogue::refresh (const juce::File& folder, const juce::File& skip)

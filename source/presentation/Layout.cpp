@@ -17,7 +17,8 @@ bool LayoutKey::operator== (const LayoutKey& other) const noexcept
 {
     return rootNote == other.rootNote && tuning == other.tuning && scale == other.scale && range == other.range &&
            std::memcmp (&width, &other.width, sizeof (float)) == 0 &&
-           std::memcmp (&height, &other.height, sizeof (float)) == 0 && sameBits (metrics, other.metrics);
+           std::memcmp (&height, &other.height, sizeof (float)) == 0 && sameBits (metrics, other.metrics) &&
+           yardstick == other.yardstick;
 }
 
 float pitchToY (float frequencyHz, float rootHz, DisplaySpan span, float height) noexcept
@@ -34,18 +35,23 @@ float pitchToY (float frequencyHz, float rootHz, DisplayRange range, float heigh
 std::vector<TuningLine> buildTuningLines (const LayoutKey& key)
 {
     return buildTuningLines (key.rootNote, key.tuning, key.scale, displaySpan (key.range), key.width, key.height,
-                             key.metrics);
+                             key.metrics, key.yardstick);
+}
+
+float tunedRootFrequency (int rootNote, TuningSystem tuning, const Yardstick& yardstick) noexcept
+{
+    return yardstickStepFrequency (yardstick, tuning, rootNote, 0);
 }
 
 std::vector<TuningLine> buildTuningLines (int rootNote, TuningSystem tuning, Scale scale, DisplaySpan span, float width,
-                                          float height, const PlotMetrics& metrics)
+                                          float height, const PlotMetrics& metrics, const Yardstick& yardstick)
 {
     std::vector<TuningLine> lines;
     // Written so that a NaN width or height also counts as empty.
     if (! (plotLeft (metrics) < plotRight (metrics, width)) || ! (height > 0.0f))
         return lines;
 
-    const auto rootHz = rootFrequency (rootNote);
+    const auto rootHz = tunedRootFrequency (rootNote, tuning, yardstick);
     const auto lowStep = static_cast<int> (std::floor (span.bottom * 12.0f));
     const auto highStep = static_cast<int> (std::ceil (span.top * 12.0f));
     lines.reserve (static_cast<size_t> (highStep - lowStep + 1));
@@ -56,7 +62,7 @@ std::vector<TuningLine> buildTuningLines (int rootNote, TuningSystem tuning, Sca
         if (! isInScale (scale, n) || midiNote < 0 || midiNote > 127)
             continue;
 
-        const auto y = pitchToY (stepFrequency (tuning, rootHz, n), rootHz, span, height);
+        const auto y = pitchToY (yardstickStepFrequency (yardstick, tuning, rootNote, n), rootHz, span, height);
         lines.push_back ({ midiNote, n, y, n % 12 == 0 });
     }
     return lines;

@@ -5,6 +5,7 @@
 #include "theory/Intonation.h"
 #include "theory/Scales.h"
 #include "theory/Tuning.h"
+#include "theory/Yardstick.h"
 
 #include <cmath>
 #include <optional>
@@ -58,6 +59,7 @@ struct LayoutKey
     float width = 0.0f;
     float height = 0.0f;
     PlotMetrics metrics = normalPlotMetrics;
+    Yardstick yardstick;
 
     bool operator== (const LayoutKey& other) const noexcept;
     bool operator!= (const LayoutKey& other) const noexcept { return ! (*this == other); }
@@ -93,9 +95,12 @@ float pitchToY (float frequencyHz, float rootHz, DisplaySpan span, float height)
     line area or the height is empty. */
 std::vector<TuningLine> buildTuningLines (const LayoutKey& key);
 
-/** The same over any span of octaves around the root. */
+/** The same over any span of octaves around the root, under a yardstick. */
 std::vector<TuningLine> buildTuningLines (int rootNote, TuningSystem tuning, Scale scale, DisplaySpan span, float width,
-                                          float height, const PlotMetrics& metrics);
+                                          float height, const PlotMetrics& metrics, const Yardstick& yardstick = {});
+
+/** The root's pitch under a yardstick: what the plot centres on. */
+float tunedRootFrequency (int rootNote, TuningSystem tuning, const Yardstick& yardstick) noexcept;
 
 /** Horizontal position of a history point of the given age: the newest at plotRight, one
     historySeconds old at plotLeft. */

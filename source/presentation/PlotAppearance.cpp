@@ -6,7 +6,7 @@ namespace corvane
 {
 bool PlotAppearance::operator== (const PlotAppearance& other) const noexcept
 {
-    return layout == other.layout && spelling == other.spelling && historySeconds == other.historySeconds &&
+    return layout == other.layout && naming == other.naming && historySeconds == other.historySeconds &&
            inTuneCents == other.inTuneCents && litBandScale == other.litBandScale && sampleRate == other.sampleRate &&
            showsPitch == other.showsPitch && markerHz == other.markerHz && clipping == other.clipping &&
            nearest == other.nearest && historyWriteIndex == other.historyWriteIndex &&

@@ -3,7 +3,7 @@
 #include "analysis/PitchReading.h"
 #include "presentation/Layout.h"
 #include "theory/DisplayRange.h"
-#include "theory/NoteNames.h"
+#include "theory/NoteNaming.h"
 
 #include <optional>
 
@@ -17,7 +17,7 @@ struct PlotAppearance
 {
     // What places the lines, bands and labels.
     LayoutKey layout;
-    NoteSpelling spelling = NoteSpelling::flats;
+    NoteNaming naming;
     float historySeconds = 0.0f;
     float inTuneCents = 0.0f;
     float litBandScale = 0.0f;

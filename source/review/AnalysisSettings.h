@@ -1,8 +1,11 @@
 #pragma once
 
-#include "theory/NoteNames.h"
+#include "theory/NoteNaming.h"
 #include "theory/Scales.h"
 #include "theory/Tuning.h"
+#include "theory/Yardstick.h"
+
+#include <string>
 
 namespace corvane::review
 {
@@ -20,7 +23,9 @@ struct AnalysisSettings
     int rootNote = defaultRootNote;
     Scale scale = Scale::major;
     TuningSystem tuning = TuningSystem::equalTemperament;
-    NoteSpelling spelling = NoteSpelling::flats;
+    Yardstick yardstick;     // what the steps are measured against
+    std::string tuningName;  // how the yardstick's tuning is shown, when it has one
+    NoteNaming naming;
     FrequencySource frequency = FrequencySource::smoothed;
 };
 } // namespace corvane::review

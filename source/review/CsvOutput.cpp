@@ -53,8 +53,8 @@ std::string frameCsvHeader (bool withFileColumn)
            "frame,time_s,frequency_hz,midi_note,note,cents,semitones_above_root,level,peak,rms,clipping";
 }
 
-void writeFrameRows (std::ostream& out, const std::vector<FrameRow>& rows, double sampleRate, NoteSpelling spelling,
-                     const std::optional<std::string>& fileColumn)
+void writeFrameRows (std::ostream& out, const std::vector<FrameRow>& rows, double sampleRate, const NoteNaming& naming,
+                     Scale scale, const std::optional<std::string>& fileColumn)
 {
     long long frameIndex = 0;
     for (const auto& row : rows)
@@ -66,8 +66,10 @@ void writeFrameRows (std::ostream& out, const std::vector<FrameRow>& rows, doubl
             out << fixedPoint (*row.frequencyHz, 3);
         out << ',';
         if (row.nearest.has_value())
-            out << row.nearest->midiNote << ',' << midiNoteToName (row.nearest->midiNote, spelling) << ','
-                << fixedPoint (row.nearest->cents, 2) << ',' << row.nearest->semitonesAboveRoot;
+            out << row.nearest->midiNote << ','
+                << writtenNoteName (row.nearest->midiNote, naming, row.nearest->midiNote - row.nearest->semitonesAboveRoot,
+                                    scale)
+                << ',' << fixedPoint (row.nearest->cents, 2) << ',' << row.nearest->semitonesAboveRoot;
         else
             out << ",,,";
         out << ',' << levelName (row.level) << ',' << fixedPoint (row.peak, 6) << ',' << fixedPoint (row.rms, 6) << ','
@@ -78,9 +80,9 @@ void writeFrameRows (std::ostream& out, const std::vector<FrameRow>& rows, doubl
 
 namespace
 {
-    void writeNoteName (std::ostream& out, int midiNote, int semitonesAboveRoot, NoteSpelling spelling, Scale scale)
+    void writeNoteName (std::ostream& out, int midiNote, int semitonesAboveRoot, const NoteNaming& naming, Scale scale)
     {
-        out << midiNoteToName (midiNote, spelling) << ',' << midiNote << ','
+        out << writtenNoteName (midiNote, naming, midiNote - semitonesAboveRoot, scale) << ',' << midiNote << ','
             << scaleDegreeLabel (scale, semitonesAboveRoot) << ',';
     }
 
@@ -95,13 +97,13 @@ namespace
 } // namespace
 
 void writeSummaryRows (std::ostream& out, const std::string& file, const std::vector<NoteFigures>& figures,
-                       double sampleRate, NoteSpelling spelling, Scale scale)
+                       double sampleRate, const NoteNaming& naming, Scale scale)
 {
     for (const auto& note : figures)
     {
         out << csvField (file) << ',';
         if (note.midiNote.has_value())
-            writeNoteName (out, *note.midiNote, note.semitonesAboveRoot, spelling, scale);
+            writeNoteName (out, *note.midiNote, note.semitonesAboveRoot, naming, scale);
         else
             out << "all,,,";
 
@@ -112,13 +114,13 @@ void writeSummaryRows (std::ostream& out, const std::string& file, const std::ve
 }
 
 void writeNoteRows (std::ostream& out, const std::string& file, const std::vector<NoteEvent>& notes, double sampleRate,
-                    NoteSpelling spelling, Scale scale)
+                    const NoteNaming& naming, Scale scale)
 {
     for (const auto& note : notes)
     {
         out << csvField (file) << ',' << fixedPoint (secondsOfFrames (note.firstFrame, sampleRate), 3) << ','
             << fixedPoint (secondsOfFrames (note.endFrame, sampleRate), 3) << ',';
-        writeNoteName (out, note.midiNote, note.semitonesAboveRoot, spelling, scale);
+        writeNoteName (out, note.midiNote, note.semitonesAboveRoot, naming, scale);
         writeCentsFigures (out, note.figures);
         out << '\n';
     }

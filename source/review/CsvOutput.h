@@ -4,7 +4,7 @@
 #include "review/NoteEvents.h"
 #include "review/TakeSummary.h"
 
-#include "theory/NoteNames.h"
+#include "theory/NoteNaming.h"
 #include "theory/Scales.h"
 
 #include <optional>
@@ -31,18 +31,18 @@ inline constexpr const char* notesCsvHeader =
 
 /** Writes the frame rows of one stream, each prefixed with fileColumn and a comma when it is
     given (the path as the user gave it). */
-void writeFrameRows (std::ostream& out, const std::vector<FrameRow>& rows, double sampleRate, NoteSpelling spelling,
-                     const std::optional<std::string>& fileColumn);
+void writeFrameRows (std::ostream& out, const std::vector<FrameRow>& rows, double sampleRate, const NoteNaming& naming,
+                     Scale scale, const std::optional<std::string>& fileColumn);
 
-/** Writes the summary rows of one take: the note named with the spelling, the degree as the
+/** Writes the summary rows of one take: the note named as the naming names it, the degree as the
     plug-in's plot labels that step for the scale. */
 void writeSummaryRows (std::ostream& out, const std::string& file, const std::vector<NoteFigures>& figures,
-                       double sampleRate, NoteSpelling spelling, Scale scale);
+                       double sampleRate, const NoteNaming& naming, Scale scale);
 
 /** Writes a row per note played, in the summary's formats: times in seconds from the start of
-    the take, the note named with the spelling, the degree as the plot labels that step. */
+    the take, the note named as the naming names it, the degree as the plot labels that step. */
 void writeNoteRows (std::ostream& out, const std::string& file, const std::vector<NoteEvent>& notes, double sampleRate,
-                    NoteSpelling spelling, Scale scale);
+                    const NoteNaming& naming, Scale scale);
 
 /** A text as one CSV field: quoted (with quotes doubled) when it holds a comma, a quote or a
     line break, as it is otherwise. */

@@ -21,6 +21,7 @@ void StreamAnalyser::addBlock (const float* const* channels, int numChannels, in
     frameSettings.rootNote = settings.rootNote;
     frameSettings.tuningSystem = settings.tuning;
     frameSettings.scale = settings.scale;
+    frameSettings.yardstick = settings.yardstick;
     frameSettings.sampleRate = sampleRate;
     analyser.feed (
         channels[analysedChannel], numSamples, [&frameSettings] { return frameSettings; },
@@ -42,7 +43,8 @@ void StreamAnalyser::addRowsOf (const FrameAnalyser::FrameResult& result)
     row.frequencyHz = result.detectedHz;
     row.nearest.reset();
     if (result.detectedHz.has_value())
-        row.nearest = nearestScaleStep (*result.detectedHz, settings.rootNote, settings.tuning, settings.scale);
+        row.nearest = nearestScaleStep (*result.detectedHz, settings.rootNote, settings.tuning, settings.scale,
+                                       settings.yardstick);
     detectorFrames.push_back (row);
 }
 } // namespace corvane::review

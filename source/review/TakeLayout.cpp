@@ -1,5 +1,7 @@
 #include "review/TakeLayout.h"
 
+#include "theory/YardstickChoice.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,8 +25,16 @@ std::string takePictureTitle (const std::string& fileName, const AnalysisSetting
 {
     const auto scaleIndex =
         static_cast<std::size_t> (std::find (allScales.begin(), allScales.end(), settings.scale) - allScales.begin());
-    return fileName + "   root " + midiNoteToName (settings.rootNote, settings.spelling) + ", " +
-           scaleNames[scaleIndex] + ", " + tuningSystemNames[static_cast<std::size_t> (settings.tuning)];
+    auto title = fileName + "   root " +
+                 writtenNoteName (settings.rootNote, settings.naming, settings.rootNote, settings.scale) + ", " +
+                 scaleNames[scaleIndex] + ", " +
+                 (settings.yardstick.tuning.has_value() ? settings.tuningName
+                                                        : tuningSystemNames[static_cast<std::size_t> (settings.tuning)]);
+    if (settings.yardstick.a4Hz != defaultReferencePitchHz)
+        title += ", A4 = " + spokenReferencePitch (settings.yardstick.a4Hz) + " Hz";
+    if (settings.naming.transposition != 0)
+        title += ", names " + describeTransposition (settings.naming.transposition);
+    return title;
 }
 
 std::string centsLabel (double cents)

@@ -4,6 +4,7 @@
 #include "PluginProcessor.h"
 #include "devtools/DeveloperSwitches.h"
 #include "plot/PngFile.h"
+#include "review/TakeSettings.h"
 #include "standalone/TakesFolder.h"
 #include "theory/ChoiceIndex.h"
 
@@ -36,18 +37,20 @@ namespace
 
 review::AnalysisSettings reviewSettingsFor (const juce::File&, const CorvanepluginAudioProcessor& processor)
 {
-    review::AnalysisSettings settings;
-    settings.rootNote = processor.latchedRootNote.load();
-    settings.scale = choiceFromIndex<Scale> (processor.scaleValue);
-    settings.tuning = choiceFromIndex<TuningSystem> (processor.tuningSystemValue);
-    settings.spelling = choiceFromIndex<NoteSpelling> (processor.noteSpellingValue);
-    settings.frequency = review::FrequencySource::detector;
-    return settings;
+    review::TakeSettings inForce;
+    inForce.rootNote = processor.latchedRootNote.load();
+    inForce.scale = choiceFromIndex<Scale> (processor.scaleValue);
+    inForce.tuningSystem = choiceFromIndex<TuningSystem> (processor.tuningSystemValue);
+    inForce.spelling = choiceFromIndex<NoteSpelling> (processor.noteSpellingValue);
+    inForce.yardstick = processor.yardstick.choice();
+    inForce.transposition = processor.yardstick.transposition();
+    inForce.spellForKey = processor.yardstick.spellsForKey();
+    return inForce.analysisSettings (review::FrequencySource::detector);
 }
 
-Yardstick yardstickInForce (const CorvanepluginAudioProcessor&)
+Yardstick yardstickInForce (const CorvanepluginAudioProcessor& processor)
 {
-    return {};
+    return processor.yardstick.yardstick();
 }
 
 //==============================================================================

@@ -193,8 +193,9 @@ std::string writeScalaFile (const TwelveToneTuning& tuning, std::string_view des
     text += "\n12\n";
     for (size_t degree = 1; degree < 12; ++degree)
     {
-        // The shortest fixed notation that reads back to the same double, with its dot.
-        char buffer[64];
+        // The shortest fixed notation that reads back to the same double, with its dot: up to
+        // some 770 characters for the tiniest pitch above 0 cents.
+        char buffer[1100];
         const auto [end, error] =
             std::to_chars (buffer, buffer + sizeof (buffer), tuning.cents[degree], std::chars_format::fixed);
         std::string number (buffer, error == std::errc() ? end : buffer);

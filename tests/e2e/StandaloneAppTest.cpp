@@ -478,7 +478,7 @@ TEST_F (StandaloneApp, HidesTheSidechainSwitchAndListensToItsInputWhateverWasSav
     PrivateXServer server (1600, 1000);
     ASSERT_TRUE (server.getDisplay().isNotEmpty());
     XSession x (server.getDisplay());
-    const auto app = startApp (server, {}, { "take.wav" }); // a file, accepted and not opened yet
+    const auto app = startApp (server);
     const auto window = waitForApp (x);
     ASSERT_TRUE (window.has_value()) << err.loadFileAsString();
     EXPECT_TRUE (XSession::waitUntil ([&] { return showsTheTone (x, *window); }, 20000))
@@ -621,6 +621,7 @@ constexpr juce::Point<int> recordLight { 27, 405 };
 constexpr juce::Point<int> reviewBackButton { 50, 13 };
 const juce::Rectangle<int> reviewPicture { 10, 46, 880, 240 };
 const juce::Rectangle<int> alertText { 14, 350, 222, 36 };
+constexpr juce::Point<int> alertButtonEdge { 118, 394 };
 // A spot of the plot: a click there gives the window the keys and does nothing else.
 constexpr juce::Point<int> plotSpot { 560, 280 };
 // The Options menu's practice items, top down.
@@ -793,10 +794,14 @@ TEST_F (PracticeApp, ATakesFolderThatCannotBeMadeSaysSoAndTheAppGoesOn)
     ASSERT_TRUE (XSession::waitUntil ([&] { return showsTheTone (x, *window); }, 20000));
     const auto origin = editorOrigin (*window, editorWidth, editorHeight);
 
+    // The message's text above its OK button, which stands where the record row's time is
+    // otherwise shown on the window's background.
     const auto messageShown = [&]
     {
         const auto area = alertText + origin;
-        return countNear (x.grab (area), { area.getWidth(), area.getHeight() }, palette::lightText, 40) > 20;
+        const auto button = origin + alertButtonEdge;
+        return countNear (x.grab (area), { area.getWidth(), area.getHeight() }, palette::lightText, 40) > 20 &&
+               isNear (x.grab ({ button.x, button.y, 1, 1 }).getPixelAt (0, 0), palette::plainButton, 4);
     };
     EXPECT_FALSE (messageShown());
     pressKeyInWindow (x, origin, "r");

@@ -28,6 +28,8 @@ struct EditorTestAccess
     static InputLevelLed& inputLevelLed (Editor& e) { return e.inputLevelLed; }
     static NoteReadout& noteReadout (Editor& e) { return e.noteReadout; }
     static OpenGLComponent& plot (Editor& e) { return e.openGLComponent; }
+    static YardstickSummary& yardstickSummary (Editor& e) { return e.yardstickSummary; }
+    static YardstickPanel* yardstickPanel (Editor& e) { return e.yardstickPanel.get(); }
 
     /** Every child the window lays out, by member name. */
     static std::map<std::string, juce::Component*> children (Editor& e)

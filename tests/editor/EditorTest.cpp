@@ -573,6 +573,106 @@ TEST (Editor, OpensAndClosesWhileAudioRuns)
     audio.join();
 }
 
+namespace
+{
+/** A control of the yardstick panel, found by its accessible title. */
+template <typename Control>
+Control& panelControl (YardstickPanel& panel, const juce::String& title)
+{
+    for (auto* child : panel.getChildren())
+        if (child->getTitle() == title)
+            if (auto* control = dynamic_cast<Control*> (child))
+                return *control;
+    ADD_FAILURE() << "no control titled " << title;
+    throw std::runtime_error ("no such control");
+}
+
+void chooseItem (juce::ComboBox& box, const juce::String& text)
+{
+    for (int i = 0; i < box.getNumItems(); ++i)
+        if (box.getItemText (i) == text)
+        {
+            box.setSelectedItemIndex (i, juce::sendNotificationSync);
+            return;
+        }
+    ADD_FAILURE() << "no item " << text;
+}
+} // namespace
+
+TEST (Editor, YardstickLineOpensAPanelThatSetsWhatTheWindowShows)
+{
+    Window window;
+    auto& editor = *window.editor;
+    auto& processor = *window.processor;
+    ProcessorTestAccess::stopAnalysisThread (processor);
+    auto& summary = Access::yardstickSummary (editor);
+
+    // Between the readout and the level indicator, in the space the alert would take.
+    EXPECT_EQ (summary.getBounds(), Bounds (14, 344, 222, 32));
+    for (const auto& [name, child] : Access::children (editor))
+        EXPECT_FALSE (child->getBounds().intersects (summary.getBounds())) << name;
+    EXPECT_EQ (summary.getButtonText(), juce::String::fromUTF8 ("A4 440 \xc2\xb7 Equal Temperament \xc2\xb7 concert pitch"));
+
+    window.click (summary);
+    auto* panel = Access::yardstickPanel (editor);
+    ASSERT_NE (panel, nullptr);
+    EXPECT_FALSE (panel->getBounds().intersects (Access::noteReadout (editor).getBounds())) << "the readout stays in view";
+
+    panelControl<juce::Slider> (*panel, "Reference pitch A4 in hertz").setValue (442.0, juce::sendNotificationSync);
+    chooseItem (panelControl<juce::ComboBox> (*panel, "Tuning"), "Werckmeister III");
+    chooseItem (panelControl<juce::ComboBox> (*panel, "Transposition: names as written for an instrument"),
+                "+2  Bb clarinet, trumpet, soprano sax");
+    Access::tick (editor);
+
+    EXPECT_EQ (processor.plotChoices().yardstick.a4Hz, 442.0f);
+    ASSERT_TRUE (processor.plotChoices().yardstick.tuning.has_value());
+    EXPECT_EQ (processor.plotChoices().naming.transposition, 2);
+    EXPECT_EQ (summary.getButtonText(),
+               juce::String::fromUTF8 ("A4 442 \xc2\xb7 Werckmeister III from C \xc2\xb7 in Bb (+2)"));
+    EXPECT_EQ (Access::tuningSystemBox (editor).getText(), "Werckmeister III from C") << "the box names the tuning";
+    EXPECT_EQ (Access::rootNoteLabel (editor).getText(), "D4") << "a sounding C4 reads D4 on a B-flat instrument";
+
+    // The readout names the written note: a sounding Bb3 on a B-flat instrument is C4.
+    corvane::PitchReading reading;
+    reading.frequencyHz = 233.0f;
+    reading.nearestNote = corvane::NearestNote { 58, 1.0f, -2 };
+    ProcessorTestAccess::publishReading (processor, reading);
+    Access::tick (editor);
+    EXPECT_EQ (Access::noteReadout (editor).getNoteText(), "C4");
+
+    // A Scala file that cannot be used says why in the window and leaves the tuning as it was.
+    const juce::TemporaryFile bad (".scl");
+    ASSERT_TRUE (bad.getFile().replaceWithText ("Seven notes\n7\n100.0\n200.0\n300.0\n400.0\n500.0\n600.0\n2/1\n"));
+    panel->loadScalaFile (bad.getFile());
+    EXPECT_TRUE (panel->getMessage().startsWith (bad.getFile().getFileName())) << panel->getMessage();
+    EXPECT_TRUE (panel->getMessage().contains ("12")) << panel->getMessage();
+    EXPECT_EQ (processor.yardstick.choice().tuning->temperament, corvane::Temperament::werckmeisterIII);
+
+    // Just Intonation in the panel puts the tuning system back in force, through the parameter.
+    chooseItem (panelControl<juce::ComboBox> (*panel, "Tuning"), "Just Intonation");
+    Access::tick (editor);
+    EXPECT_FALSE (processor.yardstick.choice().tuning.has_value());
+    EXPECT_EQ (window.parameter ("tuningSystem").getIndex(), 1);
+    EXPECT_EQ (Access::tuningSystemBox (editor).getText(), "Just Intonation");
+
+    // A tuning again, then Equal chosen in the column's own box, which the parameter already
+    // holds: the tuning goes all the same.
+    window.parameter ("tuningSystem") = 0;
+    processor.yardstick.setTuning (corvane::TuningChoice::builtIn (corvane::Temperament::vallotti));
+    Access::tick (editor);
+    auto& columnBox = Access::tuningSystemBox (editor);
+    EXPECT_EQ (columnBox.getText(), "Vallotti from C");
+    columnBox.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    pumpMessagesFor (20);
+    Access::tick (editor);
+    EXPECT_FALSE (processor.yardstick.choice().tuning.has_value());
+    EXPECT_EQ (columnBox.getText(), "Equal Temperament");
+
+    panel->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    pumpMessagesFor (20);
+    EXPECT_EQ (Access::yardstickPanel (editor), nullptr);
+}
+
 TEST (Editor, PluginsShowNoAppControlsAndTheAppsRowSitsAboveTheLevelIndicator)
 {
     using Type = juce::AudioProcessor::WrapperType;
@@ -584,7 +684,8 @@ TEST (Editor, PluginsShowNoAppControlsAndTheAppsRowSitsAboveTheLevelIndicator)
         ASSERT_NE (processor, nullptr);
         auto editor = std::make_unique<CorvanepluginAudioProcessorEditor> (*processor);
         auto known = Access::children (*editor);
-        const juce::Component* ownExtras[] = { &Access::alertText (*editor), &Access::alertButton (*editor) };
+        const juce::Component* ownExtras[] = { &Access::alertText (*editor), &Access::alertButton (*editor),
+                                                &Access::yardstickSummary (*editor) };
         for (auto* child : editor->getChildren())
         {
             const auto isKnown =

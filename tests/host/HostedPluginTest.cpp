@@ -243,3 +243,60 @@ TEST (HostedPlugin, NeverReadsTheScreenshotSwitch)
     unsetenv ("CORVANE_SCREENSHOT_OUT");
     EXPECT_FALSE (juce::File ("/tmp/corvane-must-not-appear.png").exists());
 }
+
+namespace
+{
+/** The plug-in's own state inside a VST3 host's document, as an XML element; and back. */
+std::unique_ptr<juce::XmlElement> pluginStateIn (const juce::MemoryBlock& hostState)
+{
+    const auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize()));
+    if (wrapper == nullptr || wrapper->getChildByName ("IComponent") == nullptr)
+        return nullptr;
+    juce::MemoryBlock state;
+    if (! state.fromBase64Encoding (wrapper->getChildByName ("IComponent")->getAllSubText()))
+        return nullptr;
+    return juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
+}
+
+juce::MemoryBlock hostStateWith (const juce::MemoryBlock& hostState, const juce::XmlElement& pluginState)
+{
+    auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize()));
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (pluginState, block);
+    auto* component = wrapper->getChildByName ("IComponent");
+    component->deleteAllTextElements();
+    component->addTextElement (block.toBase64Encoding());
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (*wrapper, result);
+    return result;
+}
+} // namespace
+
+TEST (HostedPlugin, TheYardstickSurvivesTheHostsStateRoundTrip)
+{
+    auto plugin = loadCorvane();
+    ASSERT_NE (plugin, nullptr);
+    juce::MemoryBlock defaults;
+    plugin->getStateInformation (defaults);
+    auto state = pluginStateIn (defaults);
+    ASSERT_NE (state, nullptr);
+    EXPECT_FALSE (state->hasAttribute ("referencePitch")) << "nothing at the defaults";
+
+    const std::pair<const char*, const char*> yardstick[] = {
+        { "referencePitch", "415.3" }, { "temperament", "Kirnberger III" }, { "tuningAnchor", "Eb" },
+        { "transposition", "-3" },     { "spellForKey", "1" },
+    };
+    for (const auto& [key, value] : yardstick)
+        state->setAttribute (key, value);
+
+    auto restored = loadCorvane();
+    ASSERT_NE (restored, nullptr);
+    const auto block = hostStateWith (defaults, *state);
+    restored->setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    juce::MemoryBlock saved;
+    restored->getStateInformation (saved);
+    const auto savedState = pluginStateIn (saved);
+    ASSERT_NE (savedState, nullptr);
+    for (const auto& [key, value] : yardstick)
+        EXPECT_EQ (savedState->getStringAttribute (key), value) << key;
+}

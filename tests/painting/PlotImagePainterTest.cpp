@@ -31,8 +31,8 @@ TEST (PlotImagePainter, LinesInTheirColoursOnATransparentLayerAtAnyScale)
 {
     const auto lines = linesFor (corvane::Scale::major);
     ASSERT_EQ (lines.size(), 15u);
-    const PlotImagePainter::Content content { lines, corvane::normalPlotMetrics, width, corvane::NoteSpelling::flats,
-                                              corvane::Scale::major };
+    const PlotImagePainter::Content content { lines, corvane::normalPlotMetrics, width,
+                                              corvane::NoteNaming { corvane::NoteSpelling::flats }, corvane::Scale::major };
 
     for (const auto scale : { 1.0f, 2.0f })
     {
@@ -78,7 +78,7 @@ TEST (PlotImagePainter, SpellingChangesOnlyTheNamesAndTheScaleOnlyTheDegreeLabel
     const auto lines = linesFor (corvane::Scale::chromatic);
     const auto render = [&] (corvane::NoteSpelling spelling, corvane::Scale labelScale)
     {
-        return PlotImagePainter::render ({ lines, corvane::normalPlotMetrics, width, spelling, labelScale },
+        return PlotImagePainter::render ({ lines, corvane::normalPlotMetrics, width, corvane::NoteNaming { spelling }, labelScale },
                                          static_cast<int> (width), static_cast<int> (height), 1.0f);
     };
     const auto flats = render (corvane::NoteSpelling::flats, corvane::Scale::chromatic);

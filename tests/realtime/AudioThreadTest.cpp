@@ -200,6 +200,41 @@ TEST (AnalysisThread, FrameAnalysisNeitherAllocatesNorLocks)
     }
 }
 
+TEST (AnalysisThread, FrameAnalysisUnderAYardstickNeitherAllocatesNorLocks)
+{
+    // A reference pitch and a tuning in force: the analysis reads them every frame.
+    auto processor = makeProcessor (48000.0, 1, 0, 2048);
+    processor->prepareToPlay (48000.0, 2048);
+    ProcessorTestAccess::stopAnalysisThread (*processor);
+    processor->yardstick.setReferencePitch (415.0f);
+    auto tuning = corvane::TuningChoice::builtIn (corvane::Temperament::quarterCommaMeantone);
+    tuning.anchorPitchClass = 9;
+    processor->yardstick.setTuning (tuning);
+    processor->yardstick.setTransposition (2);
+
+    juce::AudioBuffer<float> buffer (1, 2048);
+    juce::MidiBuffer midi;
+    realtime::Counts counts;
+    for (int frame = 0; frame < 8; ++frame)
+    {
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (0, i, 0.4f * std::sin (2.0f * 3.14159265f * 415.0f * static_cast<float> (frame * 2048 + i) / 48000.0f));
+        processor->processBlock (buffer, midi);
+
+        realtime::ScopedWatch watch;
+        while (ProcessorTestAccess::useTimeSlice (*processor) == 0)
+        {
+        }
+        const auto frameCounts = watch.counts();
+        counts.allocations += frameCounts.allocations;
+        counts.locks += frameCounts.locks;
+    }
+    EXPECT_EQ (processor->getAnalysedFrameCount(), 8);
+    EXPECT_TRUE (processor->latestReading().nearestNote.has_value()) << "the frames had a pitch";
+    EXPECT_EQ (counts.allocations, 0);
+    EXPECT_EQ (counts.locks, 0);
+}
+
 TEST (Lifecycle, HundredsOfProcessorsComeAndGoWithoutLeaking)
 {
     const auto cycle = [] (int count)

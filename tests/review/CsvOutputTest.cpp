@@ -58,14 +58,14 @@ TEST (CsvOutput, FrameRowsCarryEveryColumnOfTheHeader)
     quiet.level = InputLevel::tooQuiet;
 
     std::ostringstream csv;
-    writeFrameRows (csv, { quiet, voiced }, 48000.0, NoteSpelling::sharps, std::string ("a,b.wav"));
+    writeFrameRows (csv, { quiet, voiced }, 48000.0, corvane::NoteNaming { NoteSpelling::sharps }, corvane::Scale::chromatic, std::string ("a,b.wav"));
     // The second frame starts 2048 samples in: 2048 / 48000 = 0.0426666... s. MIDI 70 is A#4
     // in sharps.
     EXPECT_EQ (csv.str(), "\"a,b.wav\",0,0.000000,,,,,,too_quiet,0.000000,0.000000,0\n"
                           "\"a,b.wav\",1,0.042667,440.000,70,A#4,-3.46,10,loud_enough,0.500000,0.250000,1\n");
 
     std::ostringstream flats;
-    writeFrameRows (flats, { voiced }, 0.0, NoteSpelling::flats, std::nullopt);
+    writeFrameRows (flats, { voiced }, 0.0, corvane::NoteNaming { NoteSpelling::flats }, corvane::Scale::chromatic, std::nullopt);
     EXPECT_EQ (flats.str(), "0,0.000000,440.000,70,Bb4,-3.46,10,loud_enough,0.500000,0.250000,1\n")
         << "no file column; no time without a sample rate";
 

@@ -245,7 +245,7 @@ TEST (NoteEvents, NoteRowsUseTheSummarysFormats)
     silentNote.figures = figuresOf ({});
 
     std::ostringstream csv;
-    writeNoteRows (csv, "a, b.wav", { note, silentNote }, 48000.0, NoteSpelling::sharps, Scale::minor);
+    writeNoteRows (csv, "a, b.wav", { note, silentNote }, 48000.0, corvane::NoteNaming { NoteSpelling::sharps }, Scale::minor);
     // 10 and 34 frames of 2048 samples at 48 kHz; the median of the four is -9.75, the mean
     // -2.875, the quartiles -10.5 and -2.125 (interpolated), three of four within 15 cents.
     EXPECT_EQ (csv.str(), "\"a, b.wav\",0.427,1.451,D#4,63,b3,-9.75,-2.88,8.38,75.0\n"

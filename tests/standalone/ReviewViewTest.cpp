@@ -414,3 +414,18 @@ TEST (TakePictureView, LaysALongTakesRowsSideBySideAndFollowsThePlayheadAcrossTh
     EXPECT_NEAR (view.momentAt (view.xOfMoment (2.5)), 2.5, 0.01);
     EXPECT_GT (view.xOfMoment (5.0) - view.xOfMoment (0.0), 800.0f) << "the time axis spans the view";
 }
+
+TEST (TakesCatalogue, ReviewsTheAudioFormatsTheAppReadsWhateverTheCaseOfTheirNames)
+{
+    const struct
+    {
+        const char* name;
+        bool reviewable;
+    } names[] = {
+        { "take.wav", true },   { "TAKE.WAV", true },   { "a.aif", true },     { "a.aiff", true },
+        { "a.flac", true },     { "a.ogg", true },      { "phone.MP3", true }, { "take.wav.corvane", false },
+        { "notes.txt", false }, { "take.wave", false }, { "wav", false },      { "take.m4a", false },
+    };
+    for (const auto& n : names)
+        EXPECT_EQ (isReviewableFileName (juce::File ("/tmp").getChildFile (n.name)), n.reviewable) << n.name;
+}

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -111,4 +114,19 @@ TEST (ScalaFile, AWrittenTuningReadsBackExactly)
         EXPECT_EQ (*reading.tuning, tuning);
         EXPECT_EQ (reading.description, " !odd description");
     }
+}
+
+TEST (ScalaFile, PitchesAtTheEdgesOfTheOctaveReadBackExactly)
+{
+    // The tiniest pitches above 0 need hundreds of digits in fixed notation; the largest lie a
+    // hair below 1200 cents.
+    corvane::TwelveToneTuning tuning;
+    const double edges[] = { std::numeric_limits<double>::denorm_min(), 8e-67, 1e-300, 1e-9,
+                             std::nextafter (1200.0, 0.0), 1199.999999999, 0.5, 1.0, 700.0, 1000.0, 1100.0 };
+    for (size_t degree = 1; degree < 12; ++degree)
+        tuning.cents[degree] = edges[degree - 1];
+
+    const auto reading = corvane::readScalaFile (corvane::writeScalaFile (tuning, "edges"));
+    ASSERT_TRUE (reading.tuning.has_value()) << reading.error;
+    EXPECT_EQ (*reading.tuning, tuning);
 }

@@ -199,7 +199,7 @@ TEST (AnalyzeOptions, ErrorsNameTheProblem)
         { { "a.wav", "--root" }, "--root needs a value" },
         { { "--root", "H2", "a.wav" }, "root 'H2' is not a note" },
         { { "--scale", "Klingon", "a.wav" }, "unknown scale 'Klingon' (one of: Chromatic, Major, " },
-        { { "--tuning", "pythagorean", "a.wav" }, "unknown tuning 'pythagorean'" },
+        { { "--tuning", "bohlen-pierce", "a.wav" }, "unknown tuning 'bohlen-pierce'" },
         { { "--spelling", "both", "a.wav" }, "unknown spelling 'both'" },
         // Control characters in a quoted argument are escaped, so the error stays on one line.
         { { "-h\n" }, "unknown option '-h\\n'" },
@@ -303,4 +303,63 @@ TEST (AnalyzeOptions, EdgeFormsThatAreAccepted)
     }
 
     EXPECT_EQ (parseArguments ({ "--root", "C1", "--root=200", "a.wav" }).warnings.size(), 2u) << "one per root given";
+}
+
+TEST (AnalyzeOptions, TheYardsticksOptionsWithTheirRangesAndMessages)
+{
+    using corvane::analyze::parseArguments;
+    const auto parsed = parseArguments ({ "--a4", "442", "--tuning", "werckmeister iii", "--tuning-from", "G",
+                                          "--transpose", "+2", "--key-spelling", "take.wav" });
+    ASSERT_TRUE (parsed.options.has_value()) << parsed.error;
+    const auto settings = parsed.options->analysisSettings();
+    EXPECT_EQ (settings.yardstick.a4Hz, 442.0f);
+    ASSERT_TRUE (settings.yardstick.tuning.has_value());
+    EXPECT_EQ (settings.yardstick.tuning->anchorPitchClass, std::optional<int> { 7 });
+    EXPECT_EQ (settings.yardstick.tuning->tuning, corvane::temperamentFromC (corvane::Temperament::werckmeisterIII));
+    EXPECT_EQ (settings.tuningName, "Werckmeister III from G");
+    EXPECT_EQ (settings.naming, (corvane::NoteNaming { corvane::NoteSpelling::flats, 2, true }));
+
+    // The anchor may come first; a later tuning system clears an earlier tuning.
+    const auto anchoredFirst = parseArguments ({ "--tuning-from=root", "--tuning=Vallotti", "a.wav" });
+    ASSERT_TRUE (anchoredFirst.options.has_value()) << anchoredFirst.error;
+    EXPECT_EQ (anchoredFirst.options->analysisSettings().yardstick.tuning->anchorPitchClass, std::nullopt);
+    const auto cleared = parseArguments ({ "--tuning", "Vallotti", "--tuning", "just", "a.wav" });
+    ASSERT_TRUE (cleared.options.has_value());
+    EXPECT_FALSE (cleared.options->analysisSettings().yardstick.tuning.has_value());
+    EXPECT_EQ (cleared.options->tuning, corvane::TuningSystem::just);
+
+    // A file's tuning is read later, not while the options are read.
+    const auto file = parseArguments ({ "--tuning", "my.SCL", "a.wav" });
+    ASSERT_TRUE (file.options.has_value());
+    EXPECT_EQ (file.options->tuningFile, "my.SCL");
+
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        const char* expectedInError;
+    };
+    const Case cases[] = {
+        { { "--a4", "379.9", "a.wav" }, "--a4 '379.9' is not a reference pitch from 380.0 to 480.0 Hz" },
+        { { "--a4", "480.1", "a.wav" }, "--a4 '480.1'" },
+        { { "--a4=", "a.wav" }, "--a4 ''" },
+        { { "--transpose", "25", "a.wav" }, "--transpose '25' is not a whole number from -24 to +24" },
+        { { "--transpose", "-25", "a.wav" }, "--transpose '-25'" },
+        { { "--transpose", "1.5", "a.wav" }, "--transpose '1.5'" },
+        { { "--tuning-from", "H", "a.wav" }, "--tuning-from 'H' is not a pitch class" },
+        { { "--tuning-from", "C", "a.wav" }, "--tuning-from needs --tuning with a temperament or a Scala file" },
+        { { "--tuning", "meantone", "a.wav" }, "unknown tuning 'meantone' (use equal, just, a Scala file" },
+        { { "--key-spelling=1", "a.wav" }, "--key-spelling takes no value" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto result = parseArguments (c.arguments);
+        EXPECT_FALSE (result.options.has_value()) << c.expectedInError;
+        EXPECT_NE (result.error.find (c.expectedInError), std::string::npos) << result.error;
+    }
+
+    // Both ends of each range are accepted.
+    for (const auto& arguments : std::vector<std::vector<std::string>> {
+             { "--a4", "380.0", "a.wav" }, { "--a4", "480", "a.wav" }, { "--transpose", "-24", "a.wav" },
+             { "--transpose", "24", "a.wav" } })
+        EXPECT_TRUE (parseArguments (arguments).options.has_value()) << arguments[1];
 }

@@ -7,12 +7,16 @@
 #include "presentation/Layout.h"
 #include "review/CsvOutput.h"
 #include "review/NoteEvents.h"
+#include "theory/ScalaFile.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 
 namespace corvane::analyze
@@ -34,6 +38,30 @@ namespace
         if (lower == "just")
             return TuningSystem::just;
         return std::nullopt;
+    }
+
+    bool isScalaFileName (const std::string& text)
+    {
+        return text.size() > 4 && lowerCase (text.substr (text.size() - 4)) == ".scl";
+    }
+
+    /** A file's whole text, when it is a regular file of at most limit bytes. */
+    bool readSmallFile (const std::string& path, std::size_t limit, std::string& text)
+    {
+        std::error_code error;
+        if (! std::filesystem::is_regular_file (path, error) || std::filesystem::file_size (path, error) > limit || error)
+            return false;
+        std::ifstream file (path, std::ios::binary);
+        text.assign (std::istreambuf_iterator<char> (file), std::istreambuf_iterator<char>());
+        return ! file.bad();
+    }
+
+    std::string temperamentList()
+    {
+        std::string list;
+        for (const auto* name : temperamentNames)
+            list += std::string (list.empty() ? "" : ", ") + name;
+        return list;
     }
 
     std::optional<NoteSpelling> parseSpelling (const std::string& text)
@@ -71,10 +99,33 @@ namespace
     }
 } // namespace
 
-review::AnalysisSettings Options::analysisSettings() const noexcept
+review::AnalysisSettings Options::analysisSettings() const
 {
-    return { rootNote, scale, tuning, spelling,
+    return { rootNote,
+             scale,
+             tuning,
+             yardstick.yardstick(),
+             yardstick.tuning.has_value() ? yardstick.tuning->describe() : std::string(),
+             { spelling, transposition, keySpelling },
              raw ? review::FrequencySource::detector : review::FrequencySource::smoothed };
+}
+
+std::optional<std::string> Options::readTuningFile()
+{
+    if (tuningFile.empty())
+        return std::nullopt;
+
+    std::string text;
+    if (! readSmallFile (tuningFile, largestScalaFileBytes, text))
+        return "tuning file " + quote (tuningFile) + " cannot be read";
+    auto chosen = TuningChoice::fromScalaFile (text, std::filesystem::path (tuningFile).filename().string());
+    if (auto* error = std::get_if<std::string> (&chosen))
+        return "tuning file " + quote (tuningFile) + ": " + *error;
+
+    yardstick.tuning = std::get<TuningChoice> (std::move (chosen));
+    if (tuningFrom.has_value())
+        yardstick.tuning->anchorPitchClass = *tuningFrom;
+    return std::nullopt;
 }
 
 review::FrequencySource Options::figureSource() const noexcept
@@ -127,6 +178,8 @@ namespace
             return "--plot and --plot-dir cannot be used together";
         if (! options.plotPath.empty() && options.inputPaths.size() > 1)
             return "--plot takes one input file; use --plot-dir DIR for several";
+        if (options.tuningFrom.has_value() && ! options.yardstick.tuning.has_value() && options.tuningFile.empty())
+            return "--tuning-from needs --tuning with a temperament or a Scala file";
         return std::nullopt;
     }
 
@@ -169,14 +222,39 @@ namespace
                                     throw failure ("unknown scale " + quote (value) + " (one of: " + scaleList() + ")");
                                 options.scale = *scale;
                             });
-            addValueOption ("--tuning",
+            addValueOption ("--tuning", [this] (const std::string& value) { applyTuning (value); });
+            addValueOption ("--tuning-from",
                             [this] (const std::string& value)
                             {
-                                const auto tuning = parseTuning (value);
-                                if (! tuning)
-                                    throw failure ("unknown tuning " + quote (value) + " (use equal or just)");
-                                options.tuning = *tuning;
+                                const auto anchor = parseAnchor (value);
+                                if (! anchor)
+                                    throw failure ("--tuning-from " + quote (value) +
+                                                   " is not a pitch class (such as C, F# or Bb) or root");
+                                options.tuningFrom = *anchor;
+                                if (options.yardstick.tuning.has_value())
+                                    options.yardstick.tuning->anchorPitchClass = *anchor;
                             });
+            addValueOption ("--a4",
+                            [this] (const std::string& value)
+                            {
+                                const auto hz = parseReferencePitch (value);
+                                if (! hz)
+                                    throw failure ("--a4 " + quote (value) + " is not a reference pitch from " +
+                                                   formatReferencePitch (lowestReferencePitchHz) + " to " +
+                                                   formatReferencePitch (highestReferencePitchHz) + " Hz");
+                                options.yardstick.a4Hz = *hz;
+                            });
+            addValueOption ("--transpose",
+                            [this] (const std::string& value)
+                            {
+                                const auto semitones = parseTransposition (value);
+                                if (! semitones)
+                                    throw failure ("--transpose " + quote (value) + " is not a whole number from " +
+                                                   std::to_string (lowestTransposition) + " to +" +
+                                                   std::to_string (highestTransposition));
+                                options.transposition = *semitones;
+                            });
+            addFlag ("--key-spelling", [this] { options.keySpelling = true; });
             addValueOption ("--spelling",
                             [this] (const std::string& value)
                             {
@@ -309,6 +387,32 @@ namespace
             options.rootNote = *root;
         }
 
+        /** Equal or just, a built-in temperament by name, or a Scala file to read later. */
+        void applyTuning (const std::string& value)
+        {
+            options.yardstick.tuning.reset();
+            options.tuningFile.clear();
+            if (const auto tuning = parseTuning (value))
+            {
+                options.tuning = *tuning;
+                return;
+            }
+            if (const auto temperament = temperamentNamed (value))
+            {
+                options.yardstick.tuning = TuningChoice::builtIn (*temperament);
+                if (options.tuningFrom.has_value())
+                    options.yardstick.tuning->anchorPitchClass = *options.tuningFrom;
+                return;
+            }
+            if (isScalaFileName (value))
+            {
+                options.tuningFile = value;
+                return;
+            }
+            throw failure ("unknown tuning " + quote (value) + " (use equal, just, a Scala file NAME.scl or one of: " +
+                           temperamentList() + ")");
+        }
+
         static std::string path (const std::string& option, const std::string& value)
         {
             if (value.empty())
@@ -353,8 +457,27 @@ std::string usage()
         rootRange() +
         " as in the plug-in\n"
         "  --scale NAME       scale, any of the plug-in's scale names, case-insensitive (default Major)\n"
-        "  --tuning equal|just  tuning system (default equal)\n"
+        "  --tuning NAME      equal or just: the tuning system (default equal); or a tuning that\n"
+        "                     replaces it: a built-in temperament, tuned from C (" +
+        temperamentList() +
+        "),\n"
+        "                     or a Scala file NAME.scl of 12 notes with the period 2/1, tuned\n"
+        "                     from the root\n"
+        "  --tuning-from NOTE where that tuning's first degree lies: a pitch class (C, F#, Bb), with\n"
+        "                     A4 at the reference pitch, or root, with the root at its equal-tempered\n"
+        "                     pitch\n"
+        "  --a4 HZ            reference pitch A4, " +
+        formatReferencePitch (lowestReferencePitchHz) + " to " + formatReferencePitch (highestReferencePitchHz) +
+        " Hz in steps of 0.1 (default " + formatReferencePitch (defaultReferencePitchHz) +
+        ")\n"
         "  --spelling flats|sharps  how note names are written (default flats)\n"
+        "  --transpose N      name notes as a transposing instrument reads them: written = sounding\n"
+        "                     + N, " +
+        std::to_string (lowestTransposition) + " to +" + std::to_string (highestTransposition) +
+        " (default 0; Bb clarinet or trumpet +2, A clarinet +3,\n"
+        "                     F horn +7, Eb alto sax +9, Bb tenor sax +14); midi_note stays sounding\n"
+        "  --key-spelling     spell a seven-note scale's notes with consecutive letters from the\n"
+        "                     root's (D major: F#, C#; D minor: Bb); --spelling spells the root\n"
         "  --raw              frame rows give the detector's unsmoothed frequency, which shows\n"
         "                     vibrato and note changes as they are (the figures use it already)\n"
         "  --smoothed         figures and picture from the plug-in's smoothed line instead of the\n"

@@ -2,6 +2,7 @@
 
 #include "review/AnalysisSettings.h"
 #include "review/AudioFileHeader.h"
+#include "theory/YardstickChoice.h"
 
 #include <optional>
 #include <string>
@@ -17,6 +18,11 @@ struct Options
     Scale scale = Scale::major;
     TuningSystem tuning = TuningSystem::equalTemperament;
     NoteSpelling spelling = NoteSpelling::flats;
+    YardstickChoice yardstick;       // --a4 and --tuning NAME (a file's tuning is read later)
+    std::string tuningFile;          // --tuning FILE.scl, read before the analysis
+    std::optional<std::optional<int>> tuningFrom; // --tuning-from: a pitch class, or the root
+    int transposition = 0;           // --transpose
+    bool keySpelling = false;        // --key-spelling
     bool raw = false;      // --raw: the detector's frequency, in the frame rows as well
     bool smoothed = false; // --smoothed: the plug-in's smoothed line, in the figures as well
     bool summary = false;
@@ -29,7 +35,11 @@ struct Options
 
     /** The analysis these options ask for, with the frequency the frame rows report: the
         smoothed one unless --raw. */
-    review::AnalysisSettings analysisSettings() const noexcept;
+    review::AnalysisSettings analysisSettings() const;
+
+    /** Reads the --tuning file into the yardstick, anchored as --tuning-from says; the
+        reader's message, naming the line, when the file cannot be used. */
+    std::optional<std::string> readTuningFile();
 
     /** The frequency the figures (--summary, --notes) and the picture are made from: the
         detector's own unless --smoothed, since the smoothing lags each note change. */

@@ -68,15 +68,16 @@ std::string takeName (const std::string& path)
 }
 
 void writeCsv (std::ostream& csv, const std::string& path, const StreamAnalyser& analyser, double sampleRate,
-               const std::vector<NoteEvent>& notes, const Options& options, bool withFileColumn)
+               const std::vector<NoteEvent>& notes, const AnalysisSettings& settings, const Options& options,
+               bool withFileColumn)
 {
     if (options.summary)
-        writeSummaryRows (csv, path, summarise (analyser.rows (options.figureSource())), sampleRate, options.spelling,
-                          options.scale);
+        writeSummaryRows (csv, path, summarise (analyser.rows (options.figureSource())), sampleRate, settings.naming,
+                          settings.scale);
     else if (options.notes)
-        writeNoteRows (csv, path, notes, sampleRate, options.spelling, options.scale);
+        writeNoteRows (csv, path, notes, sampleRate, settings.naming, settings.scale);
     else
-        writeFrameRows (csv, analyser.rows(), sampleRate, options.spelling,
+        writeFrameRows (csv, analyser.rows(), sampleRate, settings.naming, settings.scale,
                         withFileColumn ? std::optional<std::string> (path) : std::nullopt);
 }
 
@@ -139,7 +140,7 @@ TakeResult analyseInput (const std::string& path, const juce::MemoryBlock* stand
                                                           : std::vector<NoteEvent> {};
 
     std::ostringstream csv;
-    writeCsv (csv, path, analyser, sampleRate, notes, options, withFileColumn);
+    writeCsv (csv, path, analyser, sampleRate, notes, settings, options, withFileColumn);
     result.csv = csv.str();
 
     if (! picture.empty())
@@ -290,5 +291,12 @@ int main (int argc, char** argv)
     }
     for (const auto& warning : parsed.warnings)
         report (Diagnostic::note (warning));
-    return analyseInputs (*parsed.options);
+
+    auto options = *parsed.options;
+    if (const auto error = options.readTuningFile())
+    {
+        report (Diagnostic::error (*error));
+        return 2;
+    }
+    return analyseInputs (options);
 }

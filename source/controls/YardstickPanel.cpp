@@ -1,0 +1,292 @@
+#include "controls/YardstickPanel.h"
+
+#include "presentation/Palette.h"
+#include "theory/ScalaFile.h"
+
+#include <variant>
+
+namespace
+{
+namespace palette = corvane::palette;
+
+// The tuning box's items: the tuning systems, the temperaments, the Scala file in force, and the
+// entry that loads one.
+constexpr int firstSystemId = 1;
+constexpr int firstTemperamentId = 10;
+constexpr int scalaInForceId = 40;
+constexpr int loadScalaId = 50;
+// The anchor box's: the root, then the pitch classes.
+constexpr int rootAnchorId = 1;
+constexpr int firstPitchClassId = 10;
+// The transposition box's: the semitones, offset to be positive.
+constexpr int transpositionIdOffset = 100;
+
+juce::String fromUtf8 (const std::string& text)
+{
+    return juce::String::fromUTF8 (text.c_str());
+}
+
+juce::String transpositionItem (int semitones)
+{
+    auto text = juce::String (semitones > 0 ? "+" : "") + juce::String (semitones);
+    if (const auto preset = corvane::transpositionPresetFor (semitones))
+        text << "  " << preset->name;
+    return text;
+}
+
+void styleLabel (juce::Label& label, const juce::String& text, juce::Component& owner)
+{
+    label.setText (text, juce::dontSendNotification);
+    label.setColour (juce::Label::textColourId, juce::Colour (palette::toggleText));
+    label.setFont (juce::Font (juce::FontOptions (13.0f)));
+    owner.addAndMakeVisible (label);
+}
+} // namespace
+
+//==============================================================================
+YardstickSummary::YardstickSummary()
+    : juce::Button ("Yardstick")
+{
+    setTitle ("Yardstick");
+    setDescription ("Reference pitch, tuning, transposition and spelling; opens their settings");
+    setWantsKeyboardFocus (true);
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
+
+void YardstickSummary::setSummary (const juce::String& text)
+{
+    if (text == getButtonText())
+        return;
+    setButtonText (text);
+    setTooltip (text);
+}
+
+void YardstickSummary::paintButton (juce::Graphics& g, bool isHighlighted, bool isDown)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    if (isHighlighted || isDown || hasKeyboardFocus (false))
+    {
+        g.setColour (juce::Colour (palette::surface));
+        g.fillRoundedRectangle (bounds, 3.0f);
+    }
+    g.setColour (juce::Colour (palette::toggleText));
+    g.setFont (juce::Font (juce::FontOptions (13.0f)));
+    g.drawFittedText (getButtonText(), getLocalBounds().reduced (4, 1), juce::Justification::centredLeft, 2, 0.9f);
+}
+
+//==============================================================================
+YardstickPanel::YardstickPanel (Model modelToUse)
+    : model (std::move (modelToUse))
+{
+    setTitle ("Yardstick settings");
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    setWantsKeyboardFocus (true);
+
+    styleLabel (title, "Yardstick", *this);
+    title.setFont (juce::Font (juce::FontOptions (14.0f, juce::Font::bold)));
+    styleLabel (referenceLabel, "Reference pitch A4", *this);
+    styleLabel (tuningLabel, "Tuning", *this);
+    styleLabel (anchorLabel, "Tuned from", *this);
+    styleLabel (transpositionLabel, "Names as written for", *this);
+    styleLabel (message, {}, *this);
+    message.setColour (juce::Label::textColourId, juce::Colour (palette::inTune));
+    message.setJustificationType (juce::Justification::topLeft);
+    message.setMinimumHorizontalScale (1.0f);
+
+    referencePitch.setSliderStyle (juce::Slider::LinearBar);
+    referencePitch.setRange (corvane::lowestReferencePitchHz, corvane::highestReferencePitchHz, 0.1);
+    referencePitch.setTextValueSuffix (" Hz");
+    referencePitch.setNumDecimalPlacesToDisplay (1);
+    referencePitch.setDoubleClickReturnValue (true, corvane::defaultReferencePitchHz);
+    referencePitch.setTitle ("Reference pitch A4 in hertz");
+    referencePitch.setTextBoxIsEditable (true);
+    referencePitch.onValueChange = [this]
+    {
+        const auto typed = corvane::parseReferencePitch (juce::String (referencePitch.getValue(), 1).toStdString());
+        model.settings.setReferencePitch (typed.value_or (corvane::defaultReferencePitchHz));
+    };
+    addAndMakeVisible (referencePitch);
+
+    tuningBox.setTitle ("Tuning");
+    tuningBox.onChange = [this] { tuningChosen(); };
+    addAndMakeVisible (tuningBox);
+
+    anchorBox.setTitle ("Tuning tuned from");
+    anchorBox.addItem ("The root", rootAnchorId);
+    for (int pc = 0; pc < 12; ++pc)
+        anchorBox.addItem (fromUtf8 (corvane::formatAnchor (pc)), firstPitchClassId + pc);
+    anchorBox.onChange = [this] { anchorChosen(); };
+    addAndMakeVisible (anchorBox);
+
+    transpositionBox.setTitle ("Transposition: names as written for an instrument");
+    for (int semitones = corvane::lowestTransposition; semitones <= corvane::highestTransposition; ++semitones)
+        transpositionBox.addItem (transpositionItem (semitones), semitones + transpositionIdOffset);
+    transpositionBox.onChange = [this]
+    {
+        if (transpositionBox.getSelectedId() != 0)
+            model.settings.setTransposition (transpositionBox.getSelectedId() - transpositionIdOffset);
+    };
+    addAndMakeVisible (transpositionBox);
+
+    spellForKey.setTitle ("Spell for the key");
+    spellForKey.onClick = [this] { model.settings.setSpellForKey (spellForKey.getToggleState()); };
+    addAndMakeVisible (spellForKey);
+
+    closeButton.setTitle ("Close the yardstick settings");
+    closeButton.onClick = [this]
+    {
+        if (onClose)
+            onClose();
+    };
+    addAndMakeVisible (closeButton);
+
+    refresh();
+}
+
+YardstickPanel::~YardstickPanel() = default;
+
+void YardstickPanel::refresh()
+{
+    const auto choice = model.settings.choice();
+    referencePitch.setValue (choice.a4Hz, juce::dontSendNotification);
+
+    tuningBox.clear (juce::dontSendNotification);
+    for (size_t i = 0; i < corvane::tuningSystemNames.size(); ++i)
+        tuningBox.addItem (corvane::tuningSystemNames[i], firstSystemId + static_cast<int> (i));
+    tuningBox.addSeparator();
+    for (size_t i = 0; i < corvane::temperamentNames.size(); ++i)
+        tuningBox.addItem (corvane::temperamentNames[i], firstTemperamentId + static_cast<int> (i));
+    tuningBox.addSeparator();
+    const auto& tuning = choice.tuning;
+    if (tuning.has_value() && ! tuning->temperament.has_value())
+        tuningBox.addItem (fromUtf8 (tuning->scalaName.empty() ? "Scala tuning" : tuning->scalaName), scalaInForceId);
+    tuningBox.addItem (juce::String::fromUTF8 ("Load Scala file\xe2\x80\xa6"), loadScalaId);
+
+    const auto selected = ! tuning.has_value()          ? firstSystemId + static_cast<int> (model.tuningSystem())
+                          : tuning->temperament.has_value() ? firstTemperamentId + static_cast<int> (*tuning->temperament)
+                                                            : scalaInForceId;
+    tuningBox.setSelectedId (selected, juce::dontSendNotification);
+
+    anchorBox.setEnabled (tuning.has_value());
+    const auto anchor = tuning.has_value() ? tuning->anchorPitchClass : std::optional<int> {};
+    anchorBox.setSelectedId (anchor.has_value() ? firstPitchClassId + *anchor : rootAnchorId,
+                             juce::dontSendNotification);
+
+    transpositionBox.setSelectedId (model.settings.transposition() + transpositionIdOffset,
+                                    juce::dontSendNotification);
+    spellForKey.setToggleState (model.settings.spellsForKey(), juce::dontSendNotification);
+}
+
+void YardstickPanel::tuningChosen()
+{
+    const auto id = tuningBox.getSelectedId();
+    if (id == loadScalaId)
+    {
+        refresh(); // the box goes back to what is in force until a file is read
+        chooseScalaFile();
+        return;
+    }
+
+    showMessage ({});
+    if (id >= firstSystemId && id < firstSystemId + static_cast<int> (corvane::tuningSystemNames.size()))
+    {
+        model.settings.setTuning (std::nullopt);
+        model.setTuningSystem (static_cast<corvane::TuningSystem> (id - firstSystemId));
+    }
+    else if (id >= firstTemperamentId && id < firstTemperamentId + static_cast<int> (corvane::temperamentNames.size()))
+    {
+        model.settings.setTuning (
+            corvane::TuningChoice::builtIn (corvane::allTemperaments[static_cast<size_t> (id - firstTemperamentId)]));
+    }
+    refresh();
+}
+
+void YardstickPanel::anchorChosen()
+{
+    auto choice = model.settings.choice();
+    if (! choice.tuning.has_value())
+        return;
+    const auto id = anchorBox.getSelectedId();
+    choice.tuning->anchorPitchClass = id == rootAnchorId ? std::optional<int> {} : std::optional<int> { id - firstPitchClassId };
+    model.settings.setTuning (choice.tuning);
+}
+
+void YardstickPanel::chooseScalaFile()
+{
+    chooser = std::make_unique<juce::FileChooser> ("Load a Scala tuning file", juce::File(), "*.scl");
+    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                          [safeThis = juce::Component::SafePointer<YardstickPanel> (this)] (const juce::FileChooser& c)
+                          {
+                              if (safeThis != nullptr && c.getResult() != juce::File())
+                                  safeThis->loadScalaFile (c.getResult());
+                          });
+}
+
+void YardstickPanel::loadScalaFile (const juce::File& file)
+{
+    const auto name = file.getFileName();
+    if (! file.existsAsFile() || file.getSize() > static_cast<juce::int64> (corvane::largestScalaFileBytes))
+    {
+        showMessage (name + ": not a readable Scala file of at most 64 KB.");
+        return;
+    }
+
+    auto read = corvane::TuningChoice::fromScalaFile (file.loadFileAsString().toStdString(), name.toStdString());
+    if (const auto* error = std::get_if<std::string> (&read))
+    {
+        showMessage (name + ": " + fromUtf8 (*error));
+        return;
+    }
+    showMessage ({});
+    model.settings.setTuning (std::get<corvane::TuningChoice> (std::move (read)));
+    refresh();
+}
+
+void YardstickPanel::showMessage (const juce::String& text)
+{
+    message.setText (text, juce::dontSendNotification);
+    if (text.isNotEmpty())
+        if (auto* handler = message.getAccessibilityHandler())
+            handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+}
+
+void YardstickPanel::paint (juce::Graphics& g)
+{
+    g.setColour (juce::Colour (palette::background));
+    g.fillRoundedRectangle (getLocalBounds().toFloat(), 4.0f);
+    g.setColour (juce::Colour (palette::outline));
+    g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (0.5f), 4.0f, 1.0f);
+}
+
+void YardstickPanel::resized()
+{
+    auto area = getLocalBounds().reduced (8, 8);
+    auto top = area.removeFromTop (20);
+    closeButton.setBounds (top.removeFromRight (64));
+    title.setBounds (top);
+    area.removeFromTop (4);
+
+    const auto row = [&area] (juce::Label& label, juce::Component& control)
+    {
+        label.setBounds (area.removeFromTop (14));
+        control.setBounds (area.removeFromTop (22));
+        area.removeFromTop (4);
+    };
+    row (referenceLabel, referencePitch);
+    row (tuningLabel, tuningBox);
+    row (anchorLabel, anchorBox);
+    row (transpositionLabel, transpositionBox);
+    spellForKey.setBounds (area.removeFromTop (22));
+    area.removeFromTop (4);
+    message.setBounds (area);
+}
+
+bool YardstickPanel::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::escapeKey && onClose)
+    {
+        onClose();
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "processor/YardstickSettings.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+/** The yardstick in one compact line of the window's column ("A4 442 · Werckmeister III from
+    C · in Bb (+2)"), up to two lines of small text; a click (or Space or Return when it has the
+    keyboard focus) opens the panel that sets it. [message thread] */
+class YardstickSummary final : public juce::Button
+{
+public:
+    YardstickSummary();
+
+    /** Shows a new summary; repaints only when it differs. */
+    void setSummary (const juce::String& text);
+
+    void paintButton (juce::Graphics&, bool isHighlighted, bool isDown) override;
+};
+
+/** The panel that sets the yardstick: the reference pitch (typed, dragged or wheeled), the tuning
+    (the tuning system, a built-in temperament or a Scala file, with where it is anchored), the
+    transposition by instrument and the spelling for the key. It writes straight to the
+    processor's settings; what it shows follows them (refresh), so that a change made elsewhere
+    (a restore, host automation of the tuning system) shows too. A Scala file that cannot be
+    used leaves the tuning as it was and says why in the panel. [message thread] */
+class YardstickPanel final : public juce::Component
+{
+public:
+    /** What the panel needs of its processor: the settings it writes and the tuning system in
+        force, which the tuning box names and Equal or Just puts back in force. */
+    struct Model
+    {
+        corvane::YardstickSettings& settings;
+        std::function<corvane::TuningSystem()> tuningSystem;
+        std::function<void (corvane::TuningSystem)> setTuningSystem;
+    };
+
+    explicit YardstickPanel (Model model);
+    ~YardstickPanel() override;
+
+    /** Brings every control in line with the settings. */
+    void refresh();
+
+    /** Reads a Scala file's text as if chosen in the file dialog. */
+    void loadScalaFile (const juce::File& file);
+
+    /** The message the panel shows, empty when none. */
+    juce::String getMessage() const { return message.getText(); }
+
+    std::function<void()> onClose;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    bool keyPressed (const juce::KeyPress&) override;
+
+    static constexpr int preferredWidth = 222, preferredHeight = 278;
+
+private:
+    Model model;
+    juce::Label title, referenceLabel, tuningLabel, anchorLabel, transpositionLabel, message;
+    juce::Slider referencePitch;
+    juce::ComboBox tuningBox, anchorBox, transpositionBox;
+    juce::ToggleButton spellForKey { "Spell for the key" };
+    juce::TextButton closeButton { "Done" };
+    std::unique_ptr<juce::FileChooser> chooser;
+
+    void tuningChosen();
+    void anchorChosen();
+    void chooseScalaFile();
+    void showMessage (const juce::String& text);
+};

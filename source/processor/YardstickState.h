@@ -1,0 +1,32 @@
+#pragma once
+
+#include "processor/YardstickSettings.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+/** The yardstick in the saved state: attributes of the state's root, each written only when it
+    is not at its default, so that a state at the defaults is the same, byte for byte, as one
+    saved before these settings existed, and a setting brought back to its default leaves
+    nothing behind. A Scala tuning's whole text is kept, so that a project never depends on the
+    file. A restore takes each attribute on its own: one that is out of range or malformed
+    leaves its setting at the default, and the rest restores. [message thread, or whichever
+    thread the host saves and restores on] */
+namespace YardstickState
+{
+/** The attributes' keys. */
+inline constexpr const char* referencePitchKey = "referencePitch";
+inline constexpr const char* temperamentKey = "temperament";
+inline constexpr const char* scalaFileKey = "scalaFile";
+inline constexpr const char* scalaFileNameKey = "scalaFileName";
+inline constexpr const char* tuningAnchorKey = "tuningAnchor";
+inline constexpr const char* transpositionKey = "transposition";
+inline constexpr const char* spellForKeyKey = "spellForKey";
+
+/** Puts the settings on a tree to be saved, and takes off the attributes of those at their
+    defaults. */
+void store (juce::ValueTree& state, const corvane::YardstickSettings& settings);
+
+/** Puts the settings a restored tree holds in force; those it lacks or holds malformed go back
+    to their defaults. */
+void restore (const juce::ValueTree& state, corvane::YardstickSettings& settings);
+} // namespace YardstickState

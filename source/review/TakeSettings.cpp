@@ -1,0 +1,159 @@
+#include "review/TakeSettings.h"
+
+#include "common/LeadingInteger.h"
+
+#include <algorithm>
+#include <map>
+#include <variant>
+
+namespace corvane::review
+{
+namespace
+{
+    // A value is one line: a Scala file's line breaks and backslashes are escaped.
+    std::string escaped (std::string_view text)
+    {
+        std::string out;
+        for (const auto c : text)
+        {
+            if (c == '\\')
+                out += "\\\\";
+            else if (c == '\n')
+                out += "\\n";
+            else if (c == '\r')
+                out += "\\r";
+            else
+                out += c;
+        }
+        return out;
+    }
+
+    std::string unescaped (std::string_view text)
+    {
+        std::string out;
+        for (size_t i = 0; i < text.size(); ++i)
+        {
+            if (text[i] != '\\' || i + 1 == text.size())
+            {
+                out += text[i];
+                continue;
+            }
+            const auto next = text[++i];
+            out += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+        }
+        return out;
+    }
+
+    template <typename Choice, size_t n>
+    std::optional<Choice> choiceNamed (const std::array<const char*, n>& names, const std::string& text)
+    {
+        for (size_t i = 0; i < n; ++i)
+            if (text == names[i])
+                return static_cast<Choice> (i);
+        return std::nullopt;
+    }
+
+    constexpr std::array<const char*, 2> spellingNames { "Flats", "Sharps" };
+
+    std::optional<int> wholeNumberIn (const std::string& text, int lowest, int highest)
+    {
+        if (text.empty() || text.find_first_not_of ("-+0123456789") != std::string::npos)
+            return std::nullopt;
+        const auto value = leadingInteger (text.c_str());
+        return value >= lowest && value <= highest ? std::optional<int> (value) : std::nullopt;
+    }
+
+    std::optional<TuningChoice> tuningOf (const std::map<std::string, std::string>& values)
+    {
+        std::optional<TuningChoice> tuning;
+        if (const auto found = values.find ("temperament"); found != values.end())
+        {
+            if (const auto temperament = temperamentNamed (found->second))
+                tuning = TuningChoice::builtIn (*temperament);
+        }
+        else if (const auto file = values.find ("scalaFile"); file != values.end())
+        {
+            const auto name = values.find ("scalaFileName");
+            auto read = TuningChoice::fromScalaFile (file->second, name == values.end() ? "" : name->second);
+            if (auto* chosen = std::get_if<TuningChoice> (&read))
+                tuning = std::move (*chosen);
+        }
+        if (const auto anchorText = values.find ("tuningAnchor"); tuning && anchorText != values.end())
+            if (const auto anchor = parseAnchor (anchorText->second))
+                tuning->anchorPitchClass = *anchor;
+        return tuning;
+    }
+} // namespace
+
+AnalysisSettings TakeSettings::analysisSettings (FrequencySource frequency) const
+{
+    AnalysisSettings settings;
+    settings.rootNote = rootNote;
+    settings.scale = scale;
+    settings.tuning = tuningSystem;
+    settings.yardstick = yardstick.yardstick();
+    settings.tuningName = yardstick.tuning.has_value() ? yardstick.tuning->describe() : std::string();
+    settings.naming = { spelling, transposition, spellForKey };
+    settings.frequency = frequency;
+    return settings;
+}
+
+std::string writeTakeSettings (const TakeSettings& settings)
+{
+    std::string text = "# The settings in force when this take was recorded, read by its review.\n";
+    const auto line = [&text] (const char* key, std::string_view value)
+    { text += std::string (key) + "=" + escaped (value) + "\n"; };
+
+    line ("root", std::to_string (settings.rootNote));
+    line ("scale", scaleNames[static_cast<size_t> (settings.scale)]);
+    line ("tuningSystem", tuningSystemNames[static_cast<size_t> (settings.tuningSystem)]);
+    line ("noteSpelling", spellingNames[static_cast<size_t> (settings.spelling)]);
+    line ("referencePitch", formatReferencePitch (settings.yardstick.a4Hz));
+    if (const auto& tuning = settings.yardstick.tuning)
+    {
+        if (tuning->temperament.has_value())
+            line ("temperament", temperamentNames[static_cast<size_t> (*tuning->temperament)]);
+        else
+        {
+            line ("scalaFileName", tuning->scalaName);
+            line ("scalaFile", tuning->scalaText);
+        }
+        line ("tuningAnchor", formatAnchor (tuning->anchorPitchClass));
+    }
+    line ("transposition", std::to_string (settings.transposition));
+    line ("spellForKey", settings.spellForKey ? "1" : "0");
+    return text;
+}
+
+TakeSettings readTakeSettings (std::string_view text)
+{
+    std::map<std::string, std::string> values;
+    while (! text.empty())
+    {
+        const auto end = std::min (text.find ('\n'), text.size());
+        const auto line = text.substr (0, end);
+        text.remove_prefix (std::min (end + 1, text.size()));
+        const auto equals = line.find ('=');
+        if (line.empty() || line.front() == '#' || equals == std::string_view::npos)
+            continue;
+        values[std::string (line.substr (0, equals))] = unescaped (line.substr (equals + 1));
+    }
+    const auto value = [&values] (const char* key)
+    {
+        const auto found = values.find (key);
+        return found == values.end() ? std::string() : found->second;
+    };
+
+    TakeSettings settings;
+    settings.rootNote = wholeNumberIn (value ("root"), lowestRootNote, highestRootNote).value_or (defaultRootNote);
+    settings.scale = choiceNamed<Scale> (scaleNames, value ("scale")).value_or (Scale::major);
+    settings.tuningSystem =
+        choiceNamed<TuningSystem> (tuningSystemNames, value ("tuningSystem")).value_or (TuningSystem::equalTemperament);
+    settings.spelling = choiceNamed<NoteSpelling> (spellingNames, value ("noteSpelling")).value_or (NoteSpelling::flats);
+    settings.yardstick.a4Hz = parseReferencePitch (value ("referencePitch")).value_or (defaultReferencePitchHz);
+    settings.yardstick.tuning = tuningOf (values);
+    settings.transposition = parseTransposition (value ("transposition")).value_or (0);
+    settings.spellForKey = value ("spellForKey") == "1";
+    return settings;
+}
+} // namespace corvane::review

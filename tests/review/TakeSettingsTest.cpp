@@ -1,0 +1,59 @@
+#include "review/TakeSettings.h"
+
+#include "theory/ScalaFile.h"
+
+#include <gtest/gtest.h>
+
+#include <variant>
+
+using corvane::review::TakeSettings;
+
+TEST (TakeSettings, EveryKindOfSettingsReadsBackAsWritten)
+{
+    auto scala = std::get<corvane::TuningChoice> (corvane::TuningChoice::fromScalaFile (
+        corvane::writeScalaFile (corvane::temperamentFromC (corvane::Temperament::vallotti), "With \\ and = in it"),
+        "odd name=1.scl"));
+    scala.anchorPitchClass = 3;
+    auto pythagoreanFromG = corvane::TuningChoice::builtIn (corvane::Temperament::pythagorean);
+    pythagoreanFromG.anchorPitchClass = 7;
+
+    const TakeSettings cases[] = {
+        {},
+        { 36, corvane::Scale::bebopDominant, corvane::TuningSystem::just, corvane::NoteSpelling::sharps, { 415.3f, {} },
+          -24, true },
+        { 78, corvane::Scale::chromatic, corvane::TuningSystem::equalTemperament, corvane::NoteSpelling::flats,
+          { 442.0f, pythagoreanFromG }, 24, false },
+        { 62, corvane::Scale::minor, corvane::TuningSystem::just, corvane::NoteSpelling::flats, { 480.0f, scala }, 2,
+          true },
+    };
+    for (const auto& settings : cases)
+        EXPECT_EQ (corvane::review::readTakeSettings (corvane::review::writeTakeSettings (settings)), settings)
+            << corvane::review::writeTakeSettings (settings);
+}
+
+TEST (TakeSettings, EachLineThatDoesNotReadFallsBackAlone)
+{
+    const auto settings = corvane::review::readTakeSettings ("root=35\n"              // below the root range
+                                                             "scale=Klingon\n"        //
+                                                             "tuningSystem=Just Intonation\n"
+                                                             "referencePitch=481\n"   //
+                                                             "temperament=Vallotti\n" //
+                                                             "tuningAnchor=H\n"       // keeps Vallotti's own C
+                                                             "transposition=+3\n"
+                                                             "spellForKey=yes\n"
+                                                             "no equals sign\n"
+                                                             "noteSpelling=Sharps");
+    EXPECT_EQ (settings.rootNote, corvane::defaultRootNote);
+    EXPECT_EQ (settings.scale, corvane::Scale::major);
+    EXPECT_EQ (settings.tuningSystem, corvane::TuningSystem::just);
+    EXPECT_EQ (settings.yardstick.a4Hz, 440.0f);
+    ASSERT_TRUE (settings.yardstick.tuning.has_value());
+    EXPECT_EQ (settings.yardstick.tuning->anchorPitchClass, std::optional<int> { 0 });
+    EXPECT_EQ (settings.transposition, 3);
+    EXPECT_FALSE (settings.spellForKey);
+    EXPECT_EQ (settings.spelling, corvane::NoteSpelling::sharps);
+
+    EXPECT_EQ (corvane::review::readTakeSettings (""), TakeSettings {});
+    EXPECT_EQ (corvane::review::readTakeSettings ("root=78\r\n").rootNote, corvane::defaultRootNote)
+        << "a line that is not exactly a number is not one";
+}

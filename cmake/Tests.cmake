@@ -61,7 +61,7 @@ corvane_add_pure_test(corvane_processor_unit_tests
 # The review of a take without audio or pictures: summary, picture geometry, file headers, CSV.
 corvane_add_pure_test(corvane_review_tests
     SOURCES tests/review/TakeReviewTest.cpp tests/review/CsvOutputTest.cpp tests/review/NoteEventsTest.cpp
-        tests/review/YardstickReviewTest.cpp tests/review/TakeSettingsTest.cpp
+        tests/review/NotesToPractiseTest.cpp tests/review/YardstickReviewTest.cpp tests/review/TakeSettingsTest.cpp
         tests/review/UnpitchedAudioTest.cpp
     LIBRARIES corvane_review)
 
@@ -162,6 +162,14 @@ corvane_add_plugin_test(corvane_analyze_tool_tests tests/tools/AnalyzeToolTest.c
 target_compile_definitions(corvane_analyze_tool_tests PRIVATE CORVANE_ANALYZE_BINARY="$<TARGET_FILE:corvane-analyze>")
 target_link_libraries(corvane_analyze_tool_tests PRIVATE corvane_review)
 add_dependencies(corvane_analyze_tool_tests corvane-analyze)
+
+# Reviewing a take file: the shared reading of the tool and the app.
+corvane_add_plugin_test(corvane_take_file_tests tests/review/TakeFileTest.cpp)
+target_link_libraries(corvane_take_file_tests PRIVATE corvane_take_file)
+
+# The practice app's window parts as components: review view, takes list, record row.
+corvane_add_plugin_test(corvane_practice_ui_tests tests/standalone/ReviewViewTest.cpp)
+target_link_libraries(corvane_practice_ui_tests PRIVATE corvane_practice_ui)
 
 # Real OpenGL in a window on the test's X server.
 corvane_add_plugin_test(corvane_gl_tests OPENGL tests/gl/OpenGLComponentTest.cpp)

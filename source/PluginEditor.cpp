@@ -312,6 +312,8 @@ void CorvanepluginAudioProcessorEditor::showAlert (const juce::String& message, 
     alertButton.setVisible (true);
     // The alert takes the place of the yardstick's line while there is nothing to measure.
     yardstickSummary.setVisible (false);
+    if (appControls != nullptr)
+        appControls->setVisible (false);
 }
 
 void CorvanepluginAudioProcessorEditor::hideAlert()
@@ -320,6 +322,21 @@ void CorvanepluginAudioProcessorEditor::hideAlert()
     alertButton.setVisible (false);
     yardstickSummary.setVisible (true);
     alertButton.onClick = nullptr;
+    if (appControls != nullptr)
+        appControls->setVisible (true);
+}
+
+void CorvanepluginAudioProcessorEditor::setAppControls (juce::Component* row)
+{
+    if (appControls != nullptr && appControls != row)
+        removeChildComponent (appControls);
+    appControls = row;
+    if (row != nullptr)
+    {
+        addChildComponent (row);
+        row->setVisible (! alertText.isVisible());
+        resized();
+    }
 }
 
 //==============================================================================
@@ -376,6 +393,12 @@ void CorvanepluginAudioProcessorEditor::resized()
     alertButton.setBounds (column.removeFromBottom (24));
     column.removeFromBottom (4);
     alertText.setBounds (column.removeFromBottom (36));
+
+    // The app's row sits in the free band above the level indicator, where the alert's button
+    // stands while it is shown (the row is hidden then).
+    if (appControls != nullptr)
+        appControls->setBounds (
+            inputLevelLed.getBounds().withHeight (appControlsHeight).translated (0, -appControlsHeight - 4));
 
     openGLComponent.setBounds (getLocalBounds().withTrimmedLeft (columnWidth).reduced (margin));
 

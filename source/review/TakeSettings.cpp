@@ -3,6 +3,7 @@
 #include "common/LeadingInteger.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <variant>
 
@@ -97,6 +98,11 @@ AnalysisSettings TakeSettings::analysisSettings (FrequencySource frequency) cons
     settings.frequency = frequency;
     settings.highestNote = highestNote;
     return settings;
+}
+
+std::string takeSettingsPathOf (const std::string& takePath)
+{
+    return std::filesystem::path (takePath).replace_extension (takeSettingsExtension).string();
 }
 
 std::string writeTakeSettings (const TakeSettings& settings)

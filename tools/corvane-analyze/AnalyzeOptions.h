@@ -2,6 +2,7 @@
 
 #include "review/AnalysisSettings.h"
 #include "review/TakeSettings.h"
+#include "review/AudioFileHeader.h"
 #include "theory/YardstickChoice.h"
 
 #include <optional>
@@ -84,5 +85,5 @@ std::optional<Scale> parseScale (const std::string& text);
 std::string usage();
 
 /** The audio formats the tool reads, for --help and errors. */
-inline constexpr const char* readableFormats = "WAV, AIFF, FLAC, Ogg Vorbis, MP3";
+inline constexpr const char* readableFormats = review::readableAudioFormats;
 } // namespace corvane::analyze

@@ -67,9 +67,9 @@ package: build
 bench: build
 	@scripts/run-benchmarks.sh $(BUILD_DIR)
 
-# Regenerates the picture of the plug-in shown in the README.
+# Regenerates the pictures shown in the README: the plug-in, and the app's review of a take.
 screenshot: build
-	@scripts/screenshot.sh $(ARTEFACTS)/Standalone/Corvane docs/corvane.png
+	@scripts/screenshot.sh $(ARTEFACTS)/Standalone/Corvane docs/corvane.png docs/review.png
 
 # Regenerates the README's example of reviewing a take: a picture and its summary rows.
 take-picture: build

@@ -53,6 +53,8 @@ target_compile_definitions(Corvane PUBLIC
     # The standalone app can run on a JACK server (also the dummy one the tests start).
     JUCE_JACK=1
     JUCE_ALSA=1
+    # The app reviews takes sent from a phone, which often come as MP3: JUCE's own decoder.
+    JUCE_USE_MP3AUDIOFORMAT=1
     # Debian's JUCE falls back to the plug-in name as the LV2 URI before reading ours, so
     # ours is given up front.
     "JucePlugin_LV2URI=\"urn:corvane:corvane\"")
@@ -83,13 +85,29 @@ add_custom_command(TARGET Corvane_LV2 POST_BUILD
 set(CORVANE_STANDALONE_SOURCES
     source/standalone/StandaloneApp.cpp
     source/standalone/StandaloneWindow.cpp
-    source/standalone/StandaloneHolder.cpp)
+    source/standalone/StandaloneHolder.cpp
+    source/standalone/PracticeControls.cpp)
 target_sources(Corvane_Standalone PRIVATE ${CORVANE_STANDALONE_SOURCES})
 # The app's own main() reads the command line before the framework starts anything.
 target_compile_definitions(Corvane_Standalone PRIVATE
     JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1
     JUCE_USE_CUSTOM_PLUGIN_STANDALONE_ENTRYPOINT=1)
 corvane_warn_sources(${CORVANE_STANDALONE_SOURCES})
+
+# The app's own sound (recording, playback, the drone) and where its takes go, in a library of
+# its own on the plug-in's shared code, so that its tests and the real-time suite link it
+# without the app.
+set(CORVANE_PRACTICE_AUDIO_SOURCES
+    source/standalone/TakesFolder.cpp
+    source/standalone/Drone.cpp
+    source/standalone/TakeRecorder.cpp
+    source/standalone/TakePlayer.cpp
+    source/standalone/PracticeAudio.cpp)
+add_library(corvane_practice_audio STATIC ${CORVANE_PRACTICE_AUDIO_SOURCES})
+add_library(corvane::practice_audio ALIAS corvane_practice_audio)
+target_compile_options(corvane_practice_audio PRIVATE ${CORVANE_WARNING_FLAGS})
+target_link_libraries(corvane_practice_audio PRIVATE corvane_plugin)
+target_link_libraries(Corvane_Standalone PRIVATE corvane_practice_audio)
 
 # The app's command line, without the framework, so that its tests build in seconds.
 add_library(corvane_app_command_line STATIC source/standalone/AppCommandLine.cpp)
@@ -108,3 +126,18 @@ target_include_directories(corvane_plugin INTERFACE
     $<TARGET_PROPERTY:Corvane,INCLUDE_DIRECTORIES>)
 target_compile_definitions(corvane_plugin INTERFACE $<TARGET_PROPERTY:Corvane,COMPILE_DEFINITIONS>)
 target_link_libraries(corvane_plugin INTERFACE Corvane)
+
+# The practice app's window parts (the record row, the review of a take, the takes list): only
+# the standalone app shows them, so only it and their tests link them; built against the shared
+# code's framework, which already holds the compiled JUCE modules.
+set(CORVANE_PRACTICE_UI_SOURCES
+    source/practice/RecordRow.cpp
+    source/practice/ReviewView.cpp
+    source/practice/TakePictureView.cpp
+    source/practice/TakeReviewer.cpp
+    source/practice/TakesCatalogue.cpp)
+add_library(corvane_practice_ui STATIC ${CORVANE_PRACTICE_UI_SOURCES})
+target_compile_options(corvane_practice_ui PRIVATE ${CORVANE_WARNING_FLAGS})
+# The shared code privately: its definitions are for its own compilation, and the app has its own.
+target_link_libraries(corvane_practice_ui PUBLIC corvane_take_file PRIVATE corvane_plugin)
+target_link_libraries(Corvane_Standalone PRIVATE corvane_practice_ui)

@@ -5,6 +5,7 @@ add_library(corvane_review STATIC
     source/review/CsvOutput.cpp
     source/review/NonFiniteSamples.cpp
     source/review/NoteEvents.cpp
+    source/review/NotesToPractise.cpp
     source/review/StreamAnalyser.cpp
     source/review/TakeLayout.cpp
     source/review/TakeSettings.cpp
@@ -63,3 +64,14 @@ target_compile_definitions(corvane_picture PUBLIC ${_graphics_definitions})
 target_compile_options(corvane_picture PRIVATE ${CORVANE_WARNING_FLAGS})
 target_link_libraries(corvane_picture PUBLIC corvane_review juce::juce_recommended_config_flags)
 set_target_properties(corvane_picture PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+
+# Opening a take's audio file and reading it through the analysis, with progress and a way to
+# stop: the offline tool and the app review files the same way. Compiled once, against
+# juce_audio_formats's headers only (no GUI), like the pictures above.
+corvane_juce_module_usage(juce::juce_audio_formats _audio_formats_includes _audio_formats_definitions)
+add_library(corvane_take_file STATIC source/review/TakeFile.cpp source/review/PatchedInputStream.h)
+target_include_directories(corvane_take_file PUBLIC ${_audio_formats_includes})
+target_compile_definitions(corvane_take_file PUBLIC ${_audio_formats_definitions})
+target_compile_options(corvane_take_file PRIVATE ${CORVANE_WARNING_FLAGS})
+target_link_libraries(corvane_take_file PUBLIC corvane_review juce::juce_recommended_config_flags)
+set_target_properties(corvane_take_file PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)

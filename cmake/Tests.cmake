@@ -61,7 +61,8 @@ corvane_add_pure_test(corvane_processor_unit_tests
 # The review of a take without audio or pictures: summary, picture geometry, file headers, CSV.
 corvane_add_pure_test(corvane_review_tests
     SOURCES tests/review/TakeReviewTest.cpp tests/review/CsvOutputTest.cpp tests/review/NoteEventsTest.cpp
-        tests/review/YardstickReviewTest.cpp tests/review/TakeSettingsTest.cpp tests/review/UnpitchedAudioTest.cpp
+        tests/review/NotesToPractiseTest.cpp tests/review/YardstickReviewTest.cpp tests/review/TakeSettingsTest.cpp
+        tests/review/UnpitchedAudioTest.cpp
     LIBRARIES corvane_review)
 
 # The standalone app's command line.
@@ -112,8 +113,9 @@ if(NOT CORVANE_SANITIZE)
     corvane_add_plugin_test(corvane_realtime_tests
         tests/realtime/RealtimeWatch.cpp
         tests/realtime/AudioThreadTest.cpp
-        tests/realtime/EditorRefreshTest.cpp)
-    target_link_libraries(corvane_realtime_tests PRIVATE ${CMAKE_DL_LIBS})
+        tests/realtime/EditorRefreshTest.cpp
+        tests/realtime/PracticeAudioThreadTest.cpp)
+    target_link_libraries(corvane_realtime_tests PRIVATE ${CMAKE_DL_LIBS} corvane_practice_audio)
 endif()
 
 # Loads the built VST3 bundle through JUCE's own VST3 hosting, as a DAW would. Hosting needs
@@ -161,6 +163,14 @@ target_compile_definitions(corvane_analyze_tool_tests PRIVATE CORVANE_ANALYZE_BI
 target_link_libraries(corvane_analyze_tool_tests PRIVATE corvane_review)
 add_dependencies(corvane_analyze_tool_tests corvane-analyze)
 
+# Reviewing a take file: the shared reading of the tool and the app.
+corvane_add_plugin_test(corvane_take_file_tests tests/review/TakeFileTest.cpp)
+target_link_libraries(corvane_take_file_tests PRIVATE corvane_take_file)
+
+# The practice app's window parts as components: review view, takes list, record row.
+corvane_add_plugin_test(corvane_practice_ui_tests tests/standalone/ReviewViewTest.cpp)
+target_link_libraries(corvane_practice_ui_tests PRIVATE corvane_practice_ui)
+
 # Real OpenGL in a window on the test's X server.
 corvane_add_plugin_test(corvane_gl_tests OPENGL tests/gl/OpenGLComponentTest.cpp)
 
@@ -199,3 +209,13 @@ set_source_files_properties(tests/JuceTestMain.cpp PROPERTIES
 # window; the pictures' code comes with the plug-in's shared code.
 corvane_add_plugin_test(corvane_painting_tests tests/painting/PlotImagePainterTest.cpp
     tests/painting/TakePictureTest.cpp tests/painting/PngFileTest.cpp)
+
+# The practice app's own sound: the takes folder, the recorder, the player and the drone, and
+# the three together behind the processor's hook.
+corvane_add_plugin_test(corvane_practice_audio_tests
+    tests/standalone/TakesFolderTest.cpp
+    tests/standalone/TakeRecorderTest.cpp
+    tests/standalone/TakePlayerTest.cpp
+    tests/standalone/DroneTest.cpp
+    tests/standalone/PracticeAudioTest.cpp)
+target_link_libraries(corvane_practice_audio_tests PRIVATE corvane_practice_audio)

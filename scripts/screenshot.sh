@@ -2,11 +2,15 @@
 # Takes Corvane's demonstration screenshot without a display or sound hardware: starts a
 # private Xvfb server and a JACK server on its dummy backend at 48 kHz, runs the standalone app
 # with CORVANE_SCREENSHOT_OUT set, waits for its one line of output, and stops everything it
-# started, whatever happens.
-#   usage: screenshot.sh STANDALONE_APP OUTPUT_PNG
+# started, whatever happens. Given a second picture, it then stages a few takes made by sox's
+# synthesiser in a takes folder of a fresh home and runs the app again on the newest, with
+# CORVANE_REVIEW_SCREENSHOT_OUT set, for a picture of the take's review.
+#   usage: screenshot.sh STANDALONE_APP OUTPUT_PNG [REVIEW_PNG]
 set -uo pipefail
-app="${1:?usage: screenshot.sh STANDALONE_APP OUTPUT_PNG}"
-output="${2:?usage: screenshot.sh STANDALONE_APP OUTPUT_PNG}"
+usage="usage: screenshot.sh STANDALONE_APP OUTPUT_PNG [REVIEW_PNG]"
+app="${1:?$usage}"
+output="${2:?$usage}"
+review_output="${3:-}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 work="$(mktemp -d)"
@@ -37,21 +41,79 @@ for _ in $(seq 1 100); do
     sleep 0.1
 done
 
-# A fresh home keeps the app's saved device settings out of the picture.
-HOME="$work" CORVANE_SCREENSHOT_OUT="$output" "$app" >"$work/out.log" 2>"$work/err.log" &
-app_pid=$!
+# Runs the app with a fresh home (which keeps its saved device settings out of the picture) and
+# the environment given, until it says it wrote a picture or failed; reports which.
+#   run_app HOME VARIABLE=VALUE... -- ARGUMENTS...
+run_app() {
+    local app_home="$1"
+    shift
+    local settings=()
+    while [ "$1" != "--" ]; do
+        settings+=("$1")
+        shift
+    done
+    shift
+    rm -f "$work/out.log" "$work/err.log"
+    env HOME="$app_home" XDG_CONFIG_HOME="$app_home/.config" XDG_CACHE_HOME="$app_home/.cache" XDG_MUSIC_DIR= \
+        "${settings[@]}" "$app" "$@" >"$work/out.log" 2>"$work/err.log" &
+    app_pid=$!
 
-for _ in $(seq 1 400); do
-    if grep -q "^wrote " "$work/out.log" || grep -q "^screenshot run failed" "$work/err.log"; then
-        break
+    for _ in $(seq 1 400); do
+        if grep -q "^wrote " "$work/out.log" || grep -q "^screenshot run failed" "$work/err.log"; then
+            break
+        fi
+        kill -0 "$app_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+    app_pid=""
+
+    if grep -q "^wrote " "$work/out.log"; then
+        cat "$work/out.log"
+        return 0
     fi
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-done
+    grep "^screenshot run failed" "$work/err.log" >&2 || echo "the app ended or hung without writing a screenshot" >&2
+    return 1
+}
 
-if grep -q "^wrote " "$work/out.log"; then
-    cat "$work/out.log"
-    exit 0
-fi
-grep "^screenshot run failed" "$work/err.log" >&2 || echo "the app ended or hung without writing a screenshot" >&2
-exit 1
+mkdir -p "$work/home"
+run_app "$work/home" CORVANE_SCREENSHOT_OUT="$output" -- || exit 1
+[ -n "$review_output" ] || exit 0
+
+# Takes as a singer leaves them in the app's takes folder: phrases in C major (the app's
+# settings at their defaults), played by sox's synthesiser (a triangle wave, some notes off
+# pitch on purpose, a few sliding in), each written at its own time.
+takes="$work/review-home/Music/Corvane"
+mkdir -p "$takes"
+# write_take FILE TIME "MIDI CENTS SECONDS SLIDE"... (MIDI 0: a rest)
+write_take() {
+    local file="$1" time="$2"
+    shift 2
+    local parts=() i=0
+    for note in "$@"; do
+        read -r midi cents seconds slide <<<"$note"
+        local part="$work/part-$i.wav"
+        if [ "$midi" -eq 0 ]; then
+            sox -q -n -r 48000 -c 1 -b 16 "$part" trim 0 "$seconds"
+        else
+            local hz effects
+            hz="$(awk -v m="$midi" -v c="$cents" -v s="$slide" 'BEGIN { printf "%.4f", 440 * 2 ^ ((m - 69 + (c + s) / 100) / 12) }')"
+            effects=(fade q 0.04 "$seconds" 0.12)
+            [ "$slide" -ne 0 ] && effects+=(bend 0,"$((-slide))",0.12)
+            sox -q -n -r 48000 -c 1 -b 16 "$part" synth "$seconds" triangle "$hz" vol 0.5 "${effects[@]}"
+        fi
+        parts+=("$part")
+        i=$((i + 1))
+    done
+    sox -q "${parts[@]}" "$file"
+    touch -d "$time" "$file"
+}
+write_take "$takes/Take 2026-03-09 18-40-12.wav" "2026-03-09 18:40:30" \
+    "60 -25 1.0 0" "62 -30 0.8 0" "64 +28 1.0 0" "65 -20 0.8 0" "67 +12 1.4 0"
+write_take "$takes/Take 2026-03-12 19-05-44.wav" "2026-03-12 19:06:02" \
+    "60 -8 1.0 0" "62 +14 0.8 0" "64 +22 1.0 -60" "65 -6 0.8 0" "67 +4 1.4 0"
+newest="$takes/Take 2026-03-14 09-26-53.wav"
+write_take "$newest" "2026-03-14 09:27:20" \
+    "60 +3 1.0 -60" "62 -4 0.7 0" "64 +26 0.9 0" "65 -3 0.6 0" "67 +2 1.2 -80" "0 0 0.4 0" \
+    "69 -5 0.7 0" "71 -31 0.8 0" "72 +4 1.4 -50" "0 0 0.3 0" "67 +1 0.6 0" "64 +5 0.9 0" "60 +2 1.6 -40"
+run_app "$work/review-home" CORVANE_REVIEW_SCREENSHOT_OUT="$review_output" -- "$newest"

@@ -208,8 +208,10 @@ void CorvanepluginAudioProcessorEditor::refreshNoteReadout()
 
 void CorvanepluginAudioProcessorEditor::refreshYardstick()
 {
-    const auto revision = processor.yardstick.revision() +
-                          static_cast<std::uint32_t> (processor.tuningSystemValue->load() * 1000.0f);
+    // What the line and the panel show: the yardstick, the tuning system its tuning replaces,
+    // and the highest note beside it in the panel.
+    const auto revision = std::make_tuple (processor.yardstick.revision(), processor.tuningSystemValue->load(),
+                                           processor.getHighestNote());
     if (revision == shownYardstickRevision)
         return;
     shownYardstickRevision = revision;
@@ -241,7 +243,9 @@ void CorvanepluginAudioProcessorEditor::openYardstickPanel()
             tuningSystem.beginChangeGesture();
             tuningSystem.setValueNotifyingHost (tuningSystem.convertTo0to1 (static_cast<float> (system)));
             tuningSystem.endChangeGesture();
-        } });
+        },
+        [this] { return processor.getHighestNote(); },
+        [this] (int note) { processor.setHighestNote (note); } });
     yardstickPanel->onClose = [this] { closeYardstickPanel(); };
     addAndMakeVisible (*yardstickPanel);
     resized();
@@ -308,6 +312,8 @@ void CorvanepluginAudioProcessorEditor::showAlert (const juce::String& message, 
     alertButton.setVisible (true);
     // The alert takes the place of the yardstick's line while there is nothing to measure.
     yardstickSummary.setVisible (false);
+    if (appControls != nullptr)
+        appControls->setVisible (false);
 }
 
 void CorvanepluginAudioProcessorEditor::hideAlert()
@@ -316,6 +322,21 @@ void CorvanepluginAudioProcessorEditor::hideAlert()
     alertButton.setVisible (false);
     yardstickSummary.setVisible (true);
     alertButton.onClick = nullptr;
+    if (appControls != nullptr)
+        appControls->setVisible (true);
+}
+
+void CorvanepluginAudioProcessorEditor::setAppControls (juce::Component* row)
+{
+    if (appControls != nullptr && appControls != row)
+        removeChildComponent (appControls);
+    appControls = row;
+    if (row != nullptr)
+    {
+        addChildComponent (row);
+        row->setVisible (! alertText.isVisible());
+        resized();
+    }
 }
 
 //==============================================================================
@@ -372,6 +393,12 @@ void CorvanepluginAudioProcessorEditor::resized()
     alertButton.setBounds (column.removeFromBottom (24));
     column.removeFromBottom (4);
     alertText.setBounds (column.removeFromBottom (36));
+
+    // The app's row sits in the free band above the level indicator, where the alert's button
+    // stands while it is shown (the row is hidden then).
+    if (appControls != nullptr)
+        appControls->setBounds (
+            inputLevelLed.getBounds().withHeight (appControlsHeight).translated (0, -appControlsHeight - 4));
 
     openGLComponent.setBounds (getLocalBounds().withTrimmedLeft (columnWidth).reduced (margin));
 

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 /** The plug-in window: a column of controls on the left (root note, tuning system, scale,
     display range and the readout of the current note at the top; input level, source and
@@ -54,6 +55,12 @@ public:
     void showAlert (const juce::String& message, const juce::String& buttonText, std::function<void()> onButtonClick);
     void hideAlert();
 
+    /** A row of the standalone app's own controls (recording), in the column just above the
+        level indicator, appControlsHeight high; hidden while the alert takes that place. In a
+        host there is none. Not owned: it may outlive the editor; nullptr takes it away. */
+    void setAppControls (juce::Component* row);
+    static constexpr int appControlsHeight = 26;
+
 private:
     CorvanepluginAudioProcessor& processor;
     CorvaneLookAndFeel lookAndFeel;
@@ -83,9 +90,10 @@ private:
     juce::ToggleButton bigWindowToggle { "Big window" };
     YardstickSummary yardstickSummary;
     std::unique_ptr<YardstickPanel> yardstickPanel;
-    std::optional<std::uint32_t> shownYardstickRevision;
+    std::optional<std::tuple<std::uint32_t, float, int>> shownYardstickRevision;
     juce::Label alertText;
     juce::TextButton alertButton;
+    juce::Component::SafePointer<juce::Component> appControls;
     InputLevelLed inputLevelLed;
     OpenGLComponent openGLComponent;
     // Last, so that it goes before the plot it reads back.

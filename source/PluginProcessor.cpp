@@ -175,9 +175,18 @@ const juce::String CorvanepluginAudioProcessor::getName() const
     return "Corvane";
 }
 
-void CorvanepluginAudioProcessor::prepareToPlay (double sampleRate, int)
+void CorvanepluginAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     currentSampleRate.store (sampleRate);
+    if (auto* hook = appAudioHook.load())
+        hook->prepareToPlay (sampleRate, maximumBlockSize);
+}
+
+void CorvanepluginAudioProcessor::setAppAudioHook (corvane::AppAudioHook* hook) noexcept
+{
+    if (hook != nullptr && currentSampleRate.load() > 0.0)
+        hook->prepareToPlay (currentSampleRate.load(), getBlockSize());
+    appAudioHook.store (hook);
 }
 
 void CorvanepluginAudioProcessor::releaseResources() {}
@@ -260,8 +269,15 @@ void CorvanepluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
     if (numSamples > 0)
         captureInput (buffer);
 
+    auto* hook = appAudioHook.load (std::memory_order_acquire);
+    if (hook != nullptr)
+        hook->inputArrived (buffer, std::min (getMainBusNumInputChannels(), buffer.getNumChannels()));
+
     if (! passesInputThrough.load (std::memory_order_relaxed))
         buffer.clear();
+
+    if (hook != nullptr)
+        hook->addToOutput (buffer, std::min (getMainBusNumOutputChannels(), buffer.getNumChannels()));
 }
 
 void CorvanepluginAudioProcessor::maintainRootNote (const juce::MidiBuffer& midi) noexcept

@@ -5,6 +5,7 @@
 #include "plot/PlotSource.h"
 #include "presentation/Layout.h"
 #include "processor/AnalysisPipeline.h"
+#include "processor/AppAudioHook.h"
 #include "processor/PluginSettings.h"
 #include "processor/RootNoteLatch.h"
 #include "processor/StateBlock.h"
@@ -76,6 +77,13 @@ public:
 
     /** Frames analysed since construction. [any thread] */
     int getAnalysedFrameCount() const noexcept { return analysis.analysedFrameCount(); }
+
+    /** Installs what the standalone app does with the audio (nullptr removes it). A hook in
+        place sees every block's input and adds to its output; it is told the sample rate now if
+        the processor is prepared, and at every prepareToPlay. Before the hook goes away it must
+        be removed while no block runs (stop the audio first): the audio thread uses it without
+        a lock. Plug-ins never have one. [message thread] */
+    void setAppAudioHook (corvane::AppAudioHook* hook) noexcept;
 
     /** The analysis, for tests that drive it by hand. */
     AnalysisPipeline& getAnalysisPipeline() noexcept { return analysis; }
@@ -155,14 +163,6 @@ public:
         [set once by the constructor, OpenGL thread reads] */
     double profileSpinSeconds = 0.0;
 
-    /** The highest note the detector listens for, a MIDI note within
-        corvane::highestNoteChoices: C6 (the default) to C8. A note outside them is taken as
-        the nearest choice. The analysis lowers it where the sample rate cannot carry it
-        (corvane::highestNoteCarried), without changing the setting. Saved in the state only
-        when not at its default. [any thread, lock-free] */
-    void setHighestNote (int midiNote) noexcept;
-    int getHighestNote() const noexcept { return highestNote.load (std::memory_order_relaxed); }
-
     /** The reference pitch, the tuning that replaces the tuning system, the transposition and
         the spelling for the key (see corvane::YardstickSettings for its threads). A change of
         the tuning system parameter clears the tuning. */
@@ -171,6 +171,13 @@ public:
     /** How notes are named now: the note spelling parameter with the yardstick's naming.
         [any thread] */
     corvane::NoteNaming noteNaming() const noexcept;
+    /** The highest note the detector listens for, a MIDI note within
+        corvane::highestNoteChoices: C6 (the default) to C8. A note outside them is taken as
+        the nearest choice. The analysis lowers it where the sample rate cannot carry it
+        (corvane::highestNoteCarried), without changing the setting. Saved in the state only
+        when not at its default. [any thread, lock-free] */
+    void setHighestNote (int midiNote) noexcept;
+    int getHighestNote() const noexcept { return highestNote.load (std::memory_order_relaxed); }
 
     // Plot settings the renderer reads. [any thread]
     std::atomic<float> historySeconds { corvane::settings::historySeconds };
@@ -188,6 +195,9 @@ private:
 
     // [audio thread]
     corvane::RootNoteLatch rootLatch;
+
+    // [message thread writes, audio thread reads]
+    std::atomic<corvane::AppAudioHook*> appAudioHook { nullptr };
 
     // Declared last: its thread stops before anything it reads goes away.
     AnalysisPipeline analysis;

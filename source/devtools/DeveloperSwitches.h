@@ -18,6 +18,8 @@ struct DeveloperSwitches final
     static constexpr auto screenshotOut = "CORVANE_SCREENSHOT_OUT";
     // The yardstick the screenshot shows, as the state's attributes: "referencePitch=442.0;...".
     static constexpr auto screenshotYardstick = "CORVANE_SCREENSHOT_YARDSTICK";
+    /** The standalone app's picture of the review of the file given on its command line. */
+    static constexpr auto reviewScreenshotOut = "CORVANE_REVIEW_SCREENSHOT_OUT";
 
     /** The variable's text exactly as given; empty when unset. */
     static juce::String text (const char* name);

@@ -183,55 +183,137 @@ namespace
     }
 } // namespace
 
-juce::Image drawTakePicture (const std::vector<FrameRow>& rows, double sampleRate, double takeSeconds,
-                             const AnalysisSettings& settings, const TakeAnnotations& annotations)
+namespace
 {
-    const auto secondsPerFrame = sampleRate > 0.0 ? frameLength / sampleRate : 0.0;
-    const auto duration = std::max ({ takeSeconds, static_cast<double> (rows.size()) * secondsPerFrame, 1e-3 });
-    const auto rowSpan = std::min (duration, takePageSeconds);
-    const auto pages = takePageCount (duration);
-    const auto width = takePictureWidth (rowSpan);
-    const auto plotHeight = static_cast<float> (takePictureHeight - takeAxisHeight);
-    const auto titleHeight = annotations.fileName.empty() ? 0 : takeTitleHeight;
-
-    const std::scoped_lock oneAtATime (textLayout);
-    juce::Image picture (juce::Image::ARGB, width, titleHeight + pages * takePictureHeight, false);
-    juce::Graphics g (picture);
-    g.fillAll (juce::Colour (palette::plotClear));
-
-    const auto steps = takeStepSpan (rows, settings.scale);
-    const DisplaySpan span { static_cast<float> (steps.highest) / 12.0f, static_cast<float> (steps.lowest) / 12.0f };
-    const auto& metrics = normalPlotMetrics;
-    const auto lines = buildTuningLines (settings.rootNote, settings.tuning, settings.scale, span,
-                                         static_cast<float> (width), plotHeight, metrics, settings.yardstick);
-    if (titleHeight > 0)
-        drawTitle (g, takePictureTitle (annotations.fileName, settings), plotLeft (metrics),
-                   static_cast<float> (width));
-
-    for (int page = 0; page < pages; ++page)
+    /** The layout every row of a take's picture shares. */
+    struct PictureLayout
     {
-        juce::Graphics::ScopedSaveState pageState (g);
-        g.setOrigin (0, titleHeight + page * takePictureHeight);
-        PlotImagePainter::paint (g, { lines, metrics, static_cast<float> (width), settings.naming, settings.scale });
+        double secondsPerFrame, duration, rowSpan;
+        int pages, width;
+        float plotHeight;
+        DisplaySpan span;
+        std::vector<TuningLine> lines;
+    };
 
-        const Frame frame { plotLeft (metrics),
-                            plotRight (metrics, static_cast<float> (width)),
-                            plotHeight,
-                            secondsPerFrame,
-                            page * takePageSeconds,
-                            rowSpan,
-                            duration };
+    double secondsPerFrameAt (double sampleRate) noexcept
+    {
+        return sampleRate > 0.0 ? frameLength / sampleRate : 0.0;
+    }
+
+    /** The row of the picture that begins at page * takePageSeconds, in a picture of a take of
+        duration seconds. */
+    Frame rowFrame (double duration, double secondsPerFrame, int page, int minimumWidth) noexcept
+    {
+        const auto rowSpan = std::min (duration, takePageSeconds);
+        const auto width = static_cast<float> (takePictureRowWidth (duration, minimumWidth));
+        return { plotLeft (normalPlotMetrics),
+                 plotRight (normalPlotMetrics, width),
+                 static_cast<float> (takePictureHeight - takeAxisHeight),
+                 secondsPerFrame,
+                 page * takePageSeconds,
+                 rowSpan,
+                 duration };
+    }
+
+    PictureLayout layOutPicture (const std::vector<FrameRow>& rows, double sampleRate, double takeSeconds,
+                                 const AnalysisSettings& settings, int minimumWidth = 0)
+    {
+        PictureLayout layout;
+        layout.secondsPerFrame = secondsPerFrameAt (sampleRate);
+        layout.duration = takePictureDuration (rows.size(), sampleRate, takeSeconds);
+        layout.rowSpan = std::min (layout.duration, takePageSeconds);
+        layout.pages = takePageCount (layout.duration);
+        layout.width = takePictureRowWidth (layout.duration, minimumWidth);
+        layout.plotHeight = static_cast<float> (takePictureHeight - takeAxisHeight);
+
+        const auto steps = takeStepSpan (rows, settings.scale);
+        layout.span = { static_cast<float> (steps.highest) / 12.0f, static_cast<float> (steps.lowest) / 12.0f };
+        layout.lines = buildTuningLines (settings.rootNote, settings.tuning, settings.scale, layout.span,
+                                         static_cast<float> (layout.width), layout.plotHeight, normalPlotMetrics,
+                                         settings.yardstick);
+        return layout;
+    }
+
+    /** One row of the picture, with its top at g's origin. */
+    void paintRow (juce::Graphics& g, const std::vector<FrameRow>& rows, const PictureLayout& layout,
+                   const AnalysisSettings& settings, const std::vector<NoteEvent>& notes, int page)
+    {
+        const auto& metrics = normalPlotMetrics;
+        PlotImagePainter::paint (
+            g, { layout.lines, metrics, static_cast<float> (layout.width), settings.naming, settings.scale });
+
+        const auto frame = rowFrame (layout.duration, layout.secondsPerFrame, page, layout.width);
         {
             juce::Graphics::ScopedSaveState clip (g);
             g.reduceClipRegion (
-                juce::Rectangle<float> (frame.left, 0.0f, frame.right - frame.left, plotHeight).toNearestInt());
+                juce::Rectangle<float> (frame.left, 0.0f, frame.right - frame.left, layout.plotHeight).toNearestInt());
             drawPitchLine (g, rows, frame, tunedRootFrequency (settings.rootNote, settings.tuning, settings.yardstick),
-                           span);
-            labelNotes (g, annotations.notes, frame, settings, span);
+                           layout.span);
+            labelNotes (g, notes, frame, settings, layout.span);
         }
         markLoudWithoutPitch (g, rows, frame);
         drawTimeAxis (g, frame);
     }
+} // namespace
+
+double takePictureDuration (std::size_t frames, double sampleRate, double takeSeconds) noexcept
+{
+    return std::max ({ takeSeconds, static_cast<double> (frames) * secondsPerFrameAt (sampleRate), 1e-3 });
+}
+
+int takePictureRowWidth (double duration, int minimumWidth) noexcept
+{
+    return std::max (takePictureWidth (std::min (duration, takePageSeconds)), minimumWidth);
+}
+
+TakePicturePlace takePicturePlace (double seconds, double duration, int minimumWidth) noexcept
+{
+    const auto pages = takePageCount (duration);
+    const auto page = std::clamp (static_cast<int> (std::floor (seconds / takePageSeconds)), 0, pages - 1);
+    return { page, rowFrame (duration, 0.0, page, minimumWidth).xOf (std::clamp (seconds, 0.0, duration)) };
+}
+
+double takePictureMoment (int row, float x, double duration, int minimumWidth) noexcept
+{
+    const auto frame = rowFrame (duration, 0.0, std::clamp (row, 0, takePageCount (duration) - 1), minimumWidth);
+    const auto share = static_cast<double> ((x - frame.left) / (frame.right - frame.left));
+    return std::clamp (frame.start + share * frame.span, frame.start, frame.end());
+}
+
+juce::Image drawTakePicture (const std::vector<FrameRow>& rows, double sampleRate, double takeSeconds,
+                             const AnalysisSettings& settings, const TakeAnnotations& annotations)
+{
+    const auto titleHeight = annotations.fileName.empty() ? 0 : takeTitleHeight;
+
+    const std::scoped_lock oneAtATime (textLayout);
+    const auto layout = layOutPicture (rows, sampleRate, takeSeconds, settings);
+    juce::Image picture (juce::Image::ARGB, layout.width, titleHeight + layout.pages * takePictureHeight, false);
+    juce::Graphics g (picture);
+    g.fillAll (juce::Colour (palette::plotClear));
+
+    if (titleHeight > 0)
+        drawTitle (g, takePictureTitle (annotations.fileName, settings), plotLeft (normalPlotMetrics),
+                   static_cast<float> (layout.width));
+
+    for (int page = 0; page < layout.pages; ++page)
+    {
+        juce::Graphics::ScopedSaveState pageState (g);
+        g.setOrigin (0, titleHeight + page * takePictureHeight);
+        paintRow (g, rows, layout, settings, annotations.notes, page);
+    }
+    return picture;
+}
+
+juce::Image drawTakePictureRow (const std::vector<FrameRow>& rows, double sampleRate, double takeSeconds,
+                                const AnalysisSettings& settings, const std::vector<NoteEvent>& notes, int row,
+                                int minimumWidth)
+{
+    const std::scoped_lock oneAtATime (textLayout);
+    const auto layout = layOutPicture (rows, sampleRate, takeSeconds, settings, minimumWidth);
+    juce::Image picture (juce::Image::ARGB, layout.width, takePictureHeight, false);
+    juce::Graphics g (picture);
+    g.fillAll (juce::Colour (palette::plotClear));
+    paintRow (g, rows, layout, settings, notes, std::clamp (row, 0, layout.pages - 1));
     return picture;
 }
 } // namespace corvane::review

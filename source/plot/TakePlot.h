@@ -32,4 +32,35 @@ struct TakeAnnotations
     the other, since the framework's text layout is not safe on two threads] */
 juce::Image drawTakePicture (const std::vector<FrameRow>& rows, double sampleRate, double takeSeconds,
                              const AnalysisSettings& settings, const TakeAnnotations& annotations = {});
+
+/** The length of the take as its picture spans it: the audio's, or the frames' when they run
+    longer. */
+double takePictureDuration (std::size_t frames, double sampleRate, double takeSeconds) noexcept;
+
+/** The width of each row of a take's picture: about takePixelsPerSecond over a full row
+    (takePictureWidth), or minimumWidth where that is wider (a view that a short take should
+    fill); the time axis then spreads over the wider plot. */
+int takePictureRowWidth (double duration, int minimumWidth = 0) noexcept;
+
+/** Where the picture of a take of that duration shows a moment of it: the row, and the x in
+    that row (in the pixels of the row as drawTakePictureRow paints it with the same
+    minimumWidth). */
+struct TakePicturePlace
+{
+    int row = 0;
+    float x = 0.0f;
+};
+TakePicturePlace takePicturePlace (double seconds, double duration, int minimumWidth = 0) noexcept;
+
+/** The moment a point of a row shows, in seconds: the inverse of takePicturePlace, kept within
+    the row's stretch of the take (left of the plot is its start, right of it its end). */
+double takePictureMoment (int row, float x, double duration, int minimumWidth = 0) noexcept;
+
+/** One row of that picture (row 0 from the start of the take; a row past the last is the
+    last), as drawTakePicture draws it (but for the odd pixel's rounding where the whole picture
+    is drawn at another origin), without the title line, at least minimumWidth wide: for a view
+    that shows a long take a row at a time without painting all of it. [as drawTakePicture] */
+juce::Image drawTakePictureRow (const std::vector<FrameRow>& rows, double sampleRate, double takeSeconds,
+                                const AnalysisSettings& settings, const std::vector<NoteEvent>& notes, int row,
+                                int minimumWidth = 0);
 } // namespace corvane::review

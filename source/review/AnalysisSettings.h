@@ -1,7 +1,7 @@
 #pragma once
 
-#include "analysis/HighestNote.h"
 #include "theory/NoteNaming.h"
+#include "analysis/HighestNote.h"
 #include "theory/Scales.h"
 #include "theory/Tuning.h"
 #include "theory/Yardstick.h"

@@ -9,6 +9,9 @@
 
 namespace corvane::review
 {
+/** The audio formats a take is read from, as messages name them. */
+inline constexpr const char* readableAudioFormats = "WAV, AIFF, FLAC, Ogg Vorbis, MP3";
+
 /** What the first bytes of a file tell about its audio, for what the decoders do not say: the
     form of a WAV file they cannot read, and where the samples of a WAV or AIFF file start and
     how many bytes of them the header promises (to tell a truncated file). */

@@ -11,7 +11,8 @@ namespace
 {
     constexpr auto description = "Corvane shows how well in tune a voice or an instrument is: it listens to the "
                                  "audio input and draws the pitch against a root note and a scale.";
-    constexpr auto fileDescription = "a recording of a take; accepted, but not opened yet: the app starts as usual";
+    constexpr auto fileDescription =
+        "a recording of a take (WAV, AIFF, FLAC, Ogg Vorbis or MP3): the app opens its review at start";
 
     CommandLine printAndExit (std::string standardOutput, std::string standardError, int exitStatus)
     {

@@ -65,6 +65,16 @@ void StandaloneApp::initialise (const juce::String&)
         std::make_unique<StandaloneWindow> (getApplicationName(), juce::Colour (corvane::palette::background),
                                             std::make_unique<StandaloneHolder> (appProperties.getUserSettings()));
     mainWindow->setVisible (true);
+
+    // A file named on the command line is reviewed at once (main() has read it already).
+    const auto& arguments = getCommandLineParameterArray();
+    std::vector<std::string> words;
+    for (const auto& argument : arguments)
+        words.push_back (argument.toStdString());
+    const auto read = corvane::app::readCommandLine (words, JucePlugin_VersionString);
+    if (read.file.has_value())
+        mainWindow->reviewTake (
+            juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (read.file->c_str())));
 }
 
 void StandaloneApp::shutdown()

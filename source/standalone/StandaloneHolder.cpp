@@ -10,7 +10,15 @@ StandaloneHolder::StandaloneHolder (juce::PropertySet* settingsToUse)
     setUpProcessor();
 }
 
-StandaloneHolder::~StandaloneHolder() = default;
+StandaloneHolder::~StandaloneHolder()
+{
+    // The practice sound goes before the framework's holder stops the audio, so the audio is
+    // stopped here first: the player's lock waits for a block in progress, and no block runs
+    // after it. Then no processor holds the hook any more.
+    stopPlaying();
+    if (auto* corvane = dynamic_cast<CorvanepluginAudioProcessor*> (processor.get()))
+        corvane->setAppAudioHook (nullptr);
+}
 
 void StandaloneHolder::createPlugin()
 {
@@ -27,6 +35,9 @@ void StandaloneHolder::setUpProcessor()
     muteInput = false;
 
     applyMonitoring();
+
+    if (auto* corvane = dynamic_cast<CorvanepluginAudioProcessor*> (processor.get()))
+        corvane->setAppAudioHook (&practice);
 }
 
 bool StandaloneHolder::isMonitoring() const

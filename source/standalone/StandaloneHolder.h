@@ -6,6 +6,8 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include "standalone/PracticeAudio.h"
+
 /** The standalone app's audio side: the framework's holder, which runs the processor on the
     computer's audio devices, with the input always heard and the output silent unless the
     user switches monitoring on.
@@ -15,7 +17,11 @@
     Corvane needs the input and nothing else, so here the input is never muted (no banner, no
     mute switch in the settings) and the loop is broken at the output instead: it carries the
     input only while monitoring is on. Monitoring is remembered in the app's settings file,
-    next to the audio device setup. [message thread] */
+    next to the audio device setup.
+
+    The holder also owns the practice app's own sound (PracticeAudio: recording, playback, the
+    drone), installed into every processor it makes; it outlives their use of it, since the
+    holder stops the audio before it goes. [message thread] */
 class StandaloneHolder final : public juce::StandalonePluginHolder
 {
 public:
@@ -40,7 +46,14 @@ public:
     /** Also what resetting to the default state calls: a new processor, set up as above. */
     void createPlugin() override;
 
+    /** Recording, playback and the drone. */
+    corvane::app::PracticeAudio& practiceAudio() noexcept { return practice; }
+
 private:
+    // Made after the framework's holder has made and started the first processor, which plays
+    // without it until setUpProcessor installs it.
+    corvane::app::PracticeAudio practice;
+
     void setUpProcessor();
     void applyMonitoring();
 

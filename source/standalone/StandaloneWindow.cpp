@@ -21,7 +21,9 @@ StandaloneWindow::StandaloneWindow (const juce::String& title, juce::Colour back
                                     std::unique_ptr<StandaloneHolder> holderToUse)
     : juce::StandaloneFilterWindow (title, backgroundColour, std::move (holderToUse))
     , holder (static_cast<StandaloneHolder&> (*pluginHolder))
+    , practice (holder, [this] { showAudioInputAlert(); })
 {
+    attachPractice();
     // The framework has centred the window, or put it where it was last time, at the
     // editor's own size.
     fitToScreen();
@@ -40,10 +42,16 @@ CorvanepluginAudioProcessorEditor* StandaloneWindow::editor() const
     return dynamic_cast<CorvanepluginAudioProcessorEditor*> (getAudioProcessor()->getActiveEditor());
 }
 
+void StandaloneWindow::attachPractice()
+{
+    practice.attachTo (editor(), getContentComponent());
+}
+
 void StandaloneWindow::resized()
 {
     juce::StandaloneFilterWindow::resized();
     fitToScreen();
+    practice.layOut();
     // The framework resizes the editor's wrapper and this window in steps, some of them while
     // a fit is under way (and so skipped) or before the wrapper has its new size; once they
     // have all been handled, the fit is made again from what stands then.
@@ -53,6 +61,7 @@ void StandaloneWindow::resized()
 void StandaloneWindow::handleAsyncUpdate()
 {
     fitToScreen();
+    practice.layOut();
 }
 
 void StandaloneWindow::fitToScreen()
@@ -105,7 +114,10 @@ void StandaloneWindow::showAudioInputAlert()
 
     if (holder.hasAudioInput())
     {
-        shown->hideAlert();
+        if (practice.message().isNotEmpty())
+            shown->showAlert (practice.message(), "OK", [this] { practice.dismissMessage(); });
+        else
+            shown->hideAlert();
         return;
     }
     shown->showAlert ("No audio input is open: Corvane hears nothing.", TRANS ("Audio/MIDI Settings..."),
@@ -126,6 +138,20 @@ juce::PopupMenu StandaloneWindow::createOptionsMenu()
     menu.addItem (monitorItem, "Monitor the input", true, holder.isMonitoring());
     menu.addItem (bigWindowItem, "Big window", shown != nullptr, shown != nullptr && shown->isBigWindowSwitchOn());
     menu.addSeparator();
+    menu.addItem (recordItem, practice.isRecording() ? "Stop recording" : "Record");
+    menu.addItem (openTakeItem, juce::String (juce::CharPointer_UTF8 ("Open take\xe2\x80\xa6")));
+    menu.addItem (takesItem, "Takes", true, practice.isReviewing());
+    menu.addItem (droneItem, "Play the root", true, practice.isDroneOn());
+    menu.addItem (droneFifthItem, "With the fifth", true, practice.isDroneFifthOn());
+    juce::PopupMenu levels;
+    for (size_t i = 0; i < std::size (corvane::app::droneLevelsDb); ++i)
+    {
+        const auto level = corvane::app::droneLevelsDb[i];
+        levels.addItem (firstDroneLevelItem + static_cast<int> (i), juce::String (juce::roundToInt (level)) + " dB",
+                        true, std::abs (practice.droneLevel() - level) < 0.5f);
+    }
+    menu.addSubMenu ("Drone level", levels);
+    menu.addSeparator();
     menu.addItem (saveStateItem, TRANS ("Save current state..."));
     menu.addItem (loadStateItem, TRANS ("Load a saved state..."));
     menu.addSeparator();
@@ -144,9 +170,35 @@ void StandaloneWindow::handleOptionsChoice (int item)
             if (auto* shown = editor())
                 shown->clickBigWindowSwitch();
             break;
+        case recordItem:
+            practice.toggleRecording();
+            break;
+        case openTakeItem:
+            practice.chooseTakeToOpen();
+            break;
+        case takesItem:
+            if (practice.isReviewing())
+                practice.showLive();
+            else
+                practice.showTakes();
+            break;
+        case droneItem:
+            practice.setDrone (! practice.isDroneOn());
+            break;
+        case droneFifthItem:
+            practice.setDroneFifth (! practice.isDroneFifthOn());
+            break;
         default:
+            if (item >= firstDroneLevelItem &&
+                item < firstDroneLevelItem + static_cast<int> (std::size (corvane::app::droneLevelsDb)))
+            {
+                practice.setDroneLevel (corvane::app::droneLevelsDb[item - firstDroneLevelItem]);
+                break;
+            }
             handleMenuResult (item);
-            // Resetting puts a new editor in the window, which knows nothing of the alert.
+            // Resetting puts a new editor in the window, which knows nothing of the alert nor
+            // of the practice controls.
+            attachPractice();
             showAudioInputAlert();
             break;
     }
@@ -160,4 +212,27 @@ void StandaloneWindow::buttonClicked (juce::Button*)
                                            if (safeThis != nullptr && item != 0)
                                                safeThis->handleOptionsChoice (item);
                                        });
+}
+
+void StandaloneWindow::reviewTake (const juce::File& take)
+{
+    practice.review (take);
+}
+
+bool StandaloneWindow::keyPressed (const juce::KeyPress& key)
+{
+    return practice.keyPressed (key) || juce::StandaloneFilterWindow::keyPressed (key);
+}
+
+bool StandaloneWindow::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    for (const auto& path : files)
+        if (corvane::app::isReviewableFileName (juce::File (path)))
+            return true;
+    return false;
+}
+
+void StandaloneWindow::filesDropped (const juce::StringArray& files, int, int)
+{
+    practice.openDroppedFiles (files);
 }

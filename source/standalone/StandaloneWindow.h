@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presentation/WindowPlacement.h"
+#include "standalone/PracticeControls.h"
 #include "standalone/StandaloneHolder.h"
 
 #include <memory>
@@ -25,8 +26,14 @@ class CorvanepluginAudioProcessorEditor;
 
     Without an audio input (no device open, or one with its inputs switched off) the editor
     shows an alert that says so, with a button to the audio settings; it follows the device
-    manager. [message thread] */
+    manager. With an input, the same place shows what the practice controls must tell (a
+    recording that could not start or stopped early), until it is dismissed.
+
+    The practice controls (PracticeControls) add recording, the review of takes, the takes
+    list and the drone to the window, its Options menu and its keys; a file dropped on the
+    window is reviewed. [message thread] */
 class StandaloneWindow final : public juce::StandaloneFilterWindow,
+                               public juce::FileDragAndDropTarget,
                                private juce::ChangeListener,
                                private juce::AsyncUpdater
 {
@@ -40,6 +47,13 @@ public:
         resetItem = 4,
         monitorItem = 5,
         bigWindowItem = 6,
+        recordItem = 7,
+        openTakeItem = 8,
+        takesItem = 9,
+        droneItem = 10,
+        droneFifthItem = 11,
+        // The drone's levels, one item each, from the first of droneLevelsDb on.
+        firstDroneLevelItem = 20,
     };
 
     StandaloneWindow (const juce::String& title, juce::Colour backgroundColour,
@@ -54,8 +68,18 @@ public:
     /** Carries out a choice from the Options menu. */
     void handleOptionsChoice (int item);
 
+    /** Opens the review of a file (the app's command line gives one). */
+    void reviewTake (const juce::File& take);
+
+    bool keyPressed (const juce::KeyPress&) override;
+
+    // Audio files dropped on the window are reviewed.
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
 private:
     StandaloneHolder& holder;
+    corvane::app::PracticeControls practice;
     corvane::WindowPositions positions;
     std::optional<corvane::ScreenSize> shownEditorSize;
     bool fittingToScreen = false;
@@ -71,6 +95,7 @@ private:
 
     void fitToScreen();
     void showAudioInputAlert();
+    void attachPractice();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneWindow)
 };

@@ -56,6 +56,29 @@ void JackProbe::processBlock (unsigned int numFrames)
     const auto restarting = restartRequested.load();
     auto loudest = restarting ? 0.0f : peak.load();
     const auto counted = restarting ? 0 : samplesHeard.load();
+
+    // Upward zero crossings of the first output, each at the time (in samples since the
+    // measuring started) where the line between two samples crosses zero.
+    auto crossed = restarting ? 0 : crossings.load();
+    auto first = firstCrossing.load(), last = lastCrossing.load();
+    const auto* firstOutput = static_cast<const float*> (jack_port_get_buffer (heard[0], numFrames));
+    for (unsigned int i = 0; i < numFrames; ++i)
+    {
+        const auto sample = firstOutput[i];
+        if (previousHeard < 0.0f && sample >= 0.0f)
+        {
+            const auto at = static_cast<double> (counted + i) - 1.0 +
+                            static_cast<double> (-previousHeard) / static_cast<double> (sample - previousHeard);
+            if (crossed == 0)
+                first = at;
+            last = at;
+            ++crossed;
+        }
+        previousHeard = sample;
+    }
+    firstCrossing = first;
+    lastCrossing = last;
+    crossings = crossed;
     for (auto* port : heard)
     {
         const auto* in = static_cast<const float*> (jack_port_get_buffer (port, numFrames));
@@ -74,6 +97,22 @@ void JackProbe::restartMeasuring() noexcept
     // The next period takes the request; nothing measured before it counts.
     while (restartRequested.load())
         juce::Thread::sleep (1);
+}
+
+double JackProbe::frequencyHeard() const noexcept
+{
+    // The count is stored after the times: read it on either side of them, until no block
+    // came between.
+    long long crossed = 0;
+    double span = 0.0;
+    for (auto before = crossings.load();; before = crossed)
+    {
+        span = lastCrossing.load() - firstCrossing.load();
+        crossed = crossings.load();
+        if (crossed == before)
+            break;
+    }
+    return crossed >= 2 && span > 0.0 ? static_cast<double> (crossed - 1) * sampleRate / span : 0.0;
 }
 
 double JackProbe::secondsHeard() const noexcept

@@ -25,10 +25,16 @@ public:
         client to the probe, once they exist; whether that happened in time. */
     bool connectTo (const juce::String& clientName, int timeoutMs);
 
-    /** Measures afresh from now on: the largest |sample| heard since, and for how long. */
+    /** Measures afresh from now on: the largest |sample| heard since, for how long, and the
+        frequency of what the first output carries. */
     void restartMeasuring() noexcept;
     float peakHeard() const noexcept { return peak.load(); }
     double secondsHeard() const noexcept;
+
+    /** The frequency heard on the first output since the measuring started, in Hz, from the
+        times (interpolated between samples) of its first and last upward zero crossings; 0
+        before two crossings. */
+    double frequencyHeard() const noexcept;
 
 private:
     _jack_client* client = nullptr;
@@ -41,6 +47,10 @@ private:
     std::atomic<bool> restartRequested { false };
     std::atomic<float> peak { 0.0f };
     std::atomic<long long> samplesHeard { 0 };
+    // [audio thread] the previous sample of the first output
+    float previousHeard = 0.0f;
+    std::atomic<double> firstCrossing { 0.0 }, lastCrossing { 0.0 };
+    std::atomic<long long> crossings { 0 };
 
     static int process (unsigned int numFrames, void* probe);
     void processBlock (unsigned int numFrames);

@@ -13,6 +13,8 @@
 
 #include "PluginProcessor.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -476,7 +478,7 @@ TEST_F (StandaloneApp, HidesTheSidechainSwitchAndListensToItsInputWhateverWasSav
     PrivateXServer server (1600, 1000);
     ASSERT_TRUE (server.getDisplay().isNotEmpty());
     XSession x (server.getDisplay());
-    const auto app = startApp (server, {}, { "take.wav" }); // a file, accepted and not opened yet
+    const auto app = startApp (server);
     const auto window = waitForApp (x);
     ASSERT_TRUE (window.has_value()) << err.loadFileAsString();
     EXPECT_TRUE (XSession::waitUntil ([&] { return showsTheTone (x, *window); }, 20000))
@@ -609,4 +611,230 @@ TEST_F (StandaloneCommandLine, WithoutADisplaySaysSoInOneLineAndEndsWithStatusOn
         EXPECT_TRUE (ended.standardError.containsIgnoreCase ("display")) << label << "\n" << ended.standardError;
         EXPECT_TRUE (touchedNothing()) << label;
     }
+}
+
+namespace
+{
+// The practice controls: the record row's light, in the column above the level indicator; the
+// review's "Live view" button at the window's top left; the review's picture below it.
+constexpr juce::Point<int> recordLight { 27, 405 };
+constexpr juce::Point<int> reviewBackButton { 50, 13 };
+const juce::Rectangle<int> reviewPicture { 10, 46, 880, 240 };
+const juce::Rectangle<int> alertText { 14, 350, 222, 36 };
+constexpr juce::Point<int> alertButtonEdge { 118, 394 };
+// A spot of the plot: a click there gives the window the keys and does nothing else.
+constexpr juce::Point<int> plotSpot { 560, 280 };
+// The Options menu's practice items, top down.
+constexpr int droneItem = 6;
+
+/** The app's practice side: recording into a takes folder in the test's home, the review of
+    takes, the drone. */
+class PracticeApp : public StandaloneApp
+{
+protected:
+    juce::File takes() const { return home.getChildFile ("Music/Corvane"); }
+
+    std::unique_ptr<ChildUnderTest> startPracticeApp (const PrivateXServer& server,
+                                                      std::vector<std::string> arguments = {})
+    {
+        return startApp (server,
+                         { { "XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toStdString() },
+                           { "XDG_CACHE_HOME", home.getChildFile (".cache").getFullPathName().toStdString() },
+                           { "XDG_MUSIC_DIR", "" } },
+                         std::move (arguments));
+    }
+
+    static bool isRecording (const XSession& x, juce::Point<int> origin)
+    {
+        const auto light = origin + recordLight;
+        return isNear (x.grab ({ light.x, light.y, 1, 1 }).getPixelAt (0, 0), palette::clippingMarker, 12);
+    }
+
+    static bool showsAReview (const XSession& x, juce::Point<int> origin)
+    {
+        const auto button = origin + reviewBackButton;
+        return isNear (x.grab ({ button.x, button.y, 1, 1 }).getPixelAt (0, 0), palette::plainButton, 4);
+    }
+
+    /** Pixels of the review's picture in the colour of a pitch sung in tune. */
+    static int inTunePixels (const XSession& x, juce::Point<int> origin)
+    {
+        const auto picture = x.grab (reviewPicture + origin);
+        return countNear (picture, picture.getBounds(), palette::inTune, 60);
+    }
+
+    /** Presses a key with the keys given to the window: a click on the plot first. */
+    static void pressKeyInWindow (const XSession& x, juce::Point<int> origin, const char* key)
+    {
+        x.click (origin + plotSpot);
+        juce::Thread::sleep (100);
+        x.pressKey (key);
+    }
+};
+
+/** Where the probe's tone, sample by sample, matches the recording from its first sample to its
+    last, exactly; empty when it matches nowhere in the tone's first `seconds`. */
+std::optional<long long> placeInTone (const std::vector<float>& recorded, double toneHz, float amplitude,
+                                      double seconds)
+{
+    // The probe's own recipe, from its first sample on.
+    const auto step = 2.0 * juce::MathConstants<double>::pi * toneHz / 48000.0;
+    std::vector<float> tone;
+    const auto length = static_cast<size_t> (seconds * 48000.0);
+    tone.reserve (length);
+    double phase = 0.0;
+    for (size_t i = 0; i < length; ++i)
+    {
+        tone.push_back (amplitude * static_cast<float> (std::sin (phase)));
+        phase = std::fmod (phase + step, 2.0 * juce::MathConstants<double>::pi);
+    }
+    if (recorded.empty() || recorded.size() > tone.size())
+        return std::nullopt;
+    for (size_t start = 0; start + recorded.size() <= tone.size(); ++start)
+        if (std::equal (recorded.begin(), recorded.end(), tone.begin() + static_cast<std::ptrdiff_t> (start)))
+            return static_cast<long long> (start);
+    return std::nullopt;
+}
+} // namespace
+
+TEST_F (PracticeApp, RecordsWithTheRKeyWhatWasFedAndReviewsTheTake)
+{
+    PrivateXServer server (1600, 1000);
+    ASSERT_TRUE (server.getDisplay().isNotEmpty());
+    const auto app = startPracticeApp (server);
+    XSession x (server.getDisplay());
+    const auto window = waitForApp (x);
+    ASSERT_TRUE (window.has_value()) << err.loadFileAsString();
+    ASSERT_TRUE (XSession::waitUntil ([&] { return showsTheTone (x, *window); }, 20000));
+    const auto origin = editorOrigin (*window, editorWidth, editorHeight);
+    EXPECT_FALSE (isRecording (x, origin));
+
+    pressKeyInWindow (x, origin, "r");
+    ASSERT_TRUE (XSession::waitUntil ([&] { return isRecording (x, origin); }, 5000)) << "no red light after R\n"
+                                                                                      << err.loadFileAsString();
+    juce::Thread::sleep (3000);
+    EXPECT_TRUE (isRecording (x, origin));
+    pressKeyInWindow (x, origin, "r");
+
+    // Stopping opens the take's review, which shows the tone sung in tune.
+    ASSERT_TRUE (XSession::waitUntil ([&] { return showsAReview (x, origin); }, 10000)) << err.loadFileAsString();
+    EXPECT_TRUE (XSession::waitUntil ([&] { return inTunePixels (x, origin) > 100; }, 20000))
+        << inTunePixels (x, origin) << " pixels of the tone in tune";
+
+    // One take in the folder: the two inputs' samples as they were fed, bit for bit.
+    const auto files = takes().findChildFiles (juce::File::findFiles, false, "*.wav");
+    ASSERT_EQ (files.size(), 1) << takes().getFullPathName();
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (files[0]));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->numChannels, 2u);
+    EXPECT_EQ (reader->bitsPerSample, 32u);
+    EXPECT_TRUE (reader->usesFloatingPointData);
+    EXPECT_EQ (reader->sampleRate, 48000.0);
+    const auto length = static_cast<int> (reader->lengthInSamples);
+    EXPECT_NEAR (length / 48000.0, 3.0, 1.0);
+    juce::AudioBuffer<float> samples (2, length);
+    ASSERT_TRUE (reader->read (&samples, 0, length, 0, true, true));
+    const std::vector<float> left (samples.getReadPointer (0), samples.getReadPointer (0) + length);
+    const std::vector<float> right (samples.getReadPointer (1), samples.getReadPointer (1) + length);
+    EXPECT_EQ (left, right) << "the tone reaches both inputs";
+    EXPECT_TRUE (placeInTone (left, 440.0, 0.5f, 180.0).has_value()) << "not the samples fed";
+
+    // Escape goes back to the live view, which listens on.
+    x.pressKey ("Escape");
+    EXPECT_TRUE (XSession::waitUntil ([&] { return showsTheTone (x, *window); }, 10000));
+}
+
+TEST_F (PracticeApp, ReviewsTheFileGivenOnTheCommandLine)
+{
+    // A second of C4, in tune, as another program would have written it.
+    const auto take = home.getChildFile ("c4.flac");
+    {
+        juce::FlacAudioFormat flac;
+        std::unique_ptr<juce::OutputStream> stream (take.createOutputStream().release());
+        std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (stream.get(), 48000.0, 1, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+        juce::AudioBuffer<float> tone (1, 48000);
+        for (int i = 0; i < tone.getNumSamples(); ++i)
+            tone.setSample (0, i,
+                            0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 261.6256f *
+                                             static_cast<float> (i) / 48000.0f));
+        writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
+    }
+
+    PrivateXServer server (1600, 1000);
+    ASSERT_TRUE (server.getDisplay().isNotEmpty());
+    XSession x (server.getDisplay());
+    const auto app = startPracticeApp (server, { take.getFullPathName().toStdString() });
+    const auto window = waitForStillWindow (x, "Corvane", [] (const XSession::Window&) { return true; });
+    ASSERT_TRUE (window.has_value()) << err.loadFileAsString();
+    const auto origin = editorOrigin (*window, editorWidth, editorHeight);
+    EXPECT_TRUE (
+        XSession::waitUntil ([&] { return showsAReview (x, origin) && inTunePixels (x, origin) > 100; }, 20000))
+        << err.loadFileAsString();
+
+    // The way back: the button.
+    x.click (origin + reviewBackButton);
+    EXPECT_TRUE (XSession::waitUntil ([&] { return ! showsAReview (x, origin); }, 5000));
+}
+
+TEST_F (PracticeApp, ATakesFolderThatCannotBeMadeSaysSoAndTheAppGoesOn)
+{
+    // Where the music folder would be stands a file: no folder can be made inside it, even by
+    // the superuser.
+    ASSERT_TRUE (home.getChildFile ("Music").replaceWithText ("not a folder"));
+    PrivateXServer server (1600, 1000);
+    ASSERT_TRUE (server.getDisplay().isNotEmpty());
+    const auto app = startPracticeApp (server);
+    XSession x (server.getDisplay());
+    const auto window = waitForApp (x);
+    ASSERT_TRUE (window.has_value()) << err.loadFileAsString();
+    ASSERT_TRUE (XSession::waitUntil ([&] { return showsTheTone (x, *window); }, 20000));
+    const auto origin = editorOrigin (*window, editorWidth, editorHeight);
+
+    // The message's text above its OK button, which stands where the record row's time is
+    // otherwise shown on the window's background.
+    const auto messageShown = [&]
+    {
+        const auto area = alertText + origin;
+        const auto button = origin + alertButtonEdge;
+        return countNear (x.grab (area), { area.getWidth(), area.getHeight() }, palette::lightText, 40) > 20 &&
+               isNear (x.grab ({ button.x, button.y, 1, 1 }).getPixelAt (0, 0), palette::plainButton, 4);
+    };
+    EXPECT_FALSE (messageShown());
+    pressKeyInWindow (x, origin, "r");
+    EXPECT_TRUE (XSession::waitUntil (messageShown, 5000)) << "no message in the window";
+    EXPECT_FALSE (isRecording (x, origin));
+
+    // OK takes the message away; the app listens on, and tries again when asked.
+    x.click (origin + alertButton);
+    EXPECT_TRUE (XSession::waitUntil ([&] { return ! messageShown(); }, 5000));
+    EXPECT_TRUE (XSession::waitUntil ([&] { return showsTheTone (x, *window); }, 10000));
+    pressKeyInWindow (x, origin, "r");
+    EXPECT_TRUE (XSession::waitUntil (messageShown, 5000)) << "no message the second time";
+    EXPECT_TRUE (app->terminate (2000));
+}
+
+TEST_F (PracticeApp, PlaysTheRootToTheOutputOnlyWhileAsked)
+{
+    PrivateXServer server (1600, 1000);
+    ASSERT_TRUE (server.getDisplay().isNotEmpty());
+    const auto app = startPracticeApp (server);
+    XSession x (server.getDisplay());
+    const auto window = waitForApp (x);
+    ASSERT_TRUE (window.has_value()) << err.loadFileAsString();
+    ASSERT_TRUE (XSession::waitUntil ([&] { return showsTheTone (x, *window); }, 20000));
+    EXPECT_EQ (outputPeakOverASecond(), 0.0f);
+
+    // The root, C4, at A4 = 440 Hz in equal temperament: 261.63 Hz.
+    ASSERT_TRUE (chooseFromOptionsMenu (x, *window, droneItem));
+    juce::Thread::sleep (500); // past the fade in
+    EXPECT_GT (outputPeakOverASecond(), 0.005f) << "no drone";
+    EXPECT_NEAR (probe.frequencyHeard(), 261.63, 0.05);
+
+    ASSERT_TRUE (chooseFromOptionsMenu (x, *window, droneItem));
+    juce::Thread::sleep (500); // past the fade out
+    EXPECT_EQ (outputPeakOverASecond(), 0.0f) << "the drone goes on";
 }

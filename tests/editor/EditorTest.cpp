@@ -668,7 +668,83 @@ TEST (Editor, YardstickLineOpensAPanelThatSetsWhatTheWindowShows)
     EXPECT_FALSE (processor.yardstick.choice().tuning.has_value());
     EXPECT_EQ (columnBox.getText(), "Equal Temperament");
 
+    // The highest note heard sits in the panel too.
+    chooseItem (panelControl<juce::ComboBox> (*panel, "Highest note heard"), "C7");
+    EXPECT_EQ (processor.getHighestNote(), 96);
+    processor.setHighestNote (108);
+    Access::tick (editor);
+    EXPECT_EQ (panelControl<juce::ComboBox> (*panel, "Highest note heard").getText(), "C8") << "it follows a restore";
+
     panel->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     pumpMessagesFor (20);
     EXPECT_EQ (Access::yardstickPanel (editor), nullptr);
+}
+
+TEST (Editor, PluginsShowNoAppControlsAndTheAppsRowSitsAboveTheLevelIndicator)
+{
+    using Type = juce::AudioProcessor::WrapperType;
+    // In a host the editor's children are its own controls and nothing else: no recording.
+    for (const auto type : { Type::wrapperType_Undefined, Type::wrapperType_VST3, Type::wrapperType_LV2 })
+    {
+        SCOPED_TRACE (juce::AudioProcessor::getWrapperTypeDescription (type));
+        auto processor = makeProcessorAs (type);
+        ASSERT_NE (processor, nullptr);
+        auto editor = std::make_unique<CorvanepluginAudioProcessorEditor> (*processor);
+        auto known = Access::children (*editor);
+        const juce::Component* ownExtras[] = { &Access::alertText (*editor), &Access::alertButton (*editor),
+                                                &Access::yardstickSummary (*editor) };
+        for (auto* child : editor->getChildren())
+        {
+            const auto isKnown =
+                std::any_of (known.begin(), known.end(), [child] (const auto& k) { return k.second == child; }) ||
+                std::find (std::begin (ownExtras), std::end (ownExtras), child) != std::end (ownExtras);
+            EXPECT_TRUE (isKnown) << "an unknown child: " << child->getTitle() << " at "
+                                  << child->getBounds().toString();
+        }
+        editor = nullptr;
+        pumpMessagesFor (10);
+    }
+
+    // The app's row: in the free band between the readout and the level indicator, the
+    // editor's own controls where they were; hidden while the alert stands there.
+    struct Case
+    {
+        int savedWindowSize;
+        Bounds row;
+    };
+    for (const auto& c : { Case { 0, { 14, 392, 222, 26 } }, Case { 1, { 14, 772, 222, 26 } } })
+    {
+        SCOPED_TRACE (c.savedWindowSize == 1 ? "Big" : "Normal");
+        Window window (c.savedWindowSize);
+        auto& editor = *window.editor;
+        std::map<std::string, Bounds> before;
+        for (const auto& [name, child] : Access::children (editor))
+            before[name] = child->getBounds();
+
+        auto row = std::make_unique<juce::Component>();
+        editor.setAppControls (row.get());
+        EXPECT_EQ (row->getParentComponent(), &editor);
+        EXPECT_EQ (row->getBounds(), c.row);
+        EXPECT_TRUE (row->isVisible());
+        for (const auto& [name, child] : Access::children (editor))
+        {
+            EXPECT_EQ (child->getBounds(), before[name]) << name;
+            if (child->isVisible())
+                EXPECT_FALSE (child->getBounds().intersects (row->getBounds())) << name;
+        }
+        EXPECT_LT (row->getBottom(), Access::inputLevelLed (editor).getY());
+        EXPECT_GT (row->getY(), Access::noteReadout (editor).getBottom() + 20) << "room above for a line";
+
+        editor.showAlert ("A matter.", "OK", [] {});
+        EXPECT_FALSE (row->isVisible());
+        editor.hideAlert();
+        EXPECT_TRUE (row->isVisible());
+
+        // Taken away, and the editor may go before the row does.
+        editor.setAppControls (nullptr);
+        EXPECT_EQ (row->getParentComponent(), nullptr);
+        editor.setAppControls (row.get());
+        window.editor = nullptr;
+        EXPECT_EQ (row->getParentComponent(), nullptr);
+    }
 }

@@ -2,6 +2,8 @@
 // many files.
 #include "ScopedEnvironment.h"
 #include "plot/TakePlot.h"
+#include "presentation/Layout.h"
+#include "review/TakeLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -77,4 +79,113 @@ TEST (TakePicture, PicturesPaintedSideBySideMatchEachPaintedAlone)
 
     for (int picture = 0; picture < pictures; ++picture)
         ASSERT_EQ (sideBySide[static_cast<size_t> (picture)], paint (picture)) << secondsOf (picture) << " s";
+}
+
+/** How many pixels of two pictures of the same size differ, and by how much at most in any
+    channel. */
+std::pair<int, int> pixelDifference (const juce::Image& a, const juce::Image& b)
+{
+    int count = 0, most = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            const auto by = std::max ({ std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                        std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
+            count += by > 0 ? 1 : 0;
+            most = std::max (most, by);
+        }
+    return { count, most };
+}
+
+// A view that shows a long take a row at a time gets each row as the whole picture has it,
+// labels included, but for the odd pixel that the whole picture's shifted origin rounds a
+// level apart; asking past the last row gives the last.
+TEST (TakePicture, EachRowPaintedAloneIsThatRowOfTheWholePicture)
+{
+    using namespace corvane::review;
+    // 250 s: two full rows and a third of 10 s, the notes' pitches spread over all three.
+    constexpr double sampleRate = 48000.0, seconds = 250.0;
+    const auto frames = static_cast<size_t> (seconds * sampleRate / 2048.0);
+    std::vector<FrameRow> rows (frames);
+    std::vector<NoteEvent> notes;
+    for (size_t i = 0; i < frames; ++i)
+    {
+        const auto note = 57 + static_cast<int> ((i / 100) % 12);
+        rows[i].frequencyHz = 440.0f * std::exp2 (static_cast<float> (note - 69) / 12.0f + 0.1f / 12.0f);
+        rows[i].nearest = corvane::NearestNote { note, 10.0f, note - 60 };
+        rows[i].level = corvane::InputLevel::loudEnough;
+        if (i % 100 == 0)
+        {
+            NoteEvent event;
+            event.firstFrame = static_cast<int> (i);
+            event.endFrame = static_cast<int> (i + 100);
+            event.midiNote = note;
+            event.semitonesAboveRoot = note - 60;
+            event.figures.frames = 100;
+            event.figures.medianCents = 10.0;
+            notes.push_back (event);
+        }
+    }
+    AnalysisSettings settings;
+    settings.scale = corvane::Scale::chromatic;
+    const auto whole = drawTakePicture (rows, sampleRate, seconds, settings, { {}, notes });
+    ASSERT_EQ (whole.getHeight(), 3 * takePictureHeight);
+
+    for (int row = 0; row < 4; ++row)
+    {
+        const auto alone = drawTakePictureRow (rows, sampleRate, seconds, settings, notes, row);
+        const auto shown = std::min (row, 2);
+        ASSERT_EQ (alone.getWidth(), whole.getWidth());
+        ASSERT_EQ (alone.getHeight(), takePictureHeight);
+        const auto [count, most] =
+            pixelDifference (alone, whole.getClippedImage (juce::Rectangle<int> (0, shown * takePictureHeight,
+                                                                                 whole.getWidth(), takePictureHeight)));
+        EXPECT_LE (count, 10) << "row " << row;
+        EXPECT_LE (most, 1) << "row " << row;
+    }
+}
+
+// Where the picture shows a moment (for a playhead) and which moment a click on it means.
+TEST (TakePicture, PlacesMomentsOnTheRowsAndReadsThemBack)
+{
+    using namespace corvane::review;
+    const auto left = corvane::plotLeft (corvane::normalPlotMetrics);
+    const auto rightOf = [] (double rowSeconds)
+    { return corvane::plotRight (corvane::normalPlotMetrics, static_cast<float> (takePictureWidth (rowSeconds))); };
+    const struct
+    {
+        double duration, seconds;
+        int row;
+        float x;
+    } cases[] = {
+        { 10.0, 0.0, 0, left },
+        { 10.0, 5.0, 0, (left + rightOf (10.0)) / 2.0f },
+        { 10.0, 10.0, 0, rightOf (10.0) },
+        { 10.0, 12.0, 0, rightOf (10.0) }, // past the end: at the end
+        { 250.0, 60.0, 0, (left + rightOf (120.0)) / 2.0f },
+        { 250.0, 120.0, 1, left }, // a row's end is the next row's start
+        { 250.0, 250.0, 2, left + (rightOf (120.0) - left) * 10.0f / 120.0f },
+    };
+    for (const auto& c : cases)
+    {
+        const auto place = takePicturePlace (c.seconds, c.duration);
+        EXPECT_EQ (place.row, c.row) << c.duration << " s take, at " << c.seconds;
+        EXPECT_NEAR (place.x, c.x, 0.01f) << c.duration << " s take, at " << c.seconds;
+        EXPECT_NEAR (takePictureMoment (place.row, place.x, c.duration), std::min (c.seconds, c.duration), 1e-3);
+    }
+    // Beside the plot: the row's start and end, never past the take.
+    EXPECT_DOUBLE_EQ (takePictureMoment (1, 0.0f, 250.0), 120.0);
+    EXPECT_DOUBLE_EQ (takePictureMoment (1, 1e6f, 250.0), 240.0);
+    EXPECT_DOUBLE_EQ (takePictureMoment (2, 1e6f, 250.0), 250.0);
+    EXPECT_DOUBLE_EQ (takePictureMoment (7, left, 250.0), 240.0); // a row past the last is the last
+
+    // Drawn wider than its own width, a row spreads its time over the wider plot; a minimum
+    // below its own width changes nothing.
+    EXPECT_EQ (takePictureRowWidth (10.0, 2000), 2000);
+    EXPECT_EQ (takePictureRowWidth (250.0, 2000), takePictureWidth (120.0));
+    const auto wide = takePicturePlace (5.0, 10.0, 2000);
+    EXPECT_NEAR (wide.x, (left + corvane::plotRight (corvane::normalPlotMetrics, 2000.0f)) / 2.0f, 0.01f);
+    EXPECT_NEAR (takePictureMoment (0, wide.x, 10.0, 2000), 5.0, 1e-4);
+    EXPECT_EQ (drawTakePictureRow ({}, 48000.0, 10.0, {}, {}, 0, 2000).getWidth(), 2000);
 }

@@ -305,6 +305,65 @@ TEST (AnalyzeOptions, EdgeFormsThatAreAccepted)
     EXPECT_EQ (parseArguments ({ "--root", "C1", "--root=200", "a.wav" }).warnings.size(), 2u) << "one per root given";
 }
 
+TEST (AnalyzeOptions, TheYardsticksOptionsWithTheirRangesAndMessages)
+{
+    using corvane::analyze::parseArguments;
+    const auto parsed = parseArguments ({ "--a4", "442", "--tuning", "werckmeister iii", "--tuning-from", "G",
+                                          "--transpose", "+2", "--key-spelling", "take.wav" });
+    ASSERT_TRUE (parsed.options.has_value()) << parsed.error;
+    const auto settings = parsed.options->analysisSettings();
+    EXPECT_EQ (settings.yardstick.a4Hz, 442.0f);
+    ASSERT_TRUE (settings.yardstick.tuning.has_value());
+    EXPECT_EQ (settings.yardstick.tuning->anchorPitchClass, std::optional<int> { 7 });
+    EXPECT_EQ (settings.yardstick.tuning->tuning, corvane::temperamentFromC (corvane::Temperament::werckmeisterIII));
+    EXPECT_EQ (settings.tuningName, "Werckmeister III from G");
+    EXPECT_EQ (settings.naming, (corvane::NoteNaming { corvane::NoteSpelling::flats, 2, true }));
+
+    // The anchor may come first; a later tuning system clears an earlier tuning.
+    const auto anchoredFirst = parseArguments ({ "--tuning-from=root", "--tuning=Vallotti", "a.wav" });
+    ASSERT_TRUE (anchoredFirst.options.has_value()) << anchoredFirst.error;
+    EXPECT_EQ (anchoredFirst.options->analysisSettings().yardstick.tuning->anchorPitchClass, std::nullopt);
+    const auto cleared = parseArguments ({ "--tuning", "Vallotti", "--tuning", "just", "a.wav" });
+    ASSERT_TRUE (cleared.options.has_value());
+    EXPECT_FALSE (cleared.options->analysisSettings().yardstick.tuning.has_value());
+    EXPECT_EQ (cleared.options->tuning, corvane::TuningSystem::just);
+
+    // A file's tuning is read later, not while the options are read.
+    const auto file = parseArguments ({ "--tuning", "my.SCL", "a.wav" });
+    ASSERT_TRUE (file.options.has_value());
+    EXPECT_EQ (file.options->tuningFile, "my.SCL");
+
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        const char* expectedInError;
+    };
+    const Case cases[] = {
+        { { "--a4", "379.9", "a.wav" }, "--a4 '379.9' is not a reference pitch from 380.0 to 480.0 Hz" },
+        { { "--a4", "480.1", "a.wav" }, "--a4 '480.1'" },
+        { { "--a4=", "a.wav" }, "--a4 ''" },
+        { { "--transpose", "25", "a.wav" }, "--transpose '25' is not a whole number from -24 to +24" },
+        { { "--transpose", "-25", "a.wav" }, "--transpose '-25'" },
+        { { "--transpose", "1.5", "a.wav" }, "--transpose '1.5'" },
+        { { "--tuning-from", "H", "a.wav" }, "--tuning-from 'H' is not a pitch class" },
+        { { "--tuning-from", "C", "a.wav" }, "--tuning-from needs --tuning with a temperament or a Scala file" },
+        { { "--tuning", "meantone", "a.wav" }, "unknown tuning 'meantone' (use equal, just, a Scala file" },
+        { { "--key-spelling=1", "a.wav" }, "--key-spelling takes no value" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto result = parseArguments (c.arguments);
+        EXPECT_FALSE (result.options.has_value()) << c.expectedInError;
+        EXPECT_NE (result.error.find (c.expectedInError), std::string::npos) << result.error;
+    }
+
+    // Both ends of each range are accepted.
+    for (const auto& arguments : std::vector<std::vector<std::string>> {
+             { "--a4", "380.0", "a.wav" }, { "--a4", "480", "a.wav" }, { "--transpose", "-24", "a.wav" },
+             { "--transpose", "24", "a.wav" } })
+        EXPECT_TRUE (parseArguments (arguments).options.has_value()) << arguments[1];
+}
+
 TEST (AnalyzeOptions, HighestNoteByNameOrFrequencyFromC6ToC8)
 {
     struct Case
@@ -366,61 +425,56 @@ TEST (AnalyzeOptions, HighestNoteByNameOrFrequencyFromC6ToC8)
     EXPECT_NE (text.find ("with --highest C8 up to\n4309 Hz"), std::string::npos) << text;
 }
 
-TEST (AnalyzeOptions, TheYardsticksOptionsWithTheirRangesAndMessages)
+TEST (AnalyzeOptions, ATakesStoredSettingsHoldUnlessAnOptionReplacesThatOneSetting)
 {
-    using corvane::analyze::parseArguments;
-    const auto parsed = parseArguments ({ "--a4", "442", "--tuning", "werckmeister iii", "--tuning-from", "G",
-                                          "--transpose", "+2", "--key-spelling", "take.wav" });
-    ASSERT_TRUE (parsed.options.has_value()) << parsed.error;
-    const auto settings = parsed.options->analysisSettings();
-    EXPECT_EQ (settings.yardstick.a4Hz, 442.0f);
-    ASSERT_TRUE (settings.yardstick.tuning.has_value());
-    EXPECT_EQ (settings.yardstick.tuning->anchorPitchClass, std::optional<int> { 7 });
-    EXPECT_EQ (settings.yardstick.tuning->tuning, corvane::temperamentFromC (corvane::Temperament::werckmeisterIII));
-    EXPECT_EQ (settings.tuningName, "Werckmeister III from G");
-    EXPECT_EQ (settings.naming, (corvane::NoteNaming { corvane::NoteSpelling::flats, 2, true }));
+    corvane::review::TakeSettings stored;
+    stored.rootNote = 62;
+    stored.scale = corvane::Scale::dorian;
+    stored.tuningSystem = corvane::TuningSystem::just;
+    stored.yardstick = { 415.0f, corvane::TuningChoice::builtIn (corvane::Temperament::vallotti) };
+    stored.transposition = 2;
+    stored.spellForKey = true;
+    stored.highestNote = 96;
 
-    // The anchor may come first; a later tuning system clears an earlier tuning.
-    const auto anchoredFirst = parseArguments ({ "--tuning-from=root", "--tuning=Vallotti", "a.wav" });
-    ASSERT_TRUE (anchoredFirst.options.has_value()) << anchoredFirst.error;
-    EXPECT_EQ (anchoredFirst.options->analysisSettings().yardstick.tuning->anchorPitchClass, std::nullopt);
-    const auto cleared = parseArguments ({ "--tuning", "Vallotti", "--tuning", "just", "a.wav" });
-    ASSERT_TRUE (cleared.options.has_value());
-    EXPECT_FALSE (cleared.options->analysisSettings().yardstick.tuning.has_value());
-    EXPECT_EQ (cleared.options->tuning, corvane::TuningSystem::just);
-
-    // A file's tuning is read later, not while the options are read.
-    const auto file = parseArguments ({ "--tuning", "my.SCL", "a.wav" });
-    ASSERT_TRUE (file.options.has_value());
-    EXPECT_EQ (file.options->tuningFile, "my.SCL");
+    const auto without = corvane::analyze::parseArguments ({ "take.wav" });
+    ASSERT_TRUE (without.options.has_value());
+    EXPECT_EQ (without.options->takeSettings (stored), stored) << "nothing given: all as stored";
+    EXPECT_EQ (without.options->takeSettings(), corvane::review::TakeSettings {}) << "nothing stored: the defaults";
 
     struct Case
     {
         std::vector<std::string> arguments;
-        const char* expectedInError;
+        void (*expect) (corvane::review::TakeSettings&);
     };
     const Case cases[] = {
-        { { "--a4", "379.9", "a.wav" }, "--a4 '379.9' is not a reference pitch from 380.0 to 480.0 Hz" },
-        { { "--a4", "480.1", "a.wav" }, "--a4 '480.1'" },
-        { { "--a4=", "a.wav" }, "--a4 ''" },
-        { { "--transpose", "25", "a.wav" }, "--transpose '25' is not a whole number from -24 to +24" },
-        { { "--transpose", "-25", "a.wav" }, "--transpose '-25'" },
-        { { "--transpose", "1.5", "a.wav" }, "--transpose '1.5'" },
-        { { "--tuning-from", "H", "a.wav" }, "--tuning-from 'H' is not a pitch class" },
-        { { "--tuning-from", "C", "a.wav" }, "--tuning-from needs --tuning with a temperament or a Scala file" },
-        { { "--tuning", "meantone", "a.wav" }, "unknown tuning 'meantone' (use equal, just, a Scala file" },
-        { { "--key-spelling=1", "a.wav" }, "--key-spelling takes no value" },
+        { { "--root", "C4" }, [] (corvane::review::TakeSettings& s) { s.rootNote = 60; } },
+        { { "--scale", "major" }, [] (corvane::review::TakeSettings& s) { s.scale = corvane::Scale::major; } },
+        { { "--a4", "440" }, [] (corvane::review::TakeSettings& s) { s.yardstick.a4Hz = 440.0f; } },
+        { { "--tuning", "equal" },
+          [] (corvane::review::TakeSettings& s)
+          {
+              s.tuningSystem = corvane::TuningSystem::equalTemperament;
+              s.yardstick.tuning.reset();
+          } },
+        { { "--tuning-from", "root", "--tuning", "Pythagorean" },
+          [] (corvane::review::TakeSettings& s)
+          {
+              s.tuningSystem = corvane::TuningSystem::equalTemperament;
+              s.yardstick.tuning = corvane::TuningChoice::builtIn (corvane::Temperament::pythagorean);
+              s.yardstick.tuning->anchorPitchClass.reset();
+          } },
+        { { "--transpose", "0" }, [] (corvane::review::TakeSettings& s) { s.transposition = 0; } },
+        { { "--spelling", "sharps" }, [] (corvane::review::TakeSettings& s) { s.spelling = corvane::NoteSpelling::sharps; } },
+        { { "--highest", "C8" }, [] (corvane::review::TakeSettings& s) { s.highestNote = 108; } },
     };
     for (const auto& c : cases)
     {
-        const auto result = parseArguments (c.arguments);
-        EXPECT_FALSE (result.options.has_value()) << c.expectedInError;
-        EXPECT_NE (result.error.find (c.expectedInError), std::string::npos) << result.error;
+        auto arguments = c.arguments;
+        arguments.push_back ("take.wav");
+        const auto parsed = corvane::analyze::parseArguments (arguments);
+        ASSERT_TRUE (parsed.options.has_value()) << parsed.error;
+        auto expected = stored;
+        c.expect (expected);
+        EXPECT_EQ (parsed.options->takeSettings (stored), expected) << c.arguments[0];
     }
-
-    // Both ends of each range are accepted.
-    for (const auto& arguments : std::vector<std::vector<std::string>> {
-             { "--a4", "380.0", "a.wav" }, { "--a4", "480", "a.wav" }, { "--transpose", "-24", "a.wav" },
-             { "--transpose", "24", "a.wav" } })
-        EXPECT_TRUE (parseArguments (arguments).options.has_value()) << arguments[1];
 }

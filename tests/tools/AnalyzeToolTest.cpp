@@ -975,6 +975,57 @@ TEST_F (AnalyzeTool, AFileThatIsNoAudioSaysSo)
     }
 }
 
+TEST_F (AnalyzeTool, TheYardstickHoldsInRowsSummaryAndNotes)
+{
+    // A steady 442 Hz tone: A4 in tune for an orchestra at 442, 7.85 cents sharp at 440.
+    constexpr double rate = 48000.0;
+    const auto file = writeAudio ("a442.wav", 1, rate, static_cast<int> (2.0 * rate),
+                                  voice ([] (double) { return 442.0; }, rate, [] (double) { return 0.4f; }));
+    const auto medianOf = [this, &file] (std::vector<juce::String> arguments)
+    {
+        arguments.insert (arguments.begin(), "--notes");
+        arguments.push_back (file.getFullPathName());
+        const auto result = run (arguments);
+        EXPECT_EQ (result.exitCode, 0) << result.err;
+        const auto rows = lines (result.out);
+        EXPECT_EQ (rows.size(), 2u) << result.out;
+        return rows.size() < 2 ? std::vector<std::string> {} : fields (rows[1]);
+    };
+    const auto at442 = medianOf ({ "--a4", "442" });
+    ASSERT_EQ (at442.size(), 10u);
+    EXPECT_EQ (at442[3], "A4");
+    EXPECT_NEAR (std::stod (at442[6]), 0.0, 0.05);
+    const auto at440 = medianOf ({});
+    ASSERT_EQ (at440.size(), 10u);
+    EXPECT_NEAR (std::stod (at440[6]), 7.85, 0.05);
+
+    // Names as written for a B-flat instrument in D major spelled for the key: the sounding A4
+    // reads B4; midi_note stays the sounding note.
+    const auto written = medianOf ({ "--a4", "442", "--transpose", "2", "--root", "D4", "--key-spelling" });
+    ASSERT_EQ (written.size(), 10u);
+    EXPECT_EQ (written[3], "B4");
+    EXPECT_EQ (written[4], "69");
+
+    // A Scala file's tuning, from the root: a file that widens the major sixth by 20 cents reads
+    // the tone 20 cents flat of its sixth above C4 at A4 = 442.
+    const auto scala = directory.getChildFile ("wide-sixth.scl");
+    ASSERT_TRUE (scala.replaceWithText ("! wide-sixth.scl\nA wide sixth\n12\n100.0\n200.0\n300.0\n400.0\n500.0\n600.0\n"
+                                        "700.0\n800.0\n920.0\n1000.0\n1100.0\n2/1\n"));
+    const auto sixth = medianOf ({ "--a4", "442", "--root", "C4", "--tuning", scala.getFullPathName() });
+    ASSERT_EQ (sixth.size(), 10u);
+    EXPECT_EQ (sixth[3], "A4");
+    EXPECT_NEAR (std::stod (sixth[6]), -20.0, 0.05);
+
+    // A file that is not a 12-note tuning is a usage error naming the line, and nothing runs.
+    const auto seven = directory.getChildFile ("seven.scl");
+    ASSERT_TRUE (seven.replaceWithText ("Seven\n7\n100.0\n200.0\n300.0\n400.0\n500.0\n600.0\n2/1\n"));
+    const auto refused = run ({ "--tuning", seven.getFullPathName(), file.getFullPathName() });
+    EXPECT_EQ (refused.exitCode, 2);
+    EXPECT_EQ (refused.out, "");
+    EXPECT_NE (refused.err.find ("seven.scl"), std::string::npos) << refused.err;
+    EXPECT_NE (refused.err.find ("line 2"), std::string::npos) << refused.err;
+}
+
 namespace
 {
 /** The seconds of a note about loud audio without a pitch, "... has 1.62 s of loud audio ...". */
@@ -1143,53 +1194,38 @@ TEST_F (AnalyzeTool, AHighestNoteTheSampleRateCannotCarryIsLoweredWithOneNote)
     EXPECT_EQ (run ({ "--highest", "C8", original.getFullPathName() }).err.find ("lowered"), std::string::npos);
 }
 
-TEST_F (AnalyzeTool, TheYardstickHoldsInRowsSummaryAndNotes)
+TEST_F (AnalyzeTool, ATakeIsReviewedWithTheSettingsKeptBesideItUnlessAnOptionReplacesOne)
 {
-    // A steady 442 Hz tone: A4 in tune for an orchestra at 442, 7.85 cents sharp at 440.
     constexpr double rate = 48000.0;
-    const auto file = writeAudio ("a442.wav", 1, rate, static_cast<int> (2.0 * rate),
+    const auto file = writeAudio ("kept.wav", 1, rate, static_cast<int> (2.0 * rate),
                                   voice ([] (double) { return 442.0; }, rate, [] (double) { return 0.4f; }));
-    const auto medianOf = [this, &file] (std::vector<juce::String> arguments)
+    ASSERT_TRUE (directory.getChildFile ("kept.corvane")
+                     .replaceWithText ("root=62\nscale=Major\nreferencePitch=442.0\ntransposition=2\nspellForKey=1\n"));
+
+    const auto noteRow = [this, &file] (std::vector<juce::String> arguments)
     {
         arguments.insert (arguments.begin(), "--notes");
         arguments.push_back (file.getFullPathName());
         const auto result = run (arguments);
         EXPECT_EQ (result.exitCode, 0) << result.err;
         const auto rows = lines (result.out);
-        EXPECT_EQ (rows.size(), 2u) << result.out;
-        return rows.size() < 2 ? std::vector<std::string> {} : fields (rows[1]);
+        return std::make_pair (rows.size() < 2 ? std::vector<std::string> {} : fields (rows[1]), result.err);
     };
-    const auto at442 = medianOf ({ "--a4", "442" });
-    ASSERT_EQ (at442.size(), 10u);
-    EXPECT_EQ (at442[3], "A4");
-    EXPECT_NEAR (std::stod (at442[6]), 0.0, 0.05);
-    const auto at440 = medianOf ({});
+
+    // As kept: A4 = 442 reads 0 cents, named B4 as written for a B-flat instrument in D major.
+    const auto [kept, note] = noteRow ({});
+    ASSERT_EQ (kept.size(), 10u);
+    EXPECT_EQ (kept[3], "B4");
+    EXPECT_NEAR (std::stod (kept[6]), 0.0, 0.05);
+    EXPECT_NE (note.find ("kept.corvane"), std::string::npos) << "a note says where the settings came from: " << note;
+
+    // One option replaces its one setting; the others stay as kept.
+    const auto [at440, unused] = noteRow ({ "--a4", "440" });
     ASSERT_EQ (at440.size(), 10u);
+    EXPECT_EQ (at440[3], "B4");
     EXPECT_NEAR (std::stod (at440[6]), 7.85, 0.05);
-
-    // Names as written for a B-flat instrument in D major spelled for the key: the sounding A4
-    // reads B4; midi_note stays the sounding note.
-    const auto written = medianOf ({ "--a4", "442", "--transpose", "2", "--root", "D4", "--key-spelling" });
-    ASSERT_EQ (written.size(), 10u);
-    EXPECT_EQ (written[3], "B4");
-    EXPECT_EQ (written[4], "69");
-
-    // A Scala file's tuning, from the root: a file that widens the major sixth by 20 cents reads
-    // the tone 20 cents flat of its sixth above C4 at A4 = 442.
-    const auto scala = directory.getChildFile ("wide-sixth.scl");
-    ASSERT_TRUE (scala.replaceWithText ("! wide-sixth.scl\nA wide sixth\n12\n100.0\n200.0\n300.0\n400.0\n500.0\n600.0\n"
-                                        "700.0\n800.0\n920.0\n1000.0\n1100.0\n2/1\n"));
-    const auto sixth = medianOf ({ "--a4", "442", "--root", "C4", "--tuning", scala.getFullPathName() });
-    ASSERT_EQ (sixth.size(), 10u);
-    EXPECT_EQ (sixth[3], "A4");
-    EXPECT_NEAR (std::stod (sixth[6]), -20.0, 0.05);
-
-    // A file that is not a 12-note tuning is a usage error naming the line, and nothing runs.
-    const auto seven = directory.getChildFile ("seven.scl");
-    ASSERT_TRUE (seven.replaceWithText ("Seven\n7\n100.0\n200.0\n300.0\n400.0\n500.0\n600.0\n2/1\n"));
-    const auto refused = run ({ "--tuning", seven.getFullPathName(), file.getFullPathName() });
-    EXPECT_EQ (refused.exitCode, 2);
-    EXPECT_EQ (refused.out, "");
-    EXPECT_NE (refused.err.find ("seven.scl"), std::string::npos) << refused.err;
-    EXPECT_NE (refused.err.find ("line 2"), std::string::npos) << refused.err;
+    const auto [concert, unused2] = noteRow ({ "--transpose", "0" });
+    ASSERT_EQ (concert.size(), 10u);
+    EXPECT_EQ (concert[3], "A4");
+    EXPECT_NEAR (std::stod (concert[6]), 0.0, 0.05);
 }

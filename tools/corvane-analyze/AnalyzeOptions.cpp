@@ -100,16 +100,40 @@ namespace
     }
 } // namespace
 
-review::AnalysisSettings Options::analysisSettings() const
+review::TakeSettings Options::takeSettings (const std::optional<review::TakeSettings>& stored) const
 {
-    return { rootNote,
-             scale,
-             tuning,
-             yardstick.yardstick(),
-             yardstick.tuning.has_value() ? yardstick.tuning->describe() : std::string(),
-             { spelling, transposition, keySpelling },
-             raw ? review::FrequencySource::detector : review::FrequencySource::smoothed,
-             highestNote };
+    // Without stored settings every option counts, given or at its default; with them, only
+    // the options given replace what was stored, each its own setting.
+    const auto counts = [this, &stored] (const char* option) { return ! stored || given.count (option) > 0; };
+    auto settings = stored.value_or (review::TakeSettings {});
+    if (counts ("--root"))
+        settings.rootNote = rootNote;
+    if (counts ("--scale"))
+        settings.scale = scale;
+    if (counts ("--tuning"))
+    {
+        settings.tuningSystem = tuning;
+        settings.yardstick.tuning = yardstick.tuning;
+    }
+    if (stored && given.count ("--tuning-from") > 0 && tuningFrom && settings.yardstick.tuning)
+        settings.yardstick.tuning->anchorPitchClass = *tuningFrom;
+    if (counts ("--a4"))
+        settings.yardstick.a4Hz = yardstick.a4Hz;
+    if (counts ("--spelling"))
+        settings.spelling = spelling;
+    if (counts ("--transpose"))
+        settings.transposition = transposition;
+    if (counts ("--key-spelling"))
+        settings.spellForKey = keySpelling;
+    if (counts ("--highest"))
+        settings.highestNote = highestNote;
+    return settings;
+}
+
+review::AnalysisSettings Options::analysisSettings (const std::optional<review::TakeSettings>& stored) const
+{
+    return takeSettings (stored).analysisSettings (raw ? review::FrequencySource::detector
+                                                       : review::FrequencySource::smoothed);
 }
 
 std::string noteName (int midiNote)
@@ -337,6 +361,7 @@ namespace
                                 if (lastRead() != name)
                                     throw failure (name + " takes no value");
                                 apply();
+                                options.given.insert (name);
                                 return true;
                             })
                 ->expected (0)
@@ -361,6 +386,7 @@ namespace
                                     unread.push_back (value);
                                     apply ("");
                                 }
+                                options.given.insert (name);
                                 return true;
                             })
                 ->trigger_on_parse();
@@ -400,24 +426,6 @@ namespace
             options.rootNote = *root;
         }
 
-        void applyHighest (const std::string& value)
-        {
-            const auto note = parseHighestNote (value);
-            if (! note)
-                throw failure ("highest note " + quote (value) +
-                               " is not a note or a frequency (use a name such as C7 or Hz such as 2093)");
-            if (! highestNoteChoices.contains (*note))
-            {
-                // A frequency is named by its nearest note, the one it stands for.
-                const auto named = *note >= 0 && *note <= 127 && ! std::isalpha (static_cast<unsigned char> (value[0]))
-                                       ? " (" + noteName (static_cast<int> (*note)) + ")"
-                                       : std::string();
-                throw failure ("highest note " + quote (value) + named + " is outside " + highestNoteRange() + ", " +
-                               hzText (highestNoteChoices.first) + " to " + hzText (highestNoteChoices.last));
-            }
-            options.highestNote = static_cast<int> (*note);
-        }
-
         /** Equal or just, a built-in temperament by name, or a Scala file to read later. */
         void applyTuning (const std::string& value)
         {
@@ -442,6 +450,24 @@ namespace
             }
             throw failure ("unknown tuning " + quote (value) + " (use equal, just, a Scala file NAME.scl or one of: " +
                            temperamentList() + ")");
+        }
+
+        void applyHighest (const std::string& value)
+        {
+            const auto note = parseHighestNote (value);
+            if (! note)
+                throw failure ("highest note " + quote (value) +
+                               " is not a note or a frequency (use a name such as C7 or Hz such as 2093)");
+            if (! highestNoteChoices.contains (*note))
+            {
+                // A frequency is named by its nearest note, the one it stands for.
+                const auto named = *note >= 0 && *note <= 127 && ! std::isalpha (static_cast<unsigned char> (value[0]))
+                                       ? " (" + noteName (static_cast<int> (*note)) + ")"
+                                       : std::string();
+                throw failure ("highest note " + quote (value) + named + " is outside " + highestNoteRange() + ", " +
+                               hzText (highestNoteChoices.first) + " to " + hzText (highestNoteChoices.last));
+            }
+            options.highestNote = static_cast<int> (*note);
         }
 
         static std::string path (const std::string& option, const std::string& value)
@@ -502,6 +528,13 @@ std::string usage()
         " Hz in steps of 0.1 (default " + formatReferencePitch (defaultReferencePitchHz) +
         ")\n"
         "  --spelling flats|sharps  how note names are written (default flats)\n"
+        "  --transpose N      name notes as a transposing instrument reads them: written = sounding\n"
+        "                     + N, " +
+        std::to_string (lowestTransposition) + " to +" + std::to_string (highestTransposition) +
+        " (default 0; Bb clarinet or trumpet +2, A clarinet +3,\n"
+        "                     F horn +7, Eb alto sax +9, Bb tenor sax +14); midi_note stays sounding\n"
+        "  --key-spelling     spell a seven-note scale's notes with consecutive letters from the\n"
+        "                     root's (D major: F#, C#; D minor: Bb); --spelling spells the root\n"
         "  --highest NOTE|HZ  the highest note heard, " +
         highestNoteRange() + " (default " + noteName (defaultHighestNote) + "), for a violin, flute,\n" +
         "                     piccolo or soprano above " + noteName (defaultHighestNote) +
@@ -511,13 +544,6 @@ std::string usage()
         noteName (highestNoteChoices.last) + " needs\n                     " +
         fixedPoint (2.0 * PitchDetector::highestSearchedHz * highestNoteFactor (highestNoteChoices.last), 0) +
         " Hz)\n"
-        "  --transpose N      name notes as a transposing instrument reads them: written = sounding\n"
-        "                     + N, " +
-        std::to_string (lowestTransposition) + " to +" + std::to_string (highestTransposition) +
-        " (default 0; Bb clarinet or trumpet +2, A clarinet +3,\n"
-        "                     F horn +7, Eb alto sax +9, Bb tenor sax +14); midi_note stays sounding\n"
-        "  --key-spelling     spell a seven-note scale's notes with consecutive letters from the\n"
-        "                     root's (D major: F#, C#; D minor: Bb); --spelling spells the root\n"
         "  --raw              frame rows give the detector's unsmoothed frequency, which shows\n"
         "                     vibrato and note changes as they are (the figures use it already)\n"
         "  --smoothed         figures and picture from the plug-in's smoothed line instead of the\n"

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "review/AnalysisSettings.h"
+#include "review/TakeSettings.h"
+#include "review/AudioFileHeader.h"
 #include "theory/YardstickChoice.h"
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,9 +25,9 @@ struct Options
     std::optional<std::optional<int>> tuningFrom; // --tuning-from: a pitch class, or the root
     int transposition = 0;           // --transpose
     bool keySpelling = false;        // --key-spelling
+    int highestNote = defaultHighestNote; // --highest: the highest note the detector listens for
     bool raw = false;      // --raw: the detector's frequency, in the frame rows as well
     bool smoothed = false; // --smoothed: the plug-in's smoothed line, in the figures as well
-    int highestNote = defaultHighestNote; // --highest: the highest note the detector listens for
     bool summary = false;
     bool notes = false;
     std::string plotPath;      // --plot: one picture of the one input
@@ -33,9 +36,16 @@ struct Options
     bool help = false;
     bool version = false;
 
-    /** The analysis these options ask for, with the frequency the frame rows report: the
-        smoothed one unless --raw. */
-    review::AnalysisSettings analysisSettings() const;
+    /** The setting options given on the command line, by name ("--root"). */
+    std::set<std::string> given;
+
+    /** The settings these options ask for: all of them, or, for a take whose settings were
+        stored beside it, those stored with the ones given on the command line in their place. */
+    review::TakeSettings takeSettings (const std::optional<review::TakeSettings>& stored = std::nullopt) const;
+
+    /** The analysis of takeSettings, with the frequency the frame rows report: the smoothed
+        one unless --raw. */
+    review::AnalysisSettings analysisSettings (const std::optional<review::TakeSettings>& stored = std::nullopt) const;
 
     /** Reads the --tuning file into the yardstick, anchored as --tuning-from says; the
         reader's message, naming the line, when the file cannot be used. */
@@ -75,5 +85,5 @@ std::optional<Scale> parseScale (const std::string& text);
 std::string usage();
 
 /** The audio formats the tool reads, for --help and errors. */
-inline constexpr const char* readableFormats = "WAV, AIFF, FLAC, Ogg Vorbis, MP3";
+inline constexpr const char* readableFormats = review::readableAudioFormats;
 } // namespace corvane::analyze

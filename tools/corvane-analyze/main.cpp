@@ -3,7 +3,6 @@
 // request a picture of each take.
 #include "AnalyzeOptions.h"
 #include "Diagnostics.h"
-#include "PatchedInputStream.h"
 #include "PicturePlan.h"
 #include "ProgressLine.h"
 
@@ -11,11 +10,11 @@
 #include "analysis/HighestNote.h"
 #include "plot/PngFile.h"
 #include "plot/TakePlot.h"
-#include "review/AudioFileHeader.h"
 #include "review/CsvOutput.h"
-#include "review/NonFiniteSamples.h"
 #include "review/NoteEvents.h"
 #include "review/StreamAnalyser.h"
+#include "review/TakeFile.h"
+#include "review/TakeSettings.h"
 #include "review/TakeSummary.h"
 #include "review/UnpitchedAudio.h"
 
@@ -37,14 +36,6 @@ namespace
 using namespace corvane::analyze;
 using namespace corvane::review;
 
-// The host block size the plug-in most often sees; the channel choice is made per block.
-constexpr int blockSize = 512;
-
-// The largest 16-bit sample: a sample this large reached the top of its format's range.
-constexpr float fullScale = 32767.0f / 32768.0f;
-
-constexpr std::size_t headerBytes = 65536;
-
 /** Everything one input gave: its CSV text and its lines for standard error. */
 struct TakeResult
 {
@@ -57,63 +48,16 @@ struct TakeResult
     }
 };
 
-/** The audio of one input, opened. */
-struct OpenedInput
-{
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    AudioFileHeader header;
-    juce::int64 size = 0;
-    bool readToEnd = false; // the header's sizes were set to the end of the stream
-};
-
 /** Opens a file or the bytes read from standard input; an error text when it is not audio
     that can be read. */
-std::variant<OpenedInput, std::string> openInput (const std::string& path, const juce::MemoryBlock* standardInput,
-                                                  juce::AudioFormatManager& formats)
+std::variant<TakeAudio, std::string> openInput (const std::string& path, const juce::MemoryBlock* standardInput,
+                                                juce::AudioFormatManager& formats)
 {
-    std::unique_ptr<juce::InputStream> stream;
-    OpenedInput input;
     if (standardInput != nullptr)
-    {
-        stream = std::make_unique<juce::MemoryInputStream> (*standardInput, false);
-    }
-    else
-    {
-        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (path));
-        if (file.isDirectory())
-            return quote (path) + " is a directory, not an audio file";
-        if (! file.existsAsFile())
-            return "no such file " + quote (path);
-        stream = file.createInputStream();
-        if (stream == nullptr)
-            return "cannot read " + quote (path);
-    }
-
-    input.size = stream->getTotalLength();
-    juce::MemoryBlock start;
-    stream->readIntoMemoryBlock (start, static_cast<::ssize_t> (headerBytes));
-    stream->setPosition (0);
-    input.header = inspectAudioFileHeader (static_cast<const std::uint8_t*> (start.getData()), start.getSize());
-
-    // A writer to a pipe cannot go back to fill in the sizes, nor can one that streams to a
-    // file: its samples run to the end of the stream, whatever the header says.
-    input.readToEnd =
-        (standardInput != nullptr || input.header.sizeIsPlaceholder) && input.header.sampleDataStart.has_value();
-    if (input.readToEnd)
-        stream =
-            std::make_unique<PatchedInputStream> (std::move (stream), sizesForWholeStream (input.header, input.size));
-
-    input.reader.reset (formats.createReaderFor (std::move (stream)));
-    if (input.reader == nullptr)
-    {
-        if (! input.header.unreadableForm.empty())
-            return quote (path) + " is " + input.header.unreadableForm + ", which cannot be read (it reads " +
-                   readableFormats + ")";
-        return quote (path) + " is not an audio file (not in a known audio format: " + readableFormats + ")";
-    }
-    if (input.reader->numChannels == 0 || ! (input.reader->sampleRate > 0.0))
-        return quote (path) + " has no audio";
-    return input;
+        return openTakeStream (std::make_unique<juce::MemoryInputStream> (*standardInput, false), true, quote (path),
+                               formats);
+    return openTakeFile (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (path)), quote (path),
+                         formats);
 }
 
 std::string formattedSeconds (double seconds)
@@ -159,6 +103,23 @@ void writeCsv (std::ostream& csv, const std::string& path, const StreamAnalyser&
                         withFileColumn ? std::optional<std::string> (path) : std::nullopt);
 }
 
+/** The settings a take recorded by the app keeps beside it, which its review uses unless an
+    option replaces one of them; a note says where they came from. */
+std::optional<TakeSettings> storedSettingsOf (const std::string& path, const juce::MemoryBlock* standardInput,
+                                              std::vector<Diagnostic>& diagnostics)
+{
+    if (standardInput != nullptr)
+        return std::nullopt;
+    const juce::File stored (juce::File::getCurrentWorkingDirectory().getChildFile (
+        juce::String::fromUTF8 (takeSettingsPathOf (path).c_str())));
+    if (! stored.existsAsFile())
+        return std::nullopt;
+    diagnostics.push_back (Diagnostic::note (quote (path) + " is analysed with the settings kept beside it in " +
+                                             quote (stored.getFileName().toStdString()) +
+                                             "; options given replace them one by one"));
+    return readTakeSettings (stored.loadFileAsString().toStdString());
+}
+
 TakeResult analyseInput (const std::string& path, const juce::MemoryBlock* standardInput, const Options& options,
                          const std::string& picture, bool withFileColumn, ProgressLine& progress)
 {
@@ -172,14 +133,12 @@ TakeResult analyseInput (const std::string& path, const juce::MemoryBlock* stand
         result.diagnostics.push_back (Diagnostic::error (*error));
         return result;
     }
-    auto& input = std::get<OpenedInput> (opened);
+    auto& input = std::get<TakeAudio> (opened);
     auto& reader = *input.reader;
     const auto sampleRate = reader.sampleRate;
-    const auto numChannels = static_cast<int> (reader.numChannels);
 
     auto length = reader.lengthInSamples;
-    const auto present = input.readToEnd ? std::nullopt : framesPresentIfTruncated (input.header, input.size);
-    if (present.has_value() && *present < length)
+    if (const auto present = input.framesPresentIfTruncated())
     {
         result.diagnostics.push_back (Diagnostic::error (
             quote (path) + " is truncated: its header promises " +
@@ -188,7 +147,7 @@ TakeResult analyseInput (const std::string& path, const juce::MemoryBlock* stand
         length = *present;
     }
 
-    const auto settings = options.analysisSettings();
+    const auto settings = options.analysisSettings (storedSettingsOf (path, standardInput, result.diagnostics));
     if (const auto carried = corvane::highestNoteCarried (settings.highestNote, sampleRate);
         carried < settings.highestNote)
         result.diagnostics.push_back (Diagnostic::note (quote (path) + " is sampled at " + fixedPoint (sampleRate, 0) +
@@ -196,26 +155,16 @@ TakeResult analyseInput (const std::string& path, const juce::MemoryBlock* stand
                                                         "; --highest " + noteName (settings.highestNote) +
                                                         " lowered to " + noteName (carried)));
     StreamAnalyser analyser (settings, sampleRate);
-    juce::AudioBuffer<float> buffer (numChannels, blockSize);
-    std::optional<juce::int64> firstFullScale;
-    std::int64_t nonFinite = 0;
-    for (juce::int64 position = 0; position < length; position += blockSize)
-    {
-        const auto count = static_cast<int> (std::min<juce::int64> (blockSize, length - position));
-        if (! reader.read (&buffer, 0, count, position, true, true))
-        {
-            result.diagnostics.push_back (Diagnostic::error ("reading " + quote (path) + " failed"));
-            break;
-        }
-        for (int ch = 0; ch < numChannels; ++ch)
-            nonFinite += silenceNonFiniteSamples (buffer.getWritePointer (ch), count);
-        if (! firstFullScale.has_value())
-            for (int ch = 0; ch < numChannels; ++ch)
-                if (buffer.getMagnitude (ch, 0, count) >= fullScale)
-                    firstFullScale = position;
-        analyser.addBlock (buffer.getArrayOfReadPointers(), numChannels, count);
-        progress.addSamples (count, sampleRate);
-    }
+    const auto reading = readTakeInto (reader, length, analyser,
+                                       [&] (int count)
+                                       {
+                                           progress.addSamples (count, sampleRate);
+                                           return true;
+                                       });
+    if (reading.failed)
+        result.diagnostics.push_back (Diagnostic::error ("reading " + quote (path) + " failed"));
+    const auto& firstFullScale = reading.firstFullScale;
+    const auto nonFinite = reading.nonFiniteSamples;
 
     if (firstFullScale.has_value())
         result.diagnostics.push_back (
@@ -275,7 +224,7 @@ double audioSeconds (const std::vector<std::string>& paths, const std::optional<
     for (const auto& path : paths)
     {
         auto opened = openInput (path, path == "-" ? &*standardInput : nullptr, formats);
-        if (auto* input = std::get_if<OpenedInput> (&opened))
+        if (auto* input = std::get_if<TakeAudio> (&opened))
             seconds += static_cast<double> (input->reader->lengthInSamples) / input->reader->sampleRate;
     }
     return seconds;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-namespace corvane::analyze
+namespace corvane::review
 {
 /** A stream read through as it is, except for a few bytes of its header read as the patches
     say: how the decoders are told the real sizes of a file whose writer could not fill them in,
@@ -16,7 +16,7 @@ namespace corvane::analyze
 class PatchedInputStream final : public juce::InputStream
 {
 public:
-    PatchedInputStream (std::unique_ptr<juce::InputStream> source, std::vector<review::HeaderPatch> patchesToApply)
+    PatchedInputStream (std::unique_ptr<juce::InputStream> source, std::vector<HeaderPatch> patchesToApply)
         : stream (std::move (source))
         , patches (std::move (patchesToApply))
     {
@@ -44,6 +44,6 @@ public:
 
 private:
     std::unique_ptr<juce::InputStream> stream;
-    std::vector<review::HeaderPatch> patches;
+    std::vector<HeaderPatch> patches;
 };
-} // namespace corvane::analyze
+} // namespace corvane::review

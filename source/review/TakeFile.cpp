@@ -1,0 +1,163 @@
+#include "review/TakeFile.h"
+
+#include "review/NonFiniteSamples.h"
+#include "review/PatchedInputStream.h"
+
+#include <algorithm>
+
+namespace corvane::review
+{
+namespace
+{
+    // The largest 16-bit sample: a sample this large reached the top of its format's range.
+    constexpr float fullScale = 32767.0f / 32768.0f;
+
+    // Enough of a file's start to hold any header the inspection reads.
+    constexpr std::size_t headerBytes = 65536;
+
+    /** How the review's messages name a file: its name, without its folders, between quotes. */
+    std::string quotedFileName (const juce::File& file)
+    {
+        std::string quoted (1, '\'');
+        quoted += file.getFileName().toStdString();
+        quoted += '\'';
+        return quoted;
+    }
+} // namespace
+
+std::optional<juce::int64> TakeAudio::framesPresentIfTruncated() const
+{
+    if (readToEnd || reader == nullptr)
+        return std::nullopt;
+    const auto present = review::framesPresentIfTruncated (header, size);
+    if (present.has_value() && *present < reader->lengthInSamples)
+        return present;
+    return std::nullopt;
+}
+
+std::variant<TakeAudio, std::string> openTakeStream (std::unique_ptr<juce::InputStream> stream, bool wholeStream,
+                                                     const std::string& quotedName, juce::AudioFormatManager& formats)
+{
+    TakeAudio take;
+    take.size = stream->getTotalLength();
+    juce::MemoryBlock start;
+    stream->readIntoMemoryBlock (start, static_cast<::ssize_t> (headerBytes));
+    stream->setPosition (0);
+    take.header = inspectAudioFileHeader (static_cast<const std::uint8_t*> (start.getData()), start.getSize());
+
+    // A writer to a pipe cannot go back to fill in the sizes, nor can one that streams to a
+    // file: its samples run to the end of the stream, whatever the header says.
+    take.readToEnd = (wholeStream || take.header.sizeIsPlaceholder) && take.header.sampleDataStart.has_value();
+    if (take.readToEnd)
+        stream =
+            std::make_unique<PatchedInputStream> (std::move (stream), sizesForWholeStream (take.header, take.size));
+
+    take.reader.reset (formats.createReaderFor (std::move (stream)));
+    if (take.reader == nullptr)
+    {
+        if (! take.header.unreadableForm.empty())
+            return quotedName + " is " + take.header.unreadableForm + ", which cannot be read (it reads " +
+                   readableAudioFormats + ")";
+        return quotedName + " is not an audio file (not in a known audio format: " + readableAudioFormats + ")";
+    }
+    if (take.reader->numChannels == 0 || ! (take.reader->sampleRate > 0.0))
+        return quotedName + " has no audio";
+    return take;
+}
+
+std::variant<TakeAudio, std::string> openTakeFile (const juce::File& file, const std::string& quotedName,
+                                                   juce::AudioFormatManager& formats)
+{
+    if (file.isDirectory())
+        return quotedName + " is a directory, not an audio file";
+    if (! file.existsAsFile())
+        return "no such file " + quotedName;
+    auto stream = file.createInputStream();
+    if (stream == nullptr)
+        return "cannot read " + quotedName;
+    return openTakeStream (std::move (stream), false, quotedName, formats);
+}
+
+TakeReading readTakeInto (juce::AudioFormatReader& reader, juce::int64 length, StreamAnalyser& analyser,
+                          const std::function<bool (int framesInBlock)>& carryOn)
+{
+    TakeReading reading;
+    const auto numChannels = static_cast<int> (reader.numChannels);
+    juce::AudioBuffer<float> buffer (numChannels, takeBlockSize);
+    for (juce::int64 position = 0; position < length; position += takeBlockSize)
+    {
+        const auto count = static_cast<int> (std::min<juce::int64> (takeBlockSize, length - position));
+        if (! reader.read (&buffer, 0, count, position, true, true))
+        {
+            reading.failed = true;
+            break;
+        }
+        for (int ch = 0; ch < numChannels; ++ch)
+            reading.nonFiniteSamples += silenceNonFiniteSamples (buffer.getWritePointer (ch), count);
+        if (! reading.firstFullScale.has_value())
+            for (int ch = 0; ch < numChannels; ++ch)
+                if (buffer.getMagnitude (ch, 0, count) >= fullScale)
+                    reading.firstFullScale = position;
+        analyser.addBlock (buffer.getArrayOfReadPointers(), numChannels, count);
+        reading.framesRead = position + count;
+        if (! carryOn (count))
+        {
+            reading.cancelled = true;
+            break;
+        }
+    }
+    return reading;
+}
+
+TakeReviewOutcome reviewTakeFile (const juce::File& file, const AnalysisSettings& settings,
+                                  const std::function<bool (double shareDone)>& carryOn)
+{
+    TakeReviewOutcome outcome;
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    const auto name = quotedFileName (file);
+    auto opened = openTakeFile (file, name, formats);
+    if (auto* error = std::get_if<std::string> (&opened))
+    {
+        outcome.error = *error;
+        return outcome;
+    }
+    auto& audio = std::get<TakeAudio> (opened);
+    const auto sampleRate = audio.reader->sampleRate;
+    const auto present = audio.framesPresentIfTruncated();
+    const auto length = present.value_or (audio.reader->lengthInSamples);
+
+    StreamAnalyser analyser (settings, sampleRate);
+    juce::int64 done = 0;
+    const auto reading =
+        readTakeInto (*audio.reader, length, analyser,
+                      [&] (int count)
+                      {
+                          done += count;
+                          return carryOn (length > 0 ? static_cast<double> (done) / static_cast<double> (length) : 1.0);
+                      });
+    if (reading.cancelled)
+    {
+        outcome.cancelled = true;
+        return outcome;
+    }
+    if (reading.failed)
+    {
+        outcome.error = "reading " + name + " failed";
+        return outcome;
+    }
+
+    ReviewedTake take;
+    take.settings = settings;
+    take.sampleRate = sampleRate;
+    take.seconds = static_cast<double> (length) / sampleRate;
+    take.rows = analyser.rows (settings.frequency);
+    take.notes = findNoteEvents (take.rows, sampleRate, settings);
+    take.summary = summarise (take.rows);
+    take.reading = reading;
+    take.truncated = present.has_value();
+    outcome.take = std::move (take);
+    return outcome;
+}
+} // namespace corvane::review

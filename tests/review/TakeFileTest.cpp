@@ -1,0 +1,151 @@
+// Reviewing a take file as the app does: its notes, the progress it reports, stopping it half
+// way, and the files it cannot review.
+#include "review/TakeFile.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+using namespace corvane::review;
+
+constexpr double sampleRate = 48000.0;
+
+struct Tone
+{
+    double hz; // 0: a rest
+    double seconds;
+};
+
+class TakeFileTest : public ::testing::Test
+{
+protected:
+    juce::File folder = juce::File::createTempFile ("corvane-take-file-test");
+
+    void SetUp() override { ASSERT_TRUE (folder.createDirectory()); }
+    void TearDown() override { folder.deleteRecursively(); }
+
+    juce::File writeTones (const juce::String& name, const std::vector<Tone>& tones)
+    {
+        std::vector<float> samples;
+        for (const auto& tone : tones)
+            for (int i = 0; i < static_cast<int> (tone.seconds * sampleRate); ++i)
+                samples.push_back (tone.hz > 0.0
+                                       ? 0.5f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi *
+                                                                              tone.hz * i / sampleRate))
+                                       : 0.0f);
+        const auto file = folder.getChildFile (name);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, 1, 24, {}, 0));
+        EXPECT_NE (writer, nullptr);
+        stream.release(); // the writer owns it now
+        const float* channels[] = { samples.data() };
+        EXPECT_TRUE (writer->writeFromFloatArrays (channels, 1, static_cast<int> (samples.size())));
+        return file;
+    }
+};
+
+AnalysisSettings detectorSettings()
+{
+    AnalysisSettings settings;
+    settings.rootNote = 60;
+    settings.frequency = FrequencySource::detector;
+    return settings;
+}
+
+TEST_F (TakeFileTest, ReviewsTheNotesPlayedAndReportsProgressToTheEnd)
+{
+    // C4, a rest, E4 a quarter-tone sharp... well within the step's border: +20 cents.
+    const auto file =
+        writeTones ("phrase.wav", { { 261.6256, 1.0 }, { 0.0, 0.4 }, { 329.6276 * std::exp2 (20.0 / 1200.0), 1.0 } });
+    std::vector<double> shares;
+    const auto outcome = reviewTakeFile (file, detectorSettings(),
+                                         [&] (double share)
+                                         {
+                                             shares.push_back (share);
+                                             return true;
+                                         });
+    ASSERT_TRUE (outcome.take.has_value()) << outcome.error;
+    const auto& take = *outcome.take;
+    EXPECT_NEAR (take.seconds, 2.4, 1e-9);
+    EXPECT_EQ (take.sampleRate, sampleRate);
+    ASSERT_EQ (take.notes.size(), 2u);
+    EXPECT_EQ (take.notes[0].midiNote, 60);
+    EXPECT_NEAR (take.notes[0].figures.medianCents, 0.0, 2.0);
+    EXPECT_EQ (take.notes[1].midiNote, 64);
+    EXPECT_NEAR (take.notes[1].figures.medianCents, 20.0, 2.0);
+    // The summary: one row per note and the whole take's last.
+    ASSERT_EQ (take.summary.size(), 3u);
+    EXPECT_FALSE (take.wholeTake().midiNote.has_value());
+    EXPECT_FALSE (take.truncated);
+
+    ASSERT_FALSE (shares.empty());
+    EXPECT_TRUE (std::is_sorted (shares.begin(), shares.end()));
+    EXPECT_GT (shares.front(), 0.0);
+    EXPECT_DOUBLE_EQ (shares.back(), 1.0);
+    // A share per block read.
+    EXPECT_EQ (shares.size(), static_cast<size_t> (std::ceil (2.4 * sampleRate / takeBlockSize)));
+}
+
+TEST_F (TakeFileTest, StopsWhenAskedAndGivesNoTake)
+{
+    const auto file = writeTones ("long.wav", { { 440.0, 3.0 } });
+    int calls = 0;
+    const auto outcome = reviewTakeFile (file, detectorSettings(),
+                                         [&] (double share)
+                                         {
+                                             ++calls;
+                                             return share < 0.25;
+                                         });
+    EXPECT_TRUE (outcome.cancelled);
+    EXPECT_FALSE (outcome.take.has_value());
+    EXPECT_TRUE (outcome.error.empty());
+    // It stopped at the first block that reached a quarter, not at the end.
+    EXPECT_EQ (calls, static_cast<int> (std::ceil (0.25 * 3.0 * sampleRate / takeBlockSize)));
+}
+
+TEST_F (TakeFileTest, FilesItCannotReviewSayWhy)
+{
+    folder.getChildFile ("notes.wav").replaceWithText ("not audio at all");
+    folder.getChildFile ("sub.wav").createDirectory();
+    const struct
+    {
+        const char* name;
+        const char* error;
+    } cases[] = {
+        { "notes.wav",
+          "'notes.wav' is not an audio file (not in a known audio format: WAV, AIFF, FLAC, Ogg Vorbis, MP3)" },
+        { "sub.wav", "'sub.wav' is a directory, not an audio file" },
+        { "missing.wav", "no such file 'missing.wav'" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto outcome =
+            reviewTakeFile (folder.getChildFile (c.name), detectorSettings(), [] (double) { return true; });
+        EXPECT_FALSE (outcome.take.has_value()) << c.name;
+        EXPECT_FALSE (outcome.cancelled) << c.name;
+        EXPECT_EQ (outcome.error, c.error);
+    }
+}
+
+TEST_F (TakeFileTest, ATruncatedFileIsReviewedAsFarAsItGoes)
+{
+    const auto whole = writeTones ("whole.wav", { { 440.0, 2.0 } });
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (whole.loadFileAsData (bytes));
+    // Half the samples are gone (3 bytes a sample).
+    const auto header = inspectAudioFileHeader (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize());
+    ASSERT_TRUE (header.sampleDataStart.has_value());
+    const auto cut = folder.getChildFile ("cut.wav");
+    ASSERT_TRUE (cut.replaceWithData (bytes.getData(), static_cast<size_t> (*header.sampleDataStart) + 3 * 48000));
+    const auto outcome = reviewTakeFile (cut, detectorSettings(), [] (double) { return true; });
+    ASSERT_TRUE (outcome.take.has_value()) << outcome.error;
+    EXPECT_TRUE (outcome.take->truncated);
+    EXPECT_NEAR (outcome.take->seconds, 1.0, 1e-9);
+}
+} // namespace

@@ -88,6 +88,30 @@ void detectorOnOneTarget (benchmark::State& state)
 } // namespace
 
 BENCHMARK (detectorOnOneTarget)->ArgName ("target")->Arg (HWY_AVX2)->Arg (HWY_SSE4);
+
+namespace
+{
+// The detector listening up to C6 (its default, 84) and up to C8 (108), side by side, on a 220 Hz
+// tone (kind 1), a C7 tone (kind 2) and noise (kind 0). The difference function covers every lag
+// from 0 whatever the highest note; only the search for the first dip starts at shorter lags.
+void detectorUpTo (benchmark::State& state)
+{
+    const auto sampleRate = static_cast<double> (state.range (0));
+    const auto highestNote = static_cast<int> (state.range (1));
+    auto frame = frameOf (state.range (2) != 0, sampleRate);
+    if (state.range (2) == 2)
+        for (size_t i = 0; i < frame.size(); ++i)
+            frame[i] = static_cast<float> (
+                0.5 * std::sin (2.0 * 3.141592653589793 * 2093.0 * static_cast<double> (i) / sampleRate));
+    corvane::PitchDetector detector;
+    for (auto _ : state)
+        benchmark::DoNotOptimize (detector.detect (frame.data(), sampleRate, highestNote));
+}
+} // namespace
+
+BENCHMARK (detectorUpTo)
+    ->ArgNames ({ "rate", "note", "kind" })
+    ->ArgsProduct ({ { 44100, 48000, 96000 }, { 84, 108 }, { 1, 2, 0 } });
 BENCHMARK (plainLoop)->Apply (rates);
 BENCHMARK (aubioYin)->Apply (rates);
 

@@ -13,6 +13,7 @@ add_library(corvane_core STATIC
     source/theory/YardstickChoice.cpp
     source/analysis/FrameMeasurements.cpp
     source/analysis/PitchDetector.cpp
+    source/analysis/HighestNote.cpp
     source/analysis/BlockEnergy.cpp
     source/analysis/DifferenceFunction.cpp
     source/analysis/ChannelChoice.cpp

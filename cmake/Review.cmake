@@ -9,7 +9,8 @@ add_library(corvane_review STATIC
     source/review/StreamAnalyser.cpp
     source/review/TakeLayout.cpp
     source/review/TakeSettings.cpp
-    source/review/TakeSummary.cpp)
+    source/review/TakeSummary.cpp
+    source/review/UnpitchedAudio.cpp)
 add_library(corvane::review ALIAS corvane_review)
 target_link_libraries(corvane_review PUBLIC corvane_core)
 target_compile_options(corvane_review PRIVATE ${CORVANE_PURE_WARNING_FLAGS})

@@ -37,6 +37,7 @@ corvane_add_pure_test(corvane_analysis_tests
     SOURCES
         tests/analysis/PitchDetectorTest.cpp
         tests/analysis/DifferenceFunctionTest.cpp
+        tests/analysis/HighestNoteTest.cpp
     LIBRARIES corvane_core)
 
 corvane_add_pure_test(corvane_tracking_tests
@@ -61,6 +62,7 @@ corvane_add_pure_test(corvane_processor_unit_tests
 corvane_add_pure_test(corvane_review_tests
     SOURCES tests/review/TakeReviewTest.cpp tests/review/CsvOutputTest.cpp tests/review/NoteEventsTest.cpp
             tests/review/NotesToPractiseTest.cpp tests/review/YardstickReviewTest.cpp tests/review/TakeSettingsTest.cpp
+            tests/review/UnpitchedAudioTest.cpp
     LIBRARIES corvane_review)
 
 # The standalone app's command line.

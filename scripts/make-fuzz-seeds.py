@@ -46,9 +46,12 @@ def state_block(text, length=None, magic=STATE_MAGIC):
     return struct.pack("<II", magic & 0xFFFFFFFF, field & 0xFFFFFFFF) + body + b"\0"
 
 
-def state_document(root="60", window="0", source="0", values=None, extra=""):
+def state_document(root="60", window="0", source="0", values=None, extra="", highest=None):
     values = values or {"displayRange": "0.0", "noteSpelling": "0.0", "scale": "1.0", "tuningSystem": "0.0"}
     params = "".join('<PARAM id="%s" value="%s"/>' % (name, values[name]) for name in sorted(values))
+    # The highest note is saved only away from its default, after the other settings.
+    if highest is not None:
+        extra = ' highestNote="%s"%s' % (highest, extra)
     return ('<?xml version="1.0" encoding="UTF-8"?> <CorvaneState latchedRootNote="%s" windowSize="%s" '
             'audioInputSource="%s"%s>%s</CorvaneState>' % (root, window, source, extra, params))
 
@@ -76,6 +79,8 @@ def state_seeds():
         seeds["yardstick-%s-%s" % (key, value)] = state_block(state_document(extra=' %s="%s"' % (key, value)))
     for root in ["36", "78", "-5", "200", "99999999999999999999", "C4", "", " 61", "6.5e1"]:
         seeds["root-%r" % root] = state_block(state_document(root=root))
+    for highest in ["85", "96", "108", "83", "109", "C7", "", "2093", " 100.5"]:
+        seeds["highest-%r" % highest] = state_block(state_document(highest=highest))
     seeds["huge-length"] = state_block(state_document(), length=0x7FFFFFFF)
     seeds["all-ones-length"] = state_block(state_document(), length=0xFFFFFFFF)
     seeds["zero-length"] = state_block(state_document(), length=0)
@@ -98,8 +103,8 @@ def state_seeds():
     return seeds
 
 
-def analysis_input(rate, samples, root=60, tuning=0.0, scale=1.0):
-    header = struct.pack("<dbff", rate, root - 128 if root > 127 else root, tuning, scale)
+def analysis_input(rate, samples, root=60, tuning=0.0, scale=1.0, highest=84):
+    header = struct.pack("<dbffB", rate, root - 128 if root > 127 else root, tuning, scale, highest)
     return header + struct.pack("<%df" % len(samples), *samples)
 
 
@@ -109,6 +114,11 @@ def analysis_seeds():
         for hz in [65.0, 220.0, 440.0, 1000.0]:
             wave = [0.5 * math.sin(2 * math.pi * hz * i / rate) for i in range(2048)]
             seeds["sine-%d-%d" % (rate, hz)] = analysis_input(rate, wave)
+    for rate in [8000.0, 10400.0, 44100.0, 48000.0, 96000.0]:
+        for hz in [1500.0, 2093.0, 3000.0, 4186.0, 5000.0]:
+            wave = [0.5 * math.sin(2 * math.pi * hz * i / rate) for i in range(2048)]
+            for highest in [96, 108]:
+                seeds["high-%d-%d-%d" % (rate, hz, highest)] = analysis_input(rate, wave, highest=highest)
     random.seed(7)
     seeds["noise"] = analysis_input(48000.0, [random.uniform(-1, 1) for _ in range(2048)])
     seeds["silence"] = analysis_input(48000.0, [0.0] * 2048)
@@ -135,6 +145,10 @@ def argument_seeds():
         ["a.wav", "b.wav"],
         ["--a4", "442", "--tuning", "Vallotti", "--tuning-from", "D", "--transpose", "+2", "--key-spelling", "a.wav"],
         ["--tuning-from=root", "--tuning", "mine.scl", "--a4=415.3", "--transpose=-24", "a.wav"],
+        ["--highest", "C7", "take.wav"],
+        ["--highest=4186", "--notes", "flute.wav"],
+        ["--highest", "2093 Hz", "--root", "G4", "violin.flac"],
+        ["--highest", "C9", "x.wav"],
     ]
     seeds = {"line-%d" % i: "\0".join(args).encode() for i, args in enumerate(lines)}
     for index, name in enumerate(SCALE_NAMES):

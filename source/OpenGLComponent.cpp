@@ -147,6 +147,7 @@ corvane::PlotAppearance OpenGLComponent::currentAppearance() const noexcept
     appearance.historySeconds = settings.historySeconds;
     appearance.inTuneCents = settings.inTuneCents;
     appearance.litBandScale = settings.litBandScale;
+    appearance.highestNote = settings.highestNote;
     appearance.sampleRate = source.analysisSampleRate();
     corvane::describeAnalysis (appearance, source.shownReading(), source.shownHistory());
     return appearance;
@@ -350,7 +351,7 @@ void OpenGLComponent::drawUndetectableBands (const FrameInputs& inputs)
     stripVertices.clear();
     if (inputs.width > 0.0f && inputs.height > 0.0f && inputs.sampleRate > 0.0)
     {
-        if (const auto range = corvane::detectableRange (inputs.sampleRate))
+        if (const auto range = corvane::detectableRange (inputs.sampleRate, settings.highestNote))
         {
             const auto bands = corvane::undetectableBands (*range, corvane::tunedRootFrequency (inputs.rootNote, inputs.tuning, inputs.yardstick),
                                                            inputs.range, inputs.width, inputs.height);

@@ -208,8 +208,10 @@ void CorvanepluginAudioProcessorEditor::refreshNoteReadout()
 
 void CorvanepluginAudioProcessorEditor::refreshYardstick()
 {
-    const auto revision = processor.yardstick.revision() +
-                          static_cast<std::uint32_t> (processor.tuningSystemValue->load() * 1000.0f);
+    // What the line and the panel show: the yardstick, the tuning system its tuning replaces,
+    // and the highest note beside it in the panel.
+    const auto revision = std::make_tuple (processor.yardstick.revision(), processor.tuningSystemValue->load(),
+                                           processor.getHighestNote());
     if (revision == shownYardstickRevision)
         return;
     shownYardstickRevision = revision;
@@ -241,7 +243,9 @@ void CorvanepluginAudioProcessorEditor::openYardstickPanel()
             tuningSystem.beginChangeGesture();
             tuningSystem.setValueNotifyingHost (tuningSystem.convertTo0to1 (static_cast<float> (system)));
             tuningSystem.endChangeGesture();
-        } });
+        },
+        [this] { return processor.getHighestNote(); },
+        [this] (int note) { processor.setHighestNote (note); } });
     yardstickPanel->onClose = [this] { closeYardstickPanel(); };
     addAndMakeVisible (*yardstickPanel);
     resized();

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 /** The plug-in window: a column of controls on the left (root note, tuning system, scale,
     display range and the readout of the current note at the top; input level, source and
@@ -89,7 +90,7 @@ private:
     juce::ToggleButton bigWindowToggle { "Big window" };
     YardstickSummary yardstickSummary;
     std::unique_ptr<YardstickPanel> yardstickPanel;
-    std::optional<std::uint32_t> shownYardstickRevision;
+    std::optional<std::tuple<std::uint32_t, float, int>> shownYardstickRevision;
     juce::Label alertText;
     juce::TextButton alertButton;
     juce::Component::SafePointer<juce::Component> appControls;

@@ -110,7 +110,13 @@ PlotSource::Choices CorvanepluginAudioProcessor::plotChoices() const noexcept
 
 PlotSource::Settings CorvanepluginAudioProcessor::plotSettings() const noexcept
 {
-    return { historySeconds.load(), inTuneCents.load(), litBandScale.load(), profileSpinSeconds };
+    return { historySeconds.load(), inTuneCents.load(), litBandScale.load(), profileSpinSeconds, getHighestNote() };
+}
+
+void CorvanepluginAudioProcessor::setHighestNote (int midiNote) noexcept
+{
+    highestNote.store (std::clamp (midiNote, corvane::highestNoteChoices.first, corvane::highestNoteChoices.last),
+                       std::memory_order_relaxed);
 }
 
 corvane::PitchReading CorvanepluginAudioProcessor::shownReading() const noexcept
@@ -137,7 +143,18 @@ void CorvanepluginAudioProcessor::applyDefaultSettings()
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (declared->defaultIndex)));
 
     audioInputSource = AudioInputSource::main;
+    setHighestNote (corvane::defaultHighestNote);
     YardstickState::restore (juce::ValueTree (stringOf (settings::stateType)), yardstick);
+}
+
+void CorvanepluginAudioProcessor::stageYardstick (std::string_view attributes)
+{
+    juce::ValueTree state (stringOf (settings::stateType));
+    for (const auto& pair : juce::StringArray::fromTokens (juce::String (stringOf (attributes)), ";", ""))
+        if (pair.containsChar ('='))
+            state.setProperty (pair.upToFirstOccurrenceOf ("=", false, false).trim(),
+                               pair.fromFirstOccurrenceOf ("=", false, false).trim(), nullptr);
+    YardstickState::restore (state, yardstick);
 }
 
 bool CorvanepluginAudioProcessor::isDisplayStaged() const noexcept
@@ -310,6 +327,7 @@ corvane::FrameAnalyser::Settings CorvanepluginAudioProcessor::currentAnalysisSet
     settings.scale = corvane::choiceFromIndex<corvane::Scale> (scaleValue);
     settings.yardstick = yardstick.yardstick();
     settings.sampleRate = currentSampleRate.load();
+    settings.highestNote = getHighestNote();
     return settings;
 }
 
@@ -327,6 +345,7 @@ void CorvanepluginAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
     StateBlock::store (state, settings::windowSize, static_cast<int> (windowSize.load()));
     StateBlock::store (state, settings::audioInputSource, static_cast<int> (audioInputSource.load()));
     YardstickState::store (state, yardstick);
+    StateBlock::storeUnlessDefault (state, settings::highestNote, getHighestNote());
 
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
@@ -348,6 +367,7 @@ void CorvanepluginAudioProcessor::setStateInformation (const void* data, int siz
     // After the parameters: a restored tuning system clears the tuning in force, and the
     // restored tuning then holds under it.
     YardstickState::restore (state, yardstick);
+    setHighestNote (StateBlock::restoredSetting (state, settings::highestNote));
 }
 
 //==============================================================================

@@ -104,6 +104,7 @@ public:
     int stageRootNote() const noexcept override { return latchedRootNote.load(); }
     void requestRootSteps (int semitones) noexcept override { rootStepRequest.fetch_add (semitones); }
     void applyDefaultSettings() override;
+    void stageYardstick (std::string_view attributes) override;
     bool isDisplayStaged() const noexcept override;
     void stageDisplay (const corvane::PitchHistory& history) noexcept override;
 
@@ -170,6 +171,13 @@ public:
     /** How notes are named now: the note spelling parameter with the yardstick's naming.
         [any thread] */
     corvane::NoteNaming noteNaming() const noexcept;
+    /** The highest note the detector listens for, a MIDI note within
+        corvane::highestNoteChoices: C6 (the default) to C8. A note outside them is taken as
+        the nearest choice. The analysis lowers it where the sample rate cannot carry it
+        (corvane::highestNoteCarried), without changing the setting. Saved in the state only
+        when not at its default. [any thread, lock-free] */
+    void setHighestNote (int midiNote) noexcept;
+    int getHighestNote() const noexcept { return highestNote.load (std::memory_order_relaxed); }
 
     // Plot settings the renderer reads. [any thread]
     std::atomic<float> historySeconds { corvane::settings::historySeconds };
@@ -179,6 +187,11 @@ public:
 private:
     // [prepareToPlay writes (the host's choice of thread), any thread reads]
     std::atomic<double> currentSampleRate { 0.0 };
+
+    // A MIDI note rather than a frequency: the choices are notes, the state keeps whole numbers
+    // like the other settings, and a note compares exactly. [message thread writes, analysis
+    // and OpenGL threads read]
+    std::atomic<int> highestNote { corvane::defaultHighestNote };
 
     // [audio thread]
     corvane::RootNoteLatch rootLatch;

@@ -79,6 +79,8 @@ void ScreenshotRun::settle()
     if (! parametersApplied)
     {
         stage.applyDefaultSettings();
+        if (const auto yardstick = DeveloperSwitches::text (DeveloperSwitches::screenshotYardstick); yardstick.isNotEmpty())
+            stage.stageYardstick (yardstick.toStdString());
         parametersApplied = true;
     }
 

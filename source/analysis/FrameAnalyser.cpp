@@ -24,7 +24,7 @@ FrameAnalyser::FrameResult FrameAnalyser::analyse (const Settings& settings) noe
 
     PitchTracker::Frame inputs;
     inputs.level = measureLevel (frame.data());
-    inputs.detectedHz = detector.detect (frame.data(), settings.sampleRate, energy);
+    inputs.detectedHz = detector.detectMeasured (frame.data(), settings.sampleRate, energy, settings.highestNote);
     inputs.rootNote = settings.rootNote;
     inputs.tuningSystem = settings.tuningSystem;
     inputs.scale = settings.scale;

@@ -28,6 +28,7 @@ public:
         Scale scale = Scale::major;
         Yardstick yardstick;
         double sampleRate = 0.0;
+        int highestNote = defaultHighestNote; // the highest note the detector listens for
     };
 
     /** What one whole frame gave. */

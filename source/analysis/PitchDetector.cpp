@@ -15,12 +15,18 @@ PitchDetector::PitchDetector()
 {
 }
 
-PitchDetector::LagRange PitchDetector::lagRange (double sampleRate) noexcept
+double PitchDetector::highestAcceptedHzFor (int highestNote) noexcept
+{
+    return highestAcceptedHz * highestNoteFactor (highestNote);
+}
+
+PitchDetector::LagRange PitchDetector::lagRange (double sampleRate, int highestNote) noexcept
 {
     if (! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
         return {};
 
-    const auto shortest = std::ceil (sampleRate / highestSearchedHz);
+    const auto searchedHz = highestSearchedHz * highestNoteFactor (highestNoteCarried (highestNote, sampleRate));
+    const auto shortest = std::ceil (sampleRate / searchedHz);
     if (shortest > largestLag)
         return {};
 
@@ -28,18 +34,20 @@ PitchDetector::LagRange PitchDetector::lagRange (double sampleRate) noexcept
     return { std::max (2, static_cast<int> (shortest)), static_cast<int> (longest) };
 }
 
-std::optional<float> PitchDetector::detect (const float* frame, double sampleRate) noexcept
+std::optional<float> PitchDetector::detect (const float* frame, double sampleRate, int highestNote) noexcept
 {
-    return detect (frame, sampleRate, frameEnergy (frame));
+    return detectMeasured (frame, sampleRate, frameEnergy (frame), highestNote);
 }
 
-std::optional<float> PitchDetector::detect (const float* frame, double sampleRate, double energy) noexcept
+std::optional<float> PitchDetector::detectMeasured (const float* frame, double sampleRate, double energy,
+                                                    int highestNote) noexcept
 {
     // A non-finite sample makes the energy non-finite, and such a frame has no pitch.
     if (! std::isfinite (energy) || energy <= 0.0 || energy < energyGate)
         return std::nullopt;
 
-    const auto lags = lagRange (sampleRate);
+    const auto note = highestNoteCarried (highestNote, sampleRate);
+    const auto lags = lagRange (sampleRate, note);
     if (lags.first > lags.last)
         return std::nullopt;
 
@@ -64,7 +72,7 @@ std::optional<float> PitchDetector::detect (const float* frame, double sampleRat
         return std::nullopt;
 
     const auto frequency = sampleRate / refinedLag (dip, lags.last);
-    if (frequency < lowestAcceptedHz || frequency > highestAcceptedHz)
+    if (frequency < lowestAcceptedHz || frequency > highestAcceptedHzFor (note))
         return std::nullopt;
 
     return static_cast<float> (frequency);

@@ -1,6 +1,7 @@
 #include "controls/YardstickPanel.h"
 
 #include "presentation/Palette.h"
+#include "analysis/HighestNote.h"
 #include "theory/ScalaFile.h"
 
 #include <variant>
@@ -88,6 +89,7 @@ YardstickPanel::YardstickPanel (Model modelToUse)
     styleLabel (tuningLabel, "Tuning", *this);
     styleLabel (anchorLabel, "Tuned from", *this);
     styleLabel (transpositionLabel, "Names as written for", *this);
+    styleLabel (highestLabel, "Highest note", *this);
     styleLabel (message, {}, *this);
     message.setColour (juce::Label::textColourId, juce::Colour (palette::inTune));
     message.setJustificationType (juce::Justification::topLeft);
@@ -127,6 +129,17 @@ YardstickPanel::YardstickPanel (Model modelToUse)
             model.settings.setTransposition (transpositionBox.getSelectedId() - transpositionIdOffset);
     };
     addAndMakeVisible (transpositionBox);
+
+    highestBox.setTitle ("Highest note heard");
+    for (int note = corvane::highestNoteChoices.first; note <= corvane::highestNoteChoices.last; ++note)
+        highestBox.addItem (juce::String::fromUTF8 (corvane::midiNoteToName (note, corvane::NoteSpelling::sharps).c_str()),
+                            note);
+    highestBox.onChange = [this]
+    {
+        if (highestBox.getSelectedId() != 0)
+            model.setHighestNote (highestBox.getSelectedId());
+    };
+    addAndMakeVisible (highestBox);
 
     spellForKey.setTitle ("Spell for the key");
     spellForKey.onClick = [this] { model.settings.setSpellForKey (spellForKey.getToggleState()); };
@@ -175,6 +188,7 @@ void YardstickPanel::refresh()
     transpositionBox.setSelectedId (model.settings.transposition() + transpositionIdOffset,
                                     juce::dontSendNotification);
     spellForKey.setToggleState (model.settings.spellsForKey(), juce::dontSendNotification);
+    highestBox.setSelectedId (model.highestNote(), juce::dontSendNotification);
 }
 
 void YardstickPanel::tuningChosen()
@@ -272,12 +286,20 @@ void YardstickPanel::resized()
         control.setBounds (area.removeFromTop (22));
         area.removeFromTop (4);
     };
+    const auto line = [&area] (juce::Label& label, juce::Component& control)
+    {
+        auto strip = area.removeFromTop (22);
+        label.setBounds (strip.removeFromLeft (96));
+        control.setBounds (strip);
+        area.removeFromTop (4);
+    };
     row (referenceLabel, referencePitch);
     row (tuningLabel, tuningBox);
-    row (anchorLabel, anchorBox);
+    line (anchorLabel, anchorBox);
     row (transpositionLabel, transpositionBox);
     spellForKey.setBounds (area.removeFromTop (22));
     area.removeFromTop (4);
+    line (highestLabel, highestBox);
     message.setBounds (area);
 }
 

@@ -23,7 +23,8 @@ public:
 
 /** The panel that sets the yardstick: the reference pitch (typed, dragged or wheeled), the tuning
     (the tuning system, a built-in temperament or a Scala file, with where it is anchored), the
-    transposition by instrument and the spelling for the key. It writes straight to the
+    transposition by instrument and the spelling for the key; and, beside them, the highest note
+    the detector listens for. It writes straight to the
     processor's settings; what it shows follows them (refresh), so that a change made elsewhere
     (a restore, host automation of the tuning system) shows too. A Scala file that cannot be
     used leaves the tuning as it was and says why in the panel. [message thread] */
@@ -37,6 +38,8 @@ public:
         corvane::YardstickSettings& settings;
         std::function<corvane::TuningSystem()> tuningSystem;
         std::function<void (corvane::TuningSystem)> setTuningSystem;
+        std::function<int()> highestNote;
+        std::function<void (int)> setHighestNote;
     };
 
     explicit YardstickPanel (Model model);
@@ -61,9 +64,9 @@ public:
 
 private:
     Model model;
-    juce::Label title, referenceLabel, tuningLabel, anchorLabel, transpositionLabel, message;
+    juce::Label title, referenceLabel, tuningLabel, anchorLabel, transpositionLabel, highestLabel, message;
     juce::Slider referencePitch;
-    juce::ComboBox tuningBox, anchorBox, transpositionBox;
+    juce::ComboBox tuningBox, anchorBox, transpositionBox, highestBox;
     juce::ToggleButton spellForKey { "Spell for the key" };
     juce::TextButton closeButton { "Done" };
     std::unique_ptr<juce::FileChooser> chooser;

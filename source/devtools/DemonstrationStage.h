@@ -2,6 +2,8 @@
 
 #include "analysis/PitchReading.h"
 
+#include <string_view>
+
 /** What the unattended screenshot needs of the plug-in to stage its demonstration: the sample
     rate and root it waits for, the root steps and settings it writes, and the history it puts
     on show in place of the live analysis. [message thread] */
@@ -22,6 +24,10 @@ public:
 
     /** Puts every choice parameter at its default and the analysis on the main input. */
     virtual void applyDefaultSettings() = 0;
+
+    /** Puts a yardstick in force, given as the saved state's attributes, "key=value" pairs
+        separated by semicolons; what does not read stays at its default. */
+    virtual void stageYardstick (std::string_view attributes) = 0;
 
     /** Whether the staged display is on show; and puts a history on show, with the staged
         reading, instead of the live analysis. */

@@ -16,6 +16,8 @@ struct DeveloperSwitches final
     static constexpr auto profileDrawNothing = "CORVANE_PROFILE_DRAW_NOTHING";
     static constexpr auto captureOut = "CORVANE_CAPTURE_OUT";
     static constexpr auto screenshotOut = "CORVANE_SCREENSHOT_OUT";
+    // The yardstick the screenshot shows, as the state's attributes: "referencePitch=442.0;...".
+    static constexpr auto screenshotYardstick = "CORVANE_SCREENSHOT_YARDSTICK";
     /** The standalone app's picture of the review of the file given on its command line. */
     static constexpr auto reviewScreenshotOut = "CORVANE_REVIEW_SCREENSHOT_OUT";
 

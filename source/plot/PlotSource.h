@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/HighestNote.h"
 #include "analysis/PitchReading.h"
 #include "theory/DisplayRange.h"
 #include "theory/NoteNaming.h"
@@ -29,7 +30,8 @@ public:
         float historySeconds = 0.0f;
         float inTuneCents = 0.0f;
         float litBandScale = 0.0f;
-        double profileSpinSeconds = 0.0; // busy-waited after each frame, to profile a loaded machine
+        double profileSpinSeconds = 0.0;               // busy-waited after each frame, to profile a loaded machine
+        int highestNote = corvane::defaultHighestNote; // the detector's, which bounds what can be shown
     };
 
     virtual ~PlotSource() = default;

@@ -129,8 +129,7 @@ namespace
         const auto [first, last] = frame.frameRange (rows.size());
         for (size_t i = first; i < last;)
         {
-            const auto unpitched = [&] (size_t k)
-            { return k < last && rows[k].level == InputLevel::loudEnough && ! rows[k].frequencyHz.has_value(); };
+            const auto unpitched = [&] (size_t k) { return k < last && isLoudWithoutPitch (rows[k]); };
             if (! unpitched (i))
             {
                 ++i;

@@ -73,16 +73,17 @@ float ageToX (float ageSeconds, float historySeconds, float left, float right) n
     return right - (ageSeconds / historySeconds) * (right - left);
 }
 
-std::optional<FrequencyRange> detectableRange (double sampleRate) noexcept
+std::optional<FrequencyRange> detectableRange (double sampleRate, int highestNote) noexcept
 {
-    // The same lag bounds and accepted range as the detector, so the shading marks exactly
+    // The same lag bounds, cap and accepted range as the detector, so the shading marks exactly
     // what it cannot report.
-    const auto lags = PitchDetector::lagRange (sampleRate);
+    const auto note = highestNoteCarried (highestNote, sampleRate);
+    const auto lags = PitchDetector::lagRange (sampleRate, note);
     if (lags.first > lags.last)
         return std::nullopt;
 
     const auto lowHz = std::max (sampleRate / lags.last, PitchDetector::lowestAcceptedHz);
-    const auto highHz = std::min (sampleRate / lags.first, PitchDetector::highestAcceptedHz);
+    const auto highHz = std::min (sampleRate / lags.first, PitchDetector::highestAcceptedHzFor (note));
     if (lowHz >= highHz)
         return std::nullopt;
     return FrequencyRange { lowHz, highHz };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/HighestNote.h"
 #include "analysis/PitchReading.h"
 #include "theory/DisplayRange.h"
 #include "theory/Intonation.h"
@@ -106,13 +107,13 @@ float tunedRootFrequency (int rootNote, TuningSystem tuning, const Yardstick& ya
     historySeconds old at plotLeft. */
 float ageToX (float ageSeconds, float historySeconds, float left, float right) noexcept;
 
-/** The frequencies the detector can report at a sample rate, in Hz. */
+/** The frequencies the detector can report at a sample rate with a highest note, in Hz. */
 struct FrequencyRange
 {
     double lowHz;
     double highHz;
 };
-std::optional<FrequencyRange> detectableRange (double sampleRate) noexcept;
+std::optional<FrequencyRange> detectableRange (double sampleRate, int highestNote = defaultHighestNote) noexcept;
 
 /** Label and line geometry of one line. */
 Box noteNameBox (const TuningLine& line, const PlotMetrics& metrics) noexcept;

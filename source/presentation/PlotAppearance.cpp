@@ -8,8 +8,8 @@ bool PlotAppearance::operator== (const PlotAppearance& other) const noexcept
 {
     return layout == other.layout && naming == other.naming && historySeconds == other.historySeconds &&
            inTuneCents == other.inTuneCents && litBandScale == other.litBandScale && sampleRate == other.sampleRate &&
-           showsPitch == other.showsPitch && markerHz == other.markerHz && clipping == other.clipping &&
-           nearest == other.nearest && historyWriteIndex == other.historyWriteIndex &&
+           highestNote == other.highestNote && showsPitch == other.showsPitch && markerHz == other.markerHz &&
+           clipping == other.clipping && nearest == other.nearest && historyWriteIndex == other.historyWriteIndex &&
            historyCount == other.historyCount;
 }
 

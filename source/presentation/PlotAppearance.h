@@ -22,6 +22,7 @@ struct PlotAppearance
     float inTuneCents = 0.0f;
     float litBandScale = 0.0f;
     double sampleRate = 0.0;
+    int highestNote = defaultHighestNote; // bounds the shading of what the detector cannot report
 
     // The marker, the lit row and the wash, while any of them shows a pitch.
     bool showsPitch = false;

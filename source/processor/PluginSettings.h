@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/HighestNote.h"
 #include "theory/DisplayRange.h"
 #include "theory/NoteNames.h"
 #include "theory/Scales.h"
@@ -76,6 +77,12 @@ inline constexpr IntegerSetting windowSize { "windowSize", static_cast<int> (Win
 inline constexpr IntegerSetting audioInputSource { "audioInputSource", static_cast<int> (AudioInputSource::main),
                                                    static_cast<int> (AudioInputSource::sidechain),
                                                    static_cast<int> (AudioInputSource::main) };
+
+/** The highest note the detector listens for, a MIDI note. Saved only when it is not at its
+    default, so that the state of an instance that never changed it is the same as before the
+    setting existed. */
+inline constexpr IntegerSetting highestNote { "highestNote", highestNoteChoices.first, highestNoteChoices.last,
+                                              defaultHighestNote };
 
 /** The state document's root element. */
 inline constexpr std::string_view stateType = "CorvaneState";

@@ -243,3 +243,12 @@ void StateBlock::store (juce::ValueTree& state, const corvane::settings::Integer
 {
     state.setProperty (keyOf (setting), value, nullptr);
 }
+
+void StateBlock::storeUnlessDefault (juce::ValueTree& state, const corvane::settings::IntegerSetting& setting,
+                                     int value)
+{
+    if (value == setting.defaultValue)
+        state.removeProperty (keyOf (setting), nullptr);
+    else
+        store (state, setting, value);
+}

@@ -28,4 +28,10 @@ struct StateBlock final
 
     /** Puts a whole-number setting on a tree to be saved. */
     static void store (juce::ValueTree& state, const corvane::settings::IntegerSetting& setting, int value);
+
+    /** The same for a setting that is saved only away from its default: at its default it is
+        taken off the tree (which may hold it from a restore), so the block is as it would be
+        without the setting. */
+    static void storeUnlessDefault (juce::ValueTree& state, const corvane::settings::IntegerSetting& setting,
+                                    int value);
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "theory/NoteNaming.h"
+#include "analysis/HighestNote.h"
 #include "theory/Scales.h"
 #include "theory/Tuning.h"
 #include "theory/Yardstick.h"
@@ -27,5 +28,6 @@ struct AnalysisSettings
     std::string tuningName;  // how the yardstick's tuning is shown, when it has one
     NoteNaming naming;
     FrequencySource frequency = FrequencySource::smoothed;
+    int highestNote = defaultHighestNote; // the highest note the detector listens for
 };
 } // namespace corvane::review

@@ -18,4 +18,11 @@ struct FrameRow
     float rms = 0.0f;
     bool clipping = false;
 };
+
+/** Whether a frame was loud enough to analyse and yet had no pitch: noise, several notes at
+    once, or a note outside the detector's range. */
+inline bool isLoudWithoutPitch (const FrameRow& row) noexcept
+{
+    return row.level == InputLevel::loudEnough && ! row.frequencyHz.has_value();
+}
 } // namespace corvane::review

@@ -23,6 +23,7 @@ void StreamAnalyser::addBlock (const float* const* channels, int numChannels, in
     frameSettings.scale = settings.scale;
     frameSettings.yardstick = settings.yardstick;
     frameSettings.sampleRate = sampleRate;
+    frameSettings.highestNote = settings.highestNote;
     analyser.feed (
         channels[analysedChannel], numSamples, [&frameSettings] { return frameSettings; },
         [this] (const FrameAnalyser::FrameResult& result) { addRowsOf (result); });

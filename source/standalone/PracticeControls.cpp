@@ -45,7 +45,9 @@ review::AnalysisSettings reviewSettingsFor (const juce::File&, const Corvaneplug
     inForce.yardstick = processor.yardstick.choice();
     inForce.transposition = processor.yardstick.transposition();
     inForce.spellForKey = processor.yardstick.spellsForKey();
-    return inForce.analysisSettings (review::FrequencySource::detector);
+    auto settings = inForce.analysisSettings (review::FrequencySource::detector);
+    settings.highestNote = processor.getHighestNote();
+    return settings;
 }
 
 Yardstick yardstickInForce (const CorvanepluginAudioProcessor& processor)

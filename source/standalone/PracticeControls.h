@@ -16,9 +16,10 @@ namespace corvane::app
 {
 /** The settings a take is reviewed with: the one place where they are chosen for a file, by
     the review in the window, the takes list and the review at start. Today the settings in
-    force in the app (root, scale, tuning system, the yardstick and the naming of notes), as a
-    take's own stored settings (review::TakeSettings) would give them; the figures come from the
-    detector's own frequency, as corvane-analyze's do. [message thread] */
+    force in the app (root, scale, tuning system, the yardstick, the naming of notes and the
+    highest note listened for), as a take's own stored settings (review::TakeSettings) would give
+    them; the figures come from the detector's own frequency, as corvane-analyze's do.
+    [message thread] */
 review::AnalysisSettings reviewSettingsFor (const juce::File& take, const CorvanepluginAudioProcessor& processor);
 
 /** What the drone's pitches are measured against: the processor's yardstick (the reference

@@ -41,6 +41,20 @@ std::vector<double> testFrame (int kind, std::mt19937& random)
     return x;
 }
 
+/** A tone between C6 and C8 with two harmonics at 44.1 kHz, zero-padded: periods of 10 to 42
+    samples, the shortest the detector searches once its highest note is raised. */
+std::vector<double> highFrame (double hz)
+{
+    std::vector<double> x (2048 + corvane::differencePadding, 0.0);
+    for (int i = 0; i < 2048; ++i)
+    {
+        const auto phase = 2.0 * 3.141592653589793 * hz * i / 44100.0;
+        x[static_cast<size_t> (i)] = static_cast<double> (static_cast<float> (
+            0.5 * std::sin (phase) + 0.2 * std::sin (2.0 * phase + 0.3) + 0.1 * std::sin (3.0 * phase + 1.1)));
+    }
+    return x;
+}
+
 bool sameBits (double a, double b)
 {
     return std::memcmp (&a, &b, sizeof (double)) == 0;
@@ -58,6 +72,8 @@ TEST (DifferenceFunction, EveryCompiledTargetMatchesThePlainLoopBitForBit)
     std::vector<std::vector<double>> frames;
     for (int kind = 0; kind < 16; ++kind)
         frames.push_back (testFrame (kind, random));
+    for (const auto hz : { 1108.73, 2093.0, 4186.01 })
+        frames.push_back (highFrame (hz));
 
     std::vector<std::string> tested;
     for (const auto target : targets)

@@ -40,7 +40,7 @@ struct ReferenceChain
     {
         PitchTracker::Frame inputs;
         inputs.level = measureLevel (frame);
-        inputs.detectedHz = detector.detect (frame, settings.sampleRate);
+        inputs.detectedHz = detector.detect (frame, settings.sampleRate, settings.highestNote);
         inputs.rootNote = settings.rootNote;
         inputs.tuningSystem = settings.tuningSystem;
         inputs.scale = settings.scale;
@@ -146,4 +146,39 @@ TEST (FrameAnalyser, GathersUpToAFrameAndReadsTheSettingsWhenTheFrameIsComplete)
         },
         [&] (const FrameAnalyser::FrameResult& r) { roots.push_back (r.reading.rootNote); });
     EXPECT_EQ (roots, (std::vector<int> { 40, 41 }));
+}
+
+TEST (FrameAnalyser, EachFrameListensUpToTheHighestNoteItsSettingsGive)
+{
+    // A6 (1760 Hz) held over four frames, analysed with the highest note at C6, C7, G#6 and C8:
+    // only a highest note at or above A6 hears it at its pitch, frame by frame as the settings
+    // change, and every frame is what the chain of parts gives.
+    std::vector<float> samples (static_cast<size_t> (4 * frameLength));
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<float> (
+            0.5 * std::sin (2.0 * 3.141592653589793 * 1760.0 * static_cast<double> (i) / sampleRate));
+    const int highestNotes[] = { defaultHighestNote, 96, 92, 108 };
+    const bool heard[] = { false, true, false, true };
+
+    FrameAnalyser::Settings settings;
+    settings.sampleRate = sampleRate;
+    ReferenceChain reference;
+    FrameAnalyser analyser;
+    int frame = 0;
+    analyser.feed (
+        samples.data(), static_cast<int> (samples.size()),
+        [&]
+        {
+            settings.highestNote = highestNotes[frame];
+            return settings;
+        },
+        [&] (const FrameAnalyser::FrameResult& result)
+        {
+            SCOPED_TRACE (frame);
+            expectSameResult (result, reference.analyse (samples.data() + frame * frameLength, settings));
+            EXPECT_EQ (result.detectedHz.has_value() && std::fabs (*result.detectedHz - 1760.0f) < 5.0f, heard[frame])
+                << "highest note " << highestNotes[frame];
+            ++frame;
+        });
+    EXPECT_EQ (frame, 4);
 }

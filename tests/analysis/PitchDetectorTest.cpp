@@ -213,18 +213,21 @@ protected:
     PitchDetector detector;
     int pitched = 0;
     int unpitched = 0;
+    int pitchedAboveC6 = 0;
 
-    void expectSameAsReference (const Frame& frame, double rate, const std::string& label)
+    void expectSameAsReference (const Frame& frame, double rate, const std::string& label, int highestNote = 84)
     {
-        const auto trace = reference::tracePitch (frame.data(), rate);
-        compare (frame, rate, trace.pitch, label);
+        const auto trace = reference::tracePitch (frame.data(), rate, highestNote);
+        compare (frame, rate, trace.pitch, label, highestNote);
         if (trace.pitch.has_value())
         {
             ++pitched;
+            if (*trace.pitch > highestHz)
+                ++pitchedAboveC6;
             const auto [below, above] = roundingEdgeRates (rate, trace.lag);
             for (const auto edgeRate : { below, above })
-                compare (frame, edgeRate, reference::detectPitch (frame.data(), edgeRate),
-                         label + " at the rounding edge " + exactly (edgeRate));
+                compare (frame, edgeRate, reference::detectPitch (frame.data(), edgeRate, highestNote),
+                         label + " at the rounding edge " + exactly (edgeRate), highestNote);
         }
         else
         {
@@ -232,10 +235,64 @@ protected:
         }
     }
 
-private:
-    void compare (const Frame& frame, double rate, const std::optional<float>& expected, const std::string& label)
+    /** Frames of every kind around pitches drawn evenly in log frequency from a band, at each
+        rate, a few rounds each. */
+    void expectVariedFramesSameAsReference (const std::vector<double>& rates, std::uint32_t seed, int rounds,
+                                            double lowestPitchHz, double highestPitchHz, int highestNote)
     {
-        const auto actual = detector.detect (frame.data(), rate);
+        Random random (seed);
+        for (const auto rate : rates)
+        {
+            for (int round = 0; round < rounds; ++round)
+            {
+                const auto hz = std::exp (random.uniform (std::log (lowestPitchHz), std::log (highestPitchHz)));
+                const auto phase = random.uniform (0.0, twoPi);
+
+                struct Case
+                {
+                    const char* kind;
+                    Frame frame;
+                };
+                const Case cases[] = {
+                    { "sine", sine (hz, rate, random.uniform (0.02, 1.0), phase) },
+                    { "harmonics",
+                      harmonics (hz, rate,
+                                 { random.uniform (0.0, 1.0), random.uniform (0.0, 0.8), random.uniform (0.0, 0.5),
+                                   random.uniform (0.0, 0.3), random.uniform (0.0, 0.2) },
+                                 phase) },
+                    { "noise", random.noise (random.uniform (0.01, 1.0)) },
+                    { "sine in noise",
+                      [&]
+                      {
+                          auto frame = sine (hz, rate, 0.4, phase);
+                          const auto hiss = random.noise (0.1);
+                          for (size_t i = 0; i < frame.size(); ++i)
+                              frame[i] += hiss[i];
+                          return frame;
+                      }() },
+                    { "chirp", chirp (hz, hz * random.uniform (0.7, 1.4), rate, 0.5) },
+                    { "clipped square", clippedSquare (hz, rate, random.uniform (1.0, 20.0)) },
+                    { "silence", silence() },
+                    { "very quiet", sine (hz, rate, 0.001, phase) },
+                    { "near the gate", sine (hz, rate, std::sqrt (0.3 / 1024.0) * random.uniform (0.98, 1.02), phase) },
+                    // A period just past the largest lag: the descent runs into the end of the range.
+                    { "long period", sine (rate / random.uniform (1000.0, 1100.0), rate, 0.5, phase) },
+                };
+
+                for (const auto& c : cases)
+                    expectSameAsReference (c.frame, rate,
+                                           std::string (c.kind) + " at " + exactly (hz) + " Hz, highest note " +
+                                               std::to_string (highestNote),
+                                           highestNote);
+            }
+        }
+    }
+
+private:
+    void compare (const Frame& frame, double rate, const std::optional<float>& expected, const std::string& label,
+                  int highestNote)
+    {
+        const auto actual = detector.detect (frame.data(), rate, highestNote);
         ASSERT_EQ (actual.has_value(), expected.has_value())
             << label << ", rate " << rate << ": " << describe (actual) << " vs " << describe (expected);
         if (expected.has_value())
@@ -251,55 +308,30 @@ TEST_F (PitchDetectorReference, MatchesTheReferenceBitForBitOnVariedFrames)
 {
     // 1000 and 2000 Hz reach the smallest lags (at 1000 Hz the shortest lag is floored at 2), where
     // the lags at both ends of the searched range mean pitches outside the accepted one.
-    const double rates[] = { 8000.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0, 1000.0, 2000.0, 11025.0, 22050.0 };
-
-    Random random (20240611u);
-    for (const auto rate : rates)
-    {
-        for (int round = 0; round < 8; ++round)
-        {
-            const auto hz = std::exp (random.uniform (std::log (40.0), std::log (1500.0)));
-            const auto phase = random.uniform (0.0, twoPi);
-
-            struct Case
-            {
-                const char* kind;
-                Frame frame;
-            };
-            const Case cases[] = {
-                { "sine", sine (hz, rate, random.uniform (0.02, 1.0), phase) },
-                { "harmonics",
-                  harmonics (hz, rate,
-                             { random.uniform (0.0, 1.0), random.uniform (0.0, 0.8), random.uniform (0.0, 0.5),
-                               random.uniform (0.0, 0.3), random.uniform (0.0, 0.2) },
-                             phase) },
-                { "noise", random.noise (random.uniform (0.01, 1.0)) },
-                { "sine in noise",
-                  [&]
-                  {
-                      auto frame = sine (hz, rate, 0.4, phase);
-                      const auto hiss = random.noise (0.1);
-                      for (size_t i = 0; i < frame.size(); ++i)
-                          frame[i] += hiss[i];
-                      return frame;
-                  }() },
-                { "chirp", chirp (hz, hz * random.uniform (0.7, 1.4), rate, 0.5) },
-                { "clipped square", clippedSquare (hz, rate, random.uniform (1.0, 20.0)) },
-                { "silence", silence() },
-                { "very quiet", sine (hz, rate, 0.001, phase) },
-                { "near the gate", sine (hz, rate, std::sqrt (0.3 / 1024.0) * random.uniform (0.98, 1.02), phase) },
-                // A period just past the largest lag: the descent runs into the end of the range.
-                { "long period", sine (rate / random.uniform (1000.0, 1100.0), rate, 0.5, phase) },
-            };
-
-            for (const auto& c : cases)
-                expectSameAsReference (c.frame, rate, std::string (c.kind) + " at " + exactly (hz) + " Hz");
-        }
-    }
+    expectVariedFramesSameAsReference (
+        { 8000.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0, 1000.0, 2000.0, 11025.0, 22050.0 }, 20240611u, 8, 40.0,
+        1500.0, defaultHighestNote);
 
     // Both outcomes must be well represented, or the comparison proves little.
     EXPECT_GT (pitched, 150);
     EXPECT_GT (unpitched, 150);
+}
+
+TEST_F (PitchDetectorReference, MatchesTheReferenceBitForBitUpToC8)
+{
+    // Pitches up to past C8's limit, with the highest note raised: a tritone above C6, C7, G7
+    // (what 8 kHz carries) and C8. At 8 kHz and 10399 Hz the higher notes are capped; at
+    // 10400 Hz C8's search reaches exactly half the rate; at 2 kHz nothing above C6 fits.
+    const std::vector<double> rates { 8000.0,  10399.0, 10400.0, 11025.0,  22050.0,
+                                      44100.0, 48000.0, 96000.0, 192000.0, 2000.0 };
+    std::uint32_t seed = 20250301u;
+    for (const auto note : { 90, 96, 103, 108 })
+        expectVariedFramesSameAsReference (rates, seed++, 4, 40.0, 6000.0, note);
+
+    // Both outcomes, and pitches the default would never report, must be well represented.
+    EXPECT_GT (pitched, 300);
+    EXPECT_GT (unpitched, 300);
+    EXPECT_GT (pitchedAboveC6, 100);
 }
 
 //==============================================================================
@@ -336,6 +368,46 @@ TEST (PitchDetector, LagRangeFollowsTheSampleRate)
     }
 }
 
+TEST (PitchDetector, LagRangeFollowsTheHighestNote)
+{
+    // The shortest lag is for 1300 Hz times the note's factor (2600 Hz at C7, 5200 Hz at C8),
+    // after the cap; the longest does not change.
+    struct Case
+    {
+        double sampleRate;
+        int highestNote;
+        int first;
+        int last;
+    };
+    const Case cases[] = {
+        { 44100.0, 96, 17, 735 },
+        { 44100.0, 108, 9, 735 },
+        { 48000.0, 96, 19, 800 },
+        { 48000.0, 108, 10, 800 },
+        { 48000.0, 90, 27, 800 },
+        { 96000.0, 108, 19, 1024 },
+        { 192000.0, 108, 37, 1024 },
+        { 10400.0, 108, 2, 173 },
+        { 11025.0, 108, 3, 183 },
+        // Capped: 8 kHz carries G7, whose search reaches 3895.6 Hz; 1 kHz carries only C6.
+        { 8000.0, 108, 3, 133 },
+        { 8000.0, 103, 3, 133 },
+        { 8000.0, 96, 4, 133 },
+        { 1000.0, 108, 2, 16 },
+        { 1000.0, 84, 2, 16 },
+        // Outside the choices: the nearest end.
+        { 48000.0, 127, 10, 800 },
+        { 48000.0, 0, 37, 800 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto range = PitchDetector::lagRange (c.sampleRate, c.highestNote);
+        EXPECT_EQ (range.first, c.first) << c.sampleRate << ", note " << c.highestNote;
+        EXPECT_EQ (range.last, c.last) << c.sampleRate << ", note " << c.highestNote;
+    }
+    EXPECT_GT (PitchDetector::lagRange (0.0, 108).first, PitchDetector::lagRange (0.0, 108).last);
+}
+
 TEST (PitchDetector, FindsSinesAcrossTheRangeAtEveryCommonRate)
 {
     // Notes and in-between pitches, a few per octave, from C2 to C6.
@@ -370,6 +442,90 @@ TEST (PitchDetector, FindsSinesAcrossTheRangeAtEveryCommonRate)
             }
         }
     }
+}
+
+TEST (PitchDetector, FindsTonesFromC6ToC8WithTheHighestNoteRaised)
+{
+    // The notes a violin, flute, piccolo or soprano reaches above C6, as sines and as tones with
+    // a few harmonics. With C8 as the highest note each is found at its pitch; with the highest
+    // note at the tone's own note it is found too, and with it a semitone lower it is not (the
+    // default, C6, never reports them: nothing, or a pitch an octave or more lower).
+    //
+    // The parabola through three lags fits the dip less well the shorter the period: at 44.1 and
+    // 48 kHz a period near C8 is 11 samples, and the estimate is off by up to 0.05 of a sample
+    // (8 cents for B7 at 44.1 kHz, under 2 cents up to C7); at 96 kHz under 2 cents up to C8.
+    // Allowing 0.06 of a sample keeps a margin, while an unrefined lag (up to half a sample off)
+    // or an octave fails by far.
+    const int notes[] = { 85, 86, 88, 89, 91, 93, 95, 96, 98, 100, 101, 103, 105, 107, 108 };
+    const double rates[] = { 44100.0, 48000.0, 96000.0, 192000.0 };
+
+    PitchDetector detector;
+    double worstCents = 0.0;
+    for (const auto rate : rates)
+    {
+        for (const auto note : notes)
+        {
+            const auto hz = 440.0 * std::exp2 ((note - 69) / 12.0);
+            const Frame frames[] = { sine (hz, rate, 0.5, 0.7), harmonics (hz, rate, { 0.6, 0.25, 0.1 }, 1.9) };
+            for (const auto& frame : frames)
+            {
+                const auto label = std::to_string (note) + " at " + exactly (rate);
+                for (const auto highestNote : { 108, note })
+                {
+                    const auto found = detector.detect (frame.data(), rate, highestNote);
+                    ASSERT_TRUE (found.has_value()) << label << ", highest note " << highestNote;
+                    const auto cents = 1200.0 * std::log2 (*found / hz);
+                    worstCents = std::max (worstCents, std::fabs (cents));
+                    const auto toleranceHz = hz * hz * 0.06 / rate;
+                    EXPECT_NEAR (*found, hz, toleranceHz) << label << ", highest note " << highestNote;
+                }
+
+                const auto belowIt = detector.detect (frame.data(), rate, note - 1);
+                EXPECT_FALSE (belowIt.has_value() && std::fabs (*belowIt - hz) < hz * 0.03)
+                    << label << " reported with the highest note a semitone below it: " << describe (belowIt);
+                const auto byDefault = detector.detect (frame.data(), rate);
+                EXPECT_FALSE (byDefault.has_value() && *byDefault > highestHz) << label << ": " << describe (byDefault);
+            }
+        }
+    }
+    RecordProperty ("worst_cents_from_C6_to_C8", std::to_string (worstCents));
+}
+
+TEST (PitchDetector, ARaisedHighestNoteKeepsLowerTonesAtTheirPitch)
+{
+    // Raising the highest note lets the search look at shorter lags, where a tone rich in
+    // harmonics could dip at a harmonic's period first. Tones below C6 shaped like a bowed string
+    // (all harmonics, falling as 1/k), a clarinet (odd harmonics) and a voice (strong second and
+    // third harmonics) are found at the same pitch, to the bit, with the highest note at C8 as at
+    // C6.
+    const std::vector<std::vector<double>> shapes {
+        { 1.0, 0.5, 0.333, 0.25, 0.2, 0.167, 0.143, 0.125 },
+        { 1.0, 0.0, 0.333, 0.0, 0.2, 0.0, 0.143 },
+        { 0.5, 0.8, 0.6, 0.2, 0.1 },
+    };
+    const double pitches[] = { 82.41, 110.0, 196.0, 261.63, 440.0, 659.26, 880.0, 1046.5 };
+    PitchDetector detector;
+    int compared = 0;
+    for (const auto rate : commonRates)
+    {
+        for (const auto hz : pitches)
+        {
+            if (rate / hz > 1022.0)
+                continue;
+            for (const auto& shape : shapes)
+            {
+                const auto frame = harmonics (hz, rate, shape, 0.4);
+                const auto atC6 = detector.detect (frame.data(), rate);
+                const auto atC8 = detector.detect (frame.data(), rate, 108);
+                ASSERT_TRUE (atC6.has_value()) << hz << " Hz at " << rate;
+                ASSERT_TRUE (atC8.has_value()) << hz << " Hz at " << rate;
+                EXPECT_EQ (bitsOf (*atC8), bitsOf (*atC6)) << hz << " Hz at " << rate << ": " << describe (atC8);
+                EXPECT_NEAR (*atC8, hz, hz * 0.01) << hz << " Hz at " << rate;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT (compared, 100);
 }
 
 TEST (PitchDetector, TakesTheFirstDipEvenWhenALaterOneIsDeeper)
@@ -435,6 +591,7 @@ TEST (PitchDetector, RejectsPitchesOutsideTheSearchedAndAcceptedRanges)
         bool dips; // whether the normalised difference has a dip in the searched lags
         bool found;
         const char* why;
+        int highestNote = defaultHighestNote;
     };
     const Case cases[] = {
         { 50.0, 48000.0, false, false, "period of 960 beyond the longest lag of 800" },
@@ -457,15 +614,30 @@ TEST (PitchDetector, RejectsPitchesOutsideTheSearchedAndAcceptedRanges)
         { 93.0, 96000.0, true, false, "dip still falling at lag 1024 (would read 93.75 Hz)" },
         { 180.0, 192000.0, true, false, "dip still falling at lag 1024 (would read 187.5 Hz)" },
         { 100.0, 96000.0, true, true, "period of 960 inside the window" },
+        // With the highest note raised, its accepted limit, half a semitone above it, takes C6's
+        // place. A sine near 2 kHz is estimated up to about 2 Hz off, hence the margins; near
+        // 4 kHz the estimate is that close only at 96 kHz and above (at 48 kHz a period is about
+        // 11 samples, and the estimate runs up to 17 Hz sharp: see the next test).
+        { 2148.0, 48000.0, true, true, "just below C7's accepted limit", 96 },
+        { 2162.0, 48000.0, true, false, "just above C7's accepted limit", 96 },
+        { 2148.0, 44100.0, true, true, "just below C7's accepted limit", 96 },
+        { 2162.0, 44100.0, true, false, "just above C7's accepted limit", 96 },
+        { 4290.0, 96000.0, true, true, "just below C8's accepted limit", 108 },
+        { 4330.0, 96000.0, true, false, "just above C8's accepted limit", 108 },
+        { 4295.0, 192000.0, true, true, "just below C8's accepted limit", 108 },
+        { 4325.0, 192000.0, true, false, "just above C8's accepted limit", 108 },
+        { 1200.0, 48000.0, true, true, "above C6 but below C7's limit", 96 },
+        { 2600.0, 48000.0, true, false, "dips at lag 18.5, above C7's limit; found with C8", 96 },
+        { 2600.0, 48000.0, true, true, "dips at lag 18.5, above C7's limit; found with C8", 108 },
     };
 
     PitchDetector detector;
     for (const auto& c : cases)
     {
         const auto frame = sine (c.hz, c.sampleRate, 0.5);
-        EXPECT_EQ (reference::tracePitch (frame.data(), c.sampleRate).firstDip.has_value(), c.dips)
+        EXPECT_EQ (reference::tracePitch (frame.data(), c.sampleRate, c.highestNote).firstDip.has_value(), c.dips)
             << c.hz << " Hz at " << c.sampleRate << ": " << c.why;
-        const auto found = detector.detect (frame.data(), c.sampleRate);
+        const auto found = detector.detect (frame.data(), c.sampleRate, c.highestNote);
         EXPECT_EQ (found.has_value(), c.found)
             << c.hz << " Hz at " << c.sampleRate << ": " << c.why << ", got " << describe (found);
         if (found.has_value())
@@ -487,10 +659,12 @@ TEST (PitchDetector, AcceptsExactlyTheBoundsOfTheRange)
         double sampleRate;
         double bound;
         bool upper;
+        int highestNote = defaultHighestNote;
     };
     const Case cases[] = {
-        { 63.6, 44100.0, 63.544, false },
-        { 1077.0, 48000.0, 1077.1647, true },
+        { 63.6, 44100.0, 63.544, false },         { 1077.0, 48000.0, 1077.1647, true },
+        { 2153.0, 48000.0, 2154.3294, true, 96 }, { 4305.0, 96000.0, 4308.6588, true, 108 },
+        { 63.6, 44100.0, 63.544, false, 108 },
     };
 
     PitchDetector detector;
@@ -506,7 +680,7 @@ TEST (PitchDetector, AcceptsExactlyTheBoundsOfTheRange)
         for (int attempt = 0; attempt < 64 && ! (lag > 0.0 && onBound / lag == c.bound); ++attempt)
         {
             frame = sine (c.hz, c.sampleRate, 0.5, 0.1 * attempt);
-            lag = reference::tracePitch (frame.data(), c.sampleRate).lag;
+            lag = reference::tracePitch (frame.data(), c.sampleRate, c.highestNote).lag;
             const auto inside = [&] (double rate) { return c.upper ? rate / lag <= c.bound : rate / lag >= c.bound; };
             onBound = c.bound * lag;
             while (! inside (onBound))
@@ -517,14 +691,14 @@ TEST (PitchDetector, AcceptsExactlyTheBoundsOfTheRange)
         ASSERT_EQ (onBound / lag, c.bound) << "no rate puts the pitch exactly on the bound";
         const auto beyondBound = std::nextafter (onBound, outward);
 
-        ASSERT_EQ (reference::tracePitch (frame.data(), onBound).lag, lag);
-        ASSERT_EQ (reference::tracePitch (frame.data(), beyondBound).lag, lag);
+        ASSERT_EQ (reference::tracePitch (frame.data(), onBound, c.highestNote).lag, lag);
+        ASSERT_EQ (reference::tracePitch (frame.data(), beyondBound, c.highestNote).lag, lag);
 
-        const auto atBound = detector.detect (frame.data(), onBound);
+        const auto atBound = detector.detect (frame.data(), onBound, c.highestNote);
         ASSERT_TRUE (atBound.has_value()) << "pitch exactly on the bound " << exactly (c.bound);
         EXPECT_EQ (bitsOf (*atBound), bitsOf (static_cast<float> (c.bound)));
 
-        const auto beyond = detector.detect (frame.data(), beyondBound);
+        const auto beyond = detector.detect (frame.data(), beyondBound, c.highestNote);
         EXPECT_FALSE (beyond.has_value()) << "pitch " << exactly (beyondBound / lag) << " Hz lies beyond the bound "
                                           << exactly (c.bound) << ", got " << describe (beyond);
     }
@@ -679,7 +853,9 @@ TEST (PitchDetector, NeverReportsAPitchOutsideTheAcceptedRange)
     // Pitches near and beyond both ends of the accepted range, clean but laced with denormals,
     // clipped, and in noise. Each frame is also read at the other rates, which moves its pitch
     // by the ratio of the rates, so between them they dip at lags all over the searched range.
-    for (const double hz : { 55.0, 62.0, 63.3, 1080.0, 1150.0, 1290.0, 440.0 })
+    // The last few lie near and beyond the accepted limits of C7 and C8.
+    for (const double hz :
+         { 55.0, 62.0, 63.3, 1080.0, 1150.0, 1290.0, 440.0, 2150.0, 2200.0, 2600.0, 4300.0, 4400.0, 5300.0 })
     {
         auto laced = sine (hz, 48000.0, 1.0);
         for (size_t i = 0; i < laced.size(); i += 3)
@@ -698,7 +874,7 @@ TEST (PitchDetector, NeverReportsAPitchOutsideTheAcceptedRange)
         nyquist[i] = i % 2 == 0 ? 1.0f : -1.0f;
     frames.push_back (nyquist);
 
-    const double rates[] = { 8000.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0, 2000.0 };
+    const double rates[] = { 8000.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0, 2000.0, 10400.0 };
     PitchDetector detector;
     for (size_t f = 0; f < frames.size(); ++f)
     {
@@ -709,6 +885,20 @@ TEST (PitchDetector, NeverReportsAPitchOutsideTheAcceptedRange)
             {
                 EXPECT_GE (*found, lowestHz) << "frame " << f << " at " << rate;
                 EXPECT_LE (*found, highestHz) << "frame " << f << " at " << rate;
+            }
+
+            // With a higher note, its own limit, half a semitone above the note the rate carries
+            // (G7 at 8 kHz, C6 at 2 kHz).
+            for (const auto note : { 96, 108 })
+            {
+                const auto carried = reference::tracePitch (frames[f].data(), rate, note).highestNote;
+                const auto limit = static_cast<float> (1077.1647 * std::exp2 ((carried - 84) / 12.0));
+                const auto raised = detector.detect (frames[f].data(), rate, note);
+                if (raised.has_value())
+                {
+                    EXPECT_GE (*raised, lowestHz) << "frame " << f << " at " << rate << ", note " << note;
+                    EXPECT_LE (*raised, limit) << "frame " << f << " at " << rate << ", note " << note;
+                }
             }
         }
     }
@@ -725,6 +915,7 @@ TEST (PitchDetector, KeepsNoStateBetweenFrames)
     {
         Frame frame;
         double sampleRate;
+        int highestNote = defaultHighestNote;
     };
     const Call calls[] = {
         { sine (100.0, 96000.0, 0.5), 96000.0 },
@@ -739,11 +930,17 @@ TEST (PitchDetector, KeepsNoStateBetweenFrames)
         { sine (100.0, 96000.0, 0.5), 96000.0 },
         { sine (96000.0 / 1023.0, 96000.0, 0.5), 96000.0 },
         { harmonics (192000.0 / 1023.0, 192000.0, { 1.0, 0.5 }), 192000.0 },
+        // The highest note changes from call to call as well, and with it the shortest lag.
+        { sine (3000.0, 48000.0, 0.5), 48000.0, 108 },
+        { sine (3000.0, 48000.0, 0.5), 48000.0 },
+        { sine (2000.0, 44100.0, 0.5), 44100.0, 96 },
+        { sine (440.0, 8000.0, 0.5), 8000.0, 108 },
+        { sine (3000.0, 48000.0, 0.5), 48000.0, 108 },
     };
 
     std::vector<std::optional<float>> fromFreshDetectors;
     for (const auto& call : calls)
-        fromFreshDetectors.push_back (PitchDetector().detect (call.frame.data(), call.sampleRate));
+        fromFreshDetectors.push_back (PitchDetector().detect (call.frame.data(), call.sampleRate, call.highestNote));
 
     PitchDetector shared;
     Frame buffer = silence();
@@ -752,8 +949,8 @@ TEST (PitchDetector, KeepsNoStateBetweenFrames)
         const auto& call = calls[i];
         const auto& expected = fromFreshDetectors[i];
         std::copy (call.frame.begin(), call.frame.end(), buffer.begin());
-        const auto first = shared.detect (buffer.data(), call.sampleRate);
-        const auto again = shared.detect (buffer.data(), call.sampleRate);
+        const auto first = shared.detect (buffer.data(), call.sampleRate, call.highestNote);
+        const auto again = shared.detect (buffer.data(), call.sampleRate, call.highestNote);
 
         ASSERT_EQ (first.has_value(), expected.has_value()) << "call " << i;
         ASSERT_EQ (again.has_value(), expected.has_value()) << "call " << i;

@@ -15,6 +15,7 @@ namespace corvane::reference
 struct PitchTrace
 {
     double energy = 0.0;
+    int highestNote = 84; // the highest note in force, after the cap
     int minLag = 0;
     int maxLag = -1;
     std::vector<double> difference;           // d[0..maxLag]
@@ -26,7 +27,8 @@ struct PitchTrace
     std::optional<float> pitch;               // the answer
 };
 
-inline PitchTrace tracePitch (const float* x, double sampleRate)
+/** highestNote is a MIDI note from 84 (C6, the detector's default) to 108 (C8). */
+inline PitchTrace tracePitch (const float* x, double sampleRate, int highestNote = 84)
 {
     constexpr int frameSize = 2048;
     constexpr int window = 1024;
@@ -42,20 +44,29 @@ inline PitchTrace tracePitch (const float* x, double sampleRate)
     if (! std::isfinite (energy) || energy <= 0.0 || energy < 0.3 || ! (sampleRate > 0.0))
         return trace;
 
-    // 2. The shortest lag, for 1300 Hz.
-    const double c = std::ceil (sampleRate / 1300.0);
+    // 2. The highest note, kept within C6..C8 and lowered a note at a time while the search for
+    //    it would reach above half the sample rate, but never below C6. The highest frequencies
+    //    searched and accepted are C6's (1300 Hz and 1077.1647 Hz) times 2^((note - C6) / 12).
+    int note = std::clamp (highestNote, 84, 108);
+    while (note > 84 && 1300.0 * std::exp2 ((note - 84) / 12.0) > sampleRate / 2.0)
+        --note;
+    const double factor = std::exp2 ((note - 84) / 12.0);
+    trace.highestNote = note;
+
+    // 3. The shortest lag, for 1300 Hz times the factor.
+    const double c = std::ceil (sampleRate / (1300.0 * factor));
     if (c > largestLag)
         return trace;
     const int minLag = std::max (2, static_cast<int> (c));
 
-    // 3. The longest lag, for 60 Hz.
+    // 4. The longest lag, for 60 Hz.
     const int maxLag = static_cast<int> (std::min (std::floor (sampleRate / 60.0), static_cast<double> (largestLag)));
     trace.minLag = minLag;
     trace.maxLag = maxLag;
     if (minLag > maxLag)
         return trace;
 
-    // 4. The difference function.
+    // 5. The difference function.
     std::vector<double> d (static_cast<size_t> (maxLag + 1), 0.0);
     for (int t = 0; t <= maxLag; ++t)
     {
@@ -68,7 +79,7 @@ inline PitchTrace tracePitch (const float* x, double sampleRate)
         d[static_cast<size_t> (t)] = sum;
     }
 
-    // 5. The cumulative-mean-normalised difference.
+    // 6. The cumulative-mean-normalised difference.
     std::vector<double> n (static_cast<size_t> (maxLag + 1), 0.0);
     n[0] = 1.0;
     double running = 0.0;
@@ -84,7 +95,7 @@ inline PitchTrace tracePitch (const float* x, double sampleRate)
     trace.normalisedDifference = n;
     const auto at = [&n] (int t) { return n[static_cast<size_t> (t)]; };
 
-    // 6. The first lag under the threshold; a deeper dip further on is ignored.
+    // 7. The first lag under the threshold; a deeper dip further on is ignored.
     int t = minLag;
     while (t <= maxLag && ! (at (t) < 0.2))
         ++t;
@@ -92,7 +103,7 @@ inline PitchTrace tracePitch (const float* x, double sampleRate)
         return trace;
     trace.firstDip = t;
 
-    // 7. Walk down to the bottom of that dip.
+    // 8. Walk down to the bottom of that dip.
     while (t < maxLag && at (t + 1) < at (t))
         ++t;
     trace.dip = t;
@@ -101,7 +112,7 @@ inline PitchTrace tracePitch (const float* x, double sampleRate)
     if (t == maxLag)
         return trace;
 
-    // 8. Parabolic refinement, only where t has a neighbour on each side and is a local minimum.
+    // 9. Parabolic refinement, only where t has a neighbour on each side and is a local minimum.
     double lag = t;
     if (0 < t && t < maxLag && at (t) <= at (t - 1) && at (t) <= at (t + 1))
     {
@@ -111,17 +122,17 @@ inline PitchTrace tracePitch (const float* x, double sampleRate)
     }
     trace.lag = lag;
 
-    // 9. The accepted range, half a semitone beyond C2 and C6.
+    // 10. The accepted range, half a semitone beyond C2 and the highest note.
     const double f = sampleRate / lag;
     trace.frequency = f;
-    if (f < 63.544 || f > 1077.1647)
+    if (f < 63.544 || f > 1077.1647 * factor)
         return trace;
     trace.pitch = static_cast<float> (f);
     return trace;
 }
 
-inline std::optional<float> detectPitch (const float* frame, double sampleRate)
+inline std::optional<float> detectPitch (const float* frame, double sampleRate, int highestNote = 84)
 {
-    return tracePitch (frame, sampleRate).pitch;
+    return tracePitch (frame, sampleRate, highestNote).pitch;
 }
 } // namespace corvane::reference

@@ -668,6 +668,13 @@ TEST (Editor, YardstickLineOpensAPanelThatSetsWhatTheWindowShows)
     EXPECT_FALSE (processor.yardstick.choice().tuning.has_value());
     EXPECT_EQ (columnBox.getText(), "Equal Temperament");
 
+    // The highest note heard sits in the panel too.
+    chooseItem (panelControl<juce::ComboBox> (*panel, "Highest note heard"), "C7");
+    EXPECT_EQ (processor.getHighestNote(), 96);
+    processor.setHighestNote (108);
+    Access::tick (editor);
+    EXPECT_EQ (panelControl<juce::ComboBox> (*panel, "Highest note heard").getText(), "C8") << "it follows a restore";
+
     panel->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     pumpMessagesFor (20);
     EXPECT_EQ (Access::yardstickPanel (editor), nullptr);

@@ -1,5 +1,5 @@
-// Any frame at any sample rate through the detector and the tracker, as the analysis thread
-// would see them. The detector must give the plain reference detector's answer to the bit,
+// Any frame at any sample rate and any highest note through the detector and the tracker, as
+// the analysis thread would see them. The detector must give the plain reference detector's answer to the bit,
 // report only pitches in the accepted range, and the tracker must stay within its own rules.
 #include "analysis/FrameMeasurements.h"
 #include "analysis/PitchDetector.h"
@@ -65,11 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto rootNote = static_cast<int> (reader.next<std::int8_t>());
     const auto tuningIndex = reader.next<float>();
     const auto scaleIndex = reader.next<float>();
+    // Any byte: notes outside C6..C8 count as the nearest end.
+    const auto highestNote = static_cast<int> (reader.next<std::uint8_t>());
 
     // The frame comes last and repeats the bytes given if they are fewer than a frame, so short
     // inputs still make periodic (pitched) frames.
     std::vector<float> frame (static_cast<std::size_t> (corvane::frameLength));
-    const auto headerSize = sizeof (double) + sizeof (std::int8_t) + 2 * sizeof (float);
+    const auto headerSize = sizeof (double) + sizeof (std::int8_t) + 2 * sizeof (float) + sizeof (std::uint8_t);
     if (size > headerSize + sizeof (float))
     {
         const auto* samples = data + headerSize;
@@ -78,11 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
             std::memcpy (&frame[i], samples + (i % available) * sizeof (float), sizeof (float));
     }
 
-    const auto pitch = detector.detect (frame.data(), sampleRate);
-    require (sameBits (pitch, corvane::reference::detectPitch (frame.data(), sampleRate)));
+    const auto pitch = detector.detect (frame.data(), sampleRate, highestNote);
+    require (sameBits (pitch, corvane::reference::detectPitch (frame.data(), sampleRate, highestNote)));
     if (pitch.has_value())
         require (*pitch >= corvane::PitchDetector::lowestAcceptedHz &&
-                 *pitch <= corvane::PitchDetector::highestAcceptedHz);
+                 *pitch <= corvane::PitchDetector::highestAcceptedHzFor (
+                               corvane::highestNoteCarried (highestNote, sampleRate)));
 
     corvane::PitchTracker::Frame inputs;
     inputs.detectedHz = pitch;

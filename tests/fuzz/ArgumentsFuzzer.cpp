@@ -43,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     }
 
     require (result.options->rootNote >= 36 && result.options->rootNote <= 78);
+    require (corvane::highestNoteChoices.contains (result.options->highestNote));
 
     // A root given as text must read the same when given again.
     for (const auto& argument : arguments)

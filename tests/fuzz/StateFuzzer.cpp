@@ -56,6 +56,7 @@ void requireSettingsInRange (CorvanepluginAudioProcessor& processor)
              static_cast<int> (processor.windowSize.load()) == 1);
     require (static_cast<int> (processor.audioInputSource.load()) == 0 ||
              static_cast<int> (processor.audioInputSource.load()) == 1);
+    require (corvane::highestNoteChoices.contains (processor.getHighestNote()));
 }
 
 /** Levels of elements in a tree, the root being one. */
@@ -75,6 +76,7 @@ std::vector<int> settingsOf (CorvanepluginAudioProcessor& processor)
         settings.push_back (dynamic_cast<juce::AudioParameterChoice*> (parameter)->getIndex());
     settings.push_back (static_cast<int> (processor.windowSize.load()));
     settings.push_back (static_cast<int> (processor.audioInputSource.load()));
+    settings.push_back (processor.getHighestNote());
     return settings;
 }
 

@@ -220,6 +220,27 @@ TEST (PlotRendering, UndetectableBandsAtTheEdgesOfTheRange)
     }
 }
 
+TEST (PlotRendering, TheUpperBandFollowsTheHighestNote)
+{
+    // At root 78 the band above 1077 Hz covers the top of the plot; with the highest note at C8
+    // the detector reports up to 4309 Hz, above the plot's top, and the band is gone. Back at C6
+    // it returns.
+    PlotOnScreen high (78);
+    const auto yHigh =
+        corvane::pitchToY (1077.1647f, corvane::rootFrequency (78), corvane::DisplayRange::twoOctaves, plotHeight);
+    ASSERT_GT (yHigh, 20.0f);
+    const auto probeY = static_cast<int> (yHigh / 2.0f);
+    ASSERT_LT (
+        corvane::pitchToY (4308.6588f, corvane::rootFrequency (78), corvane::DisplayRange::twoOctaves, plotHeight),
+        0.0f);
+
+    EXPECT_TRUE (colourNear (high.capture(), 2, probeY, undetectableColour)) << "C6";
+    high.processor->setHighestNote (108);
+    EXPECT_TRUE (colourNear (high.capture(), 2, probeY, clearColour)) << "C8";
+    high.processor->setHighestNote (corvane::defaultHighestNote);
+    EXPECT_TRUE (colourNear (high.capture(), 2, probeY, undetectableColour)) << "C6 again";
+}
+
 TEST (PlotRendering, StagedMajorThirdLightsItsRow)
 {
     PlotOnScreen screen;
@@ -417,6 +438,9 @@ TEST (PlotRendering, OnDemandAFrameIsDrawnOnlyWhenWhatThePlotShowsChanges)
     EXPECT_TRUE (
         drawsAFrame ([&] { screen.processor->parameters.getParameter ("scale")->setValueNotifyingHost (0.0f); }))
         << "a setting";
+    EXPECT_EQ (framesWhileResting(), 0);
+
+    EXPECT_TRUE (drawsAFrame ([&] { screen.processor->setHighestNote (100); })) << "the highest note";
     EXPECT_EQ (framesWhileResting(), 0);
 
     EXPECT_TRUE (drawsAFrame ([&] { ProcessorTestAccess::publishReading (*screen.processor, {}); }))

@@ -464,13 +464,19 @@ namespace
 const double acceptedLowHz = static_cast<double> (corvane::PitchDetector::lowestAcceptedHz);
 const double acceptedHighHz = static_cast<double> (corvane::PitchDetector::highestAcceptedHz);
 
-// The detector's limits, worked out here from its searched band (60..1300 Hz), its 1024-lag
-// window and its accepted band.
-std::optional<corvane::FrequencyRange> expectedDetectableRange (double rate)
+// The detector's limits, worked out here from its searched band (60..1300 Hz at C6), its
+// 1024-lag window and its accepted band. A higher note raises the top of both bands by its
+// distance from C6, and is lowered a note at a time, never below C6, while the top of the
+// searched band lies above half the rate.
+std::optional<corvane::FrequencyRange> expectedDetectableRange (double rate, int highestNote = 84)
 {
     if (! (rate > 0.0))
         return std::nullopt;
-    const auto shortestLag = std::ceil (rate / 1300.0);
+    auto note = highestNote;
+    while (note > 84 && 1300.0 * std::exp2 ((note - 84) / 12.0) > rate / 2.0)
+        --note;
+    const auto factor = std::exp2 ((note - 84) / 12.0);
+    const auto shortestLag = std::ceil (rate / (1300.0 * factor));
     if (shortestLag > 1024.0)
         return std::nullopt;
     const auto shortest = std::max (2.0, shortestLag);
@@ -478,7 +484,7 @@ std::optional<corvane::FrequencyRange> expectedDetectableRange (double rate)
     if (shortest > longest)
         return std::nullopt;
     const auto low = std::max (rate / longest, acceptedLowHz);
-    const auto high = std::min (rate / shortest, acceptedHighHz);
+    const auto high = std::min (rate / shortest, acceptedHighHz * factor);
     if (low >= high)
         return std::nullopt;
     return corvane::FrequencyRange { low, high };
@@ -522,6 +528,53 @@ TEST (DetectableRange, FollowsTheDetectorsLagsAndAcceptedBand)
             EXPECT_DOUBLE_EQ (actual->lowHz, expected->lowHz) << "rate " << rate;
             EXPECT_DOUBLE_EQ (actual->highHz, expected->highHz) << "rate " << rate;
         }
+
+        // Every highest note, and the rates where the cap begins for C7 and C8.
+        for (int note = 84; note <= 108; ++note)
+        {
+            for (const auto r : { rate, 5200.0, std::nextafter (5200.0, 0.0), 10400.0, std::nextafter (10400.0, 0.0) })
+            {
+                const auto expectedRaised = expectedDetectableRange (r, note);
+                const auto raised = corvane::detectableRange (r, note);
+                ASSERT_EQ (raised.has_value(), expectedRaised.has_value()) << "rate " << r << ", note " << note;
+                if (expectedRaised.has_value())
+                {
+                    EXPECT_DOUBLE_EQ (raised->lowHz, expectedRaised->lowHz) << "rate " << r << ", note " << note;
+                    EXPECT_DOUBLE_EQ (raised->highHz, expectedRaised->highHz) << "rate " << r << ", note " << note;
+                }
+            }
+        }
+    }
+}
+
+TEST (DetectableRange, WorkedRatesWithTheHighestNoteRaised)
+{
+    struct Case
+    {
+        double rate;
+        int highestNote;
+        double lowHz;
+        double highHz;
+    };
+    const Case cases[] = {
+        // Half a semitone above C7 and C8, where the lags reach beyond them.
+        { 48000.0, 96, acceptedLowHz, 2154.3294 },
+        { 48000.0, 108, acceptedLowHz, 4308.6588 },
+        { 44100.0, 108, acceptedLowHz, 4308.6588 },
+        { 96000.0, 108, 93.75, 4308.6588 },
+        // At 10400 Hz C8's shortest lag is 2 samples (5200 Hz), still above its accepted limit.
+        { 10400.0, 108, acceptedLowHz, 4308.6588 },
+        // 8 kHz carries G7, whose shortest lag is 3 samples: 2666.7 Hz is the top.
+        { 8000.0, 108, acceptedLowHz, 8000.0 / 3.0 },
+        // 1 kHz carries C6 only, as before.
+        { 1000.0, 108, acceptedLowHz, 500.0 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto range = corvane::detectableRange (c.rate, c.highestNote);
+        ASSERT_TRUE (range.has_value()) << c.rate << ", note " << c.highestNote;
+        EXPECT_DOUBLE_EQ (range->lowHz, c.lowHz) << c.rate << ", note " << c.highestNote;
+        EXPECT_DOUBLE_EQ (range->highHz, c.highHz) << c.rate << ", note " << c.highestNote;
     }
 }
 

@@ -85,3 +85,33 @@ TEST (StateBlock, ASettingOutsideWhatItAcceptsOrUnreadableFallsBackToItsDefault)
     StateBlock::store (saved, settings::windowSize, 1);
     EXPECT_EQ (StateBlock::restoredSetting (saved, settings::windowSize), 1);
 }
+
+TEST (StateBlock, ASettingSavedOnlyAwayFromItsDefaultLeavesTheTreeAtIt)
+{
+    // On a tree that holds the setting (from a restore), at its place among the others.
+    juce::ValueTree state ("CorvaneState");
+    state.setProperty ("latchedRootNote", 60, nullptr);
+    state.setProperty ("highestNote", 90, nullptr);
+    state.setProperty ("windowSize", 0, nullptr);
+
+    StateBlock::storeUnlessDefault (state, settings::highestNote, 96);
+    EXPECT_EQ (state.getPropertyName (1).toString(), "highestNote") << "changes value in its place";
+    EXPECT_EQ (StateBlock::restoredSetting (state, settings::highestNote), 96);
+
+    StateBlock::storeUnlessDefault (state, settings::highestNote, settings::highestNote.defaultValue);
+    EXPECT_FALSE (state.hasProperty ("highestNote"));
+    EXPECT_EQ (state.getNumProperties(), 2);
+    EXPECT_EQ (StateBlock::restoredSetting (state, settings::highestNote), settings::highestNote.defaultValue);
+
+    StateBlock::storeUnlessDefault (state, settings::highestNote, settings::highestNote.defaultValue);
+    EXPECT_FALSE (state.hasProperty ("highestNote")) << "absent stays absent";
+
+    StateBlock::storeUnlessDefault (state, settings::highestNote, 108);
+    EXPECT_EQ (state.getPropertyName (2).toString(), "highestNote") << "appended when new";
+    EXPECT_EQ (StateBlock::restoredSetting (state, settings::highestNote), 108);
+
+    EXPECT_EQ (settings::highestNote.key, "highestNote");
+    EXPECT_EQ (settings::highestNote.lowest, 84);
+    EXPECT_EQ (settings::highestNote.highest, 108);
+    EXPECT_EQ (settings::highestNote.defaultValue, 84);
+}

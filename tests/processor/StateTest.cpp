@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -61,7 +62,7 @@ void setChoice (CorvanepluginAudioProcessor& processor, const char* id, int inde
 struct Snapshot
 {
     float tuning, scale, range, spelling;
-    int rootRequest, windowSize, source;
+    int rootRequest, windowSize, source, highestNote;
 
     static Snapshot of (CorvanepluginAudioProcessor& p)
     {
@@ -71,7 +72,8 @@ struct Snapshot
                  choiceIndex (p, "noteSpelling"),
                  p.rootNoteRequest.load(),
                  static_cast<int> (p.windowSize.load()),
-                 static_cast<int> (p.audioInputSource.load()) };
+                 static_cast<int> (p.audioInputSource.load()),
+                 p.getHighestNote() };
     }
 
     bool operator== (const Snapshot&) const = default;
@@ -87,6 +89,7 @@ std::unique_ptr<CorvanepluginAudioProcessor> makeCustomisedProcessor()
     setChoice (*processor, "noteSpelling", 1);
     processor->windowSize = corvane::settings::WindowSize::big;
     processor->audioInputSource = corvane::settings::AudioInputSource::sidechain;
+    processor->setHighestNote (100);
     processor->rootNoteRequest = 47;
     processSilence (*processor, 8);
     return processor;
@@ -137,11 +140,11 @@ TEST (State, SavingIsRepeatableAndLeavesTheLiveTreeAlone)
     const auto second = save (*processor);
     EXPECT_EQ (first, second);
 
-    for (const auto* name : { "latchedRootNote", "windowSize", "audioInputSource" })
+    for (const auto* name : { "latchedRootNote", "windowSize", "audioInputSource", "highestNote" })
         EXPECT_FALSE (processor->parameters.state.hasProperty (name)) << name;
 
     EXPECT_EQ (blockText (first),
-               document (R"(latchedRootNote="47" windowSize="1" audioInputSource="1")",
+               document (R"(latchedRootNote="47" windowSize="1" audioInputSource="1" highestNote="100")",
                          R"(<PARAM id="displayRange" value="2.0"/><PARAM id="noteSpelling" value="1.0"/>)"
                          R"(<PARAM id="scale" value="7.0"/><PARAM id="tuningSystem" value="1.0"/>)"));
 }
@@ -689,4 +692,117 @@ TEST (State, OnlyAPluginRestoresTheSidechainAsItsSource)
         restore (*processor, sidechainOff);
         EXPECT_EQ (processor->audioInputSource.load(), corvane::settings::AudioInputSource::main);
     }
+}
+
+TEST (State, TheHighestNoteIsSavedOnlyAwayFromItsDefault)
+{
+    auto processor = makeProcessor();
+    EXPECT_EQ (processor->getHighestNote(), corvane::defaultHighestNote);
+    EXPECT_EQ (blockText (save (*processor)), defaultDocument) << "at its default the block is as it always was";
+
+    processor->setHighestNote (96);
+    const auto raised = save (*processor);
+    EXPECT_EQ (blockText (raised),
+               document (R"(latchedRootNote="60" windowSize="0" audioInputSource="0" highestNote="96")",
+                         R"(<PARAM id="displayRange" value="0.0"/><PARAM id="noteSpelling" value="0.0"/>)"
+                         R"(<PARAM id="scale" value="1.0"/><PARAM id="tuningSystem" value="0.0"/>)"));
+
+    auto target = makeProcessor();
+    restore (*target, raised);
+    EXPECT_EQ (target->getHighestNote(), 96);
+    EXPECT_EQ (save (*target), raised);
+
+    // The restored document is now the live tree and holds the attribute; back at its default
+    // the setting leaves the block again, and the attribute keeps its place when it returns.
+    target->setHighestNote (corvane::defaultHighestNote);
+    EXPECT_EQ (blockText (save (*target)), defaultDocument);
+    target->setHighestNote (108);
+    EXPECT_NE (blockText (save (*target)).find (R"(audioInputSource="0" highestNote="108">)"), std::string::npos);
+}
+
+TEST (State, ARestoredHighestNoteOutsideTheChoicesIsTheDefaultAndTheRestRestores)
+{
+    struct Case
+    {
+        const char* attributes;
+        int highestNote;
+    };
+    const Case cases[] = {
+        { R"(highestNote="84")", 84 },
+        { R"(highestNote="96")", 96 },
+        { R"(highestNote="108")", 108 },
+        { R"(highestNote="83")", 84 },
+        { R"(highestNote="109")", 84 },
+        { R"(highestNote="-96")", 84 },
+        { R"(highestNote="C7")", 84 },
+        { R"(highestNote="2093")", 84 },
+        { R"(highestNote="abc")", 84 },
+        { R"(highestNote="")", 84 },
+        { R"(highestNote="99999999999999999999")", 84 },
+        { R"(highestNote=" 97.9")", 97 },
+        // A state saved before the setting existed.
+        { R"(latchedRootNote="60" windowSize="1" audioInputSource="0")", 84 },
+    };
+    for (const auto& c : cases)
+    {
+        auto processor = makeCustomisedProcessor();
+        ASSERT_EQ (processor->getHighestNote(), 100);
+        restore (*processor, stateBlock (document (c.attributes, R"(<PARAM id="scale" value="3.0"/>)")));
+        EXPECT_EQ (processor->getHighestNote(), c.highestNote) << c.attributes;
+        EXPECT_EQ (choiceIndex (*processor, "scale"), 3.0f) << c.attributes << ": the rest restores";
+    }
+}
+
+TEST (State, TheHighestNoteIsKeptWithinItsChoicesAndReachesTheAnalysis)
+{
+    auto processor = makeProcessor();
+    struct Case
+    {
+        int asked;
+        int kept;
+    };
+    for (const auto& c : { Case { 96, 96 }, Case { 108, 108 }, Case { 109, 108 }, Case { 200, 108 }, Case { 84, 84 },
+                           Case { 83, 84 }, Case { -1, 84 } })
+    {
+        processor->setHighestNote (c.asked);
+        EXPECT_EQ (processor->getHighestNote(), c.kept) << c.asked;
+        EXPECT_EQ (processor->plotSettings().highestNote, c.kept) << c.asked;
+    }
+
+    // The screenshot run's default settings include it.
+    processor->setHighestNote (100);
+    processor->applyDefaultSettings();
+    EXPECT_EQ (processor->getHighestNote(), corvane::defaultHighestNote);
+
+    // A6 (1760 Hz) through the processor: read an octave low at C6, and at its pitch once the
+    // setting is raised (the reading is smoothed, so it takes a few frames to get there).
+    ProcessorTestAccess::stopAnalysisThread (*processor);
+    juce::AudioBuffer<float> tone (2, 2048);
+    int position = 0;
+    const auto analyseATone = [&]
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < tone.getNumSamples(); ++i)
+                tone.setSample (ch, i,
+                                0.5f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 1760.0 *
+                                                                     (position + i) / 48000.0)));
+        position += tone.getNumSamples();
+        process (*processor, tone);
+        while (ProcessorTestAccess::useTimeSlice (*processor) == 0)
+        {
+        }
+        return processor->latestReading().frequencyHz;
+    };
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        const auto atC6 = analyseATone();
+        ASSERT_TRUE (atC6.has_value());
+        EXPECT_NEAR (*atC6, 880.0f, 2.0f);
+    }
+    processor->setHighestNote (96);
+    std::optional<float> atC7;
+    for (int frame = 0; frame < 60; ++frame)
+        atC7 = analyseATone();
+    ASSERT_TRUE (atC7.has_value());
+    EXPECT_NEAR (*atC7, 1760.0f, 1.0f);
 }

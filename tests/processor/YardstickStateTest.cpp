@@ -166,3 +166,22 @@ TEST (YardstickState, AChangeOfTheTuningSystemClearsTheTuningButARestoreKeepsIts
     EXPECT_EQ (processor.yardstick.choice().tuning->temperament, corvane::Temperament::pythagorean);
     EXPECT_TRUE (processor.plotChoices().yardstick.tuning.has_value());
 }
+
+TEST (YardstickState, TheScreenshotStagesAYardstickGivenAsAttributes)
+{
+    CorvanepluginAudioProcessor processor;
+    DemonstrationStage& stage = processor;
+    stage.stageYardstick ("referencePitch=442.0; temperament=Werckmeister III;tuningAnchor=D;transposition=2;"
+                          "spellForKey=1;nonsense;transposition2=5");
+    const auto choice = processor.yardstick.choice();
+    EXPECT_EQ (choice.a4Hz, 442.0f);
+    ASSERT_TRUE (choice.tuning.has_value());
+    EXPECT_EQ (choice.tuning->temperament, corvane::Temperament::werckmeisterIII);
+    EXPECT_EQ (choice.tuning->anchorPitchClass, std::optional<int> { 2 });
+    EXPECT_EQ (processor.noteNaming(), (corvane::NoteNaming { corvane::NoteSpelling::flats, 2, true }));
+
+    // The defaults put it all back.
+    stage.applyDefaultSettings();
+    EXPECT_EQ (processor.yardstick.choice(), corvane::YardstickChoice {});
+    EXPECT_EQ (processor.noteNaming(), corvane::NoteNaming {});
+}

@@ -170,10 +170,26 @@ TEST (AudioThread, FullFifoPathNeitherAllocatesNorLocks)
 
 TEST (AnalysisThread, FrameAnalysisNeitherAllocatesNorLocks)
 {
-    for (const double sampleRate : { 0.0, 8000.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+    // Every rate with the highest note at C6 and at C8 (which 8 kHz caps), and one with it
+    // changed from frame to frame.
+    struct Case
     {
+        double sampleRate;
+        int highestNote;
+        bool changing;
+    };
+    std::vector<Case> cases;
+    for (const double sampleRate : { 0.0, 8000.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+        for (const int highestNote : { corvane::defaultHighestNote, corvane::highestNoteChoices.last })
+            cases.push_back ({ sampleRate, highestNote, false });
+    cases.push_back ({ 48000.0, corvane::defaultHighestNote, true });
+
+    for (const auto& [sampleRate, highestNote, changing] : cases)
+    {
+        SCOPED_TRACE (highestNote);
         auto processor = makeProcessor (sampleRate > 0.0 ? sampleRate : 48000.0, 1, 0, 2048);
         processor->prepareToPlay (sampleRate, 2048);
+        processor->setHighestNote (highestNote);
         ProcessorTestAccess::stopAnalysisThread (*processor);
 
         juce::AudioBuffer<float> buffer (1, 2048);
@@ -186,6 +202,8 @@ TEST (AnalysisThread, FrameAnalysisNeitherAllocatesNorLocks)
             if (frame % 4 == 3)
                 buffer.clear();
             processor->processBlock (buffer, midi);
+            if (changing)
+                processor->setHighestNote (corvane::defaultHighestNote + 3 * frame);
 
             realtime::ScopedWatch watch;
             while (ProcessorTestAccess::useTimeSlice (*processor) == 0)

@@ -363,3 +363,64 @@ TEST (AnalyzeOptions, TheYardsticksOptionsWithTheirRangesAndMessages)
              { "--transpose", "24", "a.wav" } })
         EXPECT_TRUE (parseArguments (arguments).options.has_value()) << arguments[1];
 }
+
+TEST (AnalyzeOptions, HighestNoteByNameOrFrequencyFromC6ToC8)
+{
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        int highestNote;
+    };
+    const Case cases[] = {
+        { { "a.wav" }, 84 },
+        { { "--highest", "C7", "a.wav" }, 96 },
+        { { "--highest=C8", "a.wav" }, 108 },
+        { { "--highest", "c6", "a.wav" }, 84 },
+        { { "--highest", "F#7", "a.wav" }, 102 },
+        { { "--highest", "2093", "a.wav" }, 96 },
+        { { "--highest=4186 Hz", "a.wav" }, 108 },
+        { { "--highest", "1016.8", "a.wav" }, 84 }, // C6 - 49.7 cents
+        { { "--highest", "4308", "a.wav" }, 108 },  // C8 + 49.7 cents
+        { { "--highest", "C8", "--highest", "D7", "a.wav" }, 98 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto parsed = parseArguments (c.arguments);
+        ASSERT_TRUE (parsed.options.has_value()) << ::testing::PrintToString (c.arguments) << ": " << parsed.error;
+        EXPECT_EQ (parsed.options->highestNote, c.highestNote) << ::testing::PrintToString (c.arguments);
+        EXPECT_EQ (parsed.options->analysisSettings().highestNote, c.highestNote);
+        EXPECT_TRUE (parsed.warnings.empty());
+    }
+
+    struct Refused
+    {
+        std::vector<std::string> arguments;
+        const char* expectedError;
+    };
+    const Refused refused[] = {
+        { { "--highest", "B5", "a.wav" }, "highest note 'B5' is outside C6..C8, 1046.5 Hz to 4186.0 Hz" },
+        { { "--highest", "C#8", "a.wav" }, "highest note 'C#8' is outside C6..C8" },
+        { { "--highest", "1000", "a.wav" }, "highest note '1000' (B5) is outside C6..C8" },
+        { { "--highest", "4310", "a.wav" }, "highest note '4310' (C#8) is outside C6..C8" },
+        { { "--highest", "96", "a.wav" }, "highest note '96' (G2) is outside C6..C8" },
+        { { "--highest", "1e9", "a.wav" }, "highest note '1e9' is not a note or a frequency" },
+        { { "--highest", "high", "a.wav" }, "highest note 'high' is not a note or a frequency" },
+        { { "--highest", "-2093", "a.wav" }, "highest note '-2093' is not a note or a frequency" },
+        { { "--highest=", "a.wav" }, "highest note '' is not a note or a frequency" },
+        { { "a.wav", "--highest" }, "--highest needs a value" },
+        { { "--highest", "C5", "--scale", "Klingon", "a.wav" }, "highest note 'C5'" },
+    };
+    for (const auto& c : refused)
+    {
+        const auto parsed = parseArguments (c.arguments);
+        EXPECT_FALSE (parsed.options.has_value()) << ::testing::PrintToString (c.arguments);
+        EXPECT_NE (parsed.error.find (c.expectedError), std::string::npos)
+            << ::testing::PrintToString (c.arguments) << ": " << parsed.error;
+        EXPECT_EQ (parsed.error.find ('\n'), std::string::npos) << "one line";
+    }
+
+    const auto text = usage();
+    EXPECT_NE (text.find ("--highest NOTE|HZ"), std::string::npos) << text;
+    EXPECT_NE (text.find ("C6..C8 (default C6)"), std::string::npos) << text;
+    EXPECT_NE (text.find ("with --highest C8 up to\n4309 Hz"), std::string::npos) << text;
+}

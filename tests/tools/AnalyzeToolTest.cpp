@@ -1025,3 +1025,171 @@ TEST_F (AnalyzeTool, TheYardstickHoldsInRowsSummaryAndNotes)
     EXPECT_NE (refused.err.find ("seven.scl"), std::string::npos) << refused.err;
     EXPECT_NE (refused.err.find ("line 2"), std::string::npos) << refused.err;
 }
+
+namespace
+{
+/** The seconds of a note about loud audio without a pitch, "... has 1.62 s of loud audio ...". */
+double unpitchedSecondsIn (const std::string& err)
+{
+    const auto end = err.find (" s of loud audio without a pitch");
+    const auto start = err.rfind (' ', end - 1) + 1;
+    return end == std::string::npos ? -1.0 : std::stod (err.substr (start, end - start));
+}
+
+/** The seconds of 48 kHz frame rows loud enough to analyse but without a frequency, in runs of
+    two frames or more (85 ms; a run of one is shorter than the shortest note, 80 ms). */
+double unpitchedSecondsOf (const std::vector<std::vector<std::string>>& table)
+{
+    int frames = 0;
+    int run = 0;
+    for (std::size_t i = 0; i <= table.size(); ++i)
+    {
+        if (i < table.size() && table[i][levelColumn] == "loud_enough" && table[i][frequencyColumn].empty())
+        {
+            ++run;
+            continue;
+        }
+        if (run >= 2)
+            frames += run;
+        run = 0;
+    }
+    return frames * 2048.0 / 48000.0;
+}
+} // namespace
+
+TEST_F (AnalyzeTool, NotesAboveC6AreHeardUpToTheHighestNote)
+{
+    // A flute's phrase from D6 to C7, with rests: by default D6 to F6 have no pitch and G6 and
+    // C7 are read an octave low, and the tool says how long it heard loud audio without a pitch
+    // and that --highest can help; with --highest C8 every note is there, at its pitch.
+    const auto file = writeAudio ("flute.wav", 1, 48000.0, samplesOf (3.5),
+                                  phrase ({ { 86, 0.0, 0.5 },
+                                            { 0, 0.0, 0.2 },
+                                            { 88, -20.0, 0.5 },
+                                            { 0, 0.0, 0.2 },
+                                            { 89, 10.0, 0.5 },
+                                            { 0, 0.0, 0.2 },
+                                            { 91, 0.0, 0.5 },
+                                            { 0, 0.0, 0.2 },
+                                            { 96, 0.0, 0.5 },
+                                            { 0, 0.0, 0.2 } }));
+    const auto path = file.getFullPathName();
+
+    const auto byDefault = run ({ "--notes", path });
+    ASSERT_EQ (byDefault.exitCode, 0) << byDefault.err;
+    for (const auto& line : lines (byDefault.out))
+    {
+        if (line.rfind ("file,", 0) != 0)
+        {
+            EXPECT_LT (std::stoi (fields (line)[4]), 85) << "read an octave low: " << line;
+        }
+    }
+    EXPECT_EQ (std::count (byDefault.err.begin(), byDefault.err.end(), '\n'), 1) << byDefault.err;
+    EXPECT_NE (byDefault.err.find ("corvane-analyze: " + quoted (path) + " has "), std::string::npos) << byDefault.err;
+    EXPECT_NE (byDefault.err.find ("s of loud audio without a pitch (noise, several notes at once, or notes above "
+                                   "C6, which --highest can raise up to C8)"),
+               std::string::npos)
+        << byDefault.err;
+    // The seconds are those of the frames loud enough and without a frequency, about the length
+    // of the three notes not heard.
+    const auto frames = rows (run ({ "--raw", path }).out);
+    EXPECT_NEAR (unpitchedSecondsIn (byDefault.err), unpitchedSecondsOf (frames), 0.006);
+    EXPECT_GT (unpitchedSecondsIn (byDefault.err), 1.3);
+
+    const auto raised = run ({ "--notes", "--highest", "C8", path });
+    ASSERT_EQ (raised.exitCode, 0) << raised.err;
+    const auto table = lines (raised.out);
+    ASSERT_EQ (table.size(), 6u) << raised.out;
+    const std::pair<const char*, double> expected[] = {
+        { "86", 0.0 }, { "88", -20.0 }, { "89", 10.0 }, { "91", 0.0 }, { "96", 0.0 }
+    };
+    for (std::size_t n = 0; n < 5; ++n)
+    {
+        const auto f = fields (table[n + 1]);
+        EXPECT_EQ (f[4], expected[n].first) << table[n + 1];
+        EXPECT_NEAR (std::stod (f[6]), expected[n].second, 2.0) << table[n + 1];
+    }
+    // What is left without a pitch is a frame here and there where a note ends, shorter than
+    // any note: nothing to say.
+    EXPECT_EQ (raised.err, "");
+
+    // A second of noise after the notes is loud without a pitch whatever the highest note: the
+    // line no longer points at --highest once that is as high as it goes.
+    juce::Random random (7);
+    const auto noisy = writeAudio ("noisy.wav", 1, 48000.0, samplesOf (4.5),
+                                   [&random, flute = phrase ({ { 86, 0.0, 0.5 }, { 0, 0.0, 3.0 } })] (int ch, int i)
+                                   { return i < samplesOf (3.5) ? flute (ch, i) : random.nextFloat() - 0.5f; });
+    for (const auto* highest : { "C6", "C7", "C8" })
+    {
+        const auto withNoise = run ({ "--highest", highest, noisy.getFullPathName() });
+        EXPECT_EQ (std::count (withNoise.err.begin(), withNoise.err.end(), '\n'), 1) << withNoise.err;
+        EXPECT_NE (withNoise.err.find (std::string ("notes above ") + highest), std::string::npos) << withNoise.err;
+        EXPECT_EQ (withNoise.err.find ("--highest can raise") == std::string::npos, highest == std::string ("C8"))
+            << withNoise.err;
+        EXPECT_NEAR (unpitchedSecondsIn (withNoise.err),
+                     unpitchedSecondsOf (rows (run ({ "--raw", "--highest", highest, noisy.getFullPathName() }).out)),
+                     0.006);
+        EXPECT_GT (unpitchedSecondsIn (withNoise.err), 0.9);
+    }
+
+    // At its default the option changes nothing, to the byte.
+    for (const auto& options :
+         std::vector<std::vector<juce::String>> { {}, { "--raw" }, { "--summary" }, { "--notes" } })
+    {
+        auto plain = options, atC6 = options;
+        plain.push_back (path);
+        atC6.insert (atC6.end(), { "--highest", "C6", path });
+        const auto a = run (plain), b = run (atC6);
+        EXPECT_EQ (a.out, b.out) << ::testing::PrintToString (options);
+        EXPECT_EQ (a.err, b.err) << ::testing::PrintToString (options);
+    }
+}
+
+TEST_F (AnalyzeTool, AHighestNoteTheSampleRateCannotCarryIsLoweredWithOneNote)
+{
+    // At 8 kHz the search for C8 would reach above half the rate: G7 is as high as it goes. Each
+    // file says so once, whatever its length.
+    // G6, then noise: loud without a pitch.
+    juce::Random random (3);
+    const auto original =
+        writeAudio ("high.wav", 1, 48000.0, samplesOf (1.8),
+                    [&random, tone = phrase ({ { 91, 0.0, 1.0 }, { 0, 0.0, 0.8 } })] (int ch, int i)
+                    { return i < samplesOf (1.0) ? tone (ch, i) : 0.6f * (random.nextFloat() - 0.5f); });
+    const auto low = directory.getChildFile ("low.wav");
+    const auto other = directory.getChildFile ("other.wav");
+    for (const auto& copy : { low, other })
+        ASSERT_EQ (std::system (
+                       ("sox -q " + quoted (original.getFullPathName()) + " -r 8000 " + quoted (copy.getFullPathName()))
+                           .c_str()),
+                   0);
+
+    const auto lowered = run ({ "--notes", "--highest", "C8", low.getFullPathName(), other.getFullPathName() });
+    ASSERT_EQ (lowered.exitCode, 0) << lowered.err;
+    for (const auto& file : { low, other })
+    {
+        const auto line = "corvane-analyze: " + quoted (file.getFullPathName()) +
+                          " is sampled at 8000 Hz, which carries notes up to G7; --highest C8 lowered to G7\n";
+        const auto at = lowered.err.find (line);
+        EXPECT_NE (at, std::string::npos) << lowered.err;
+        EXPECT_EQ (lowered.err.find (line, at + 1), std::string::npos) << "once per file";
+    }
+    // The noise is loud without a pitch, and the line names the note in force: --highest can
+    // go no higher at this rate.
+    EXPECT_NE (lowered.err.find ("of loud audio without a pitch (noise, several notes at once, or notes above G7)\n"),
+               std::string::npos)
+        << lowered.err;
+    EXPECT_EQ (lowered.err.find ("--highest can raise"), std::string::npos) << lowered.err;
+    EXPECT_NE (run ({ "--highest", "C7", low.getFullPathName() })
+                   .err.find ("notes above C7, which --highest can raise up to G7)"),
+               std::string::npos);
+    // G6 is heard at 8 kHz, where the default reads it an octave low.
+    std::vector<std::string> notes;
+    for (const auto& line : lines (lowered.out))
+        if (line.rfind ("file,", 0) != 0 && line.find ("low.wav") != std::string::npos)
+            notes.push_back (fields (line)[4]);
+    EXPECT_EQ (notes, (std::vector<std::string> { "91" })) << lowered.out;
+
+    // A note the rate carries is not lowered; at 48 kHz nothing is.
+    EXPECT_EQ (run ({ "--highest", "G7", low.getFullPathName() }).err.find ("lowered"), std::string::npos);
+    EXPECT_EQ (run ({ "--highest", "C8", original.getFullPathName() }).err.find ("lowered"), std::string::npos);
+}

@@ -74,11 +74,6 @@ namespace
         return std::nullopt;
     }
 
-    std::string noteName (int midiNote)
-    {
-        return midiNoteToName (midiNote, NoteSpelling::sharps);
-    }
-
     /** The roots the plug-in allows, as --help and the warning name them. */
     std::string rootRange()
     {
@@ -88,6 +83,12 @@ namespace
     std::string secondsText (double seconds)
     {
         return review::fixedPoint (seconds, 2) + " s";
+    }
+
+    /** A note's pitch in concert pitch, for messages. */
+    std::string hzText (int midiNote)
+    {
+        return review::fixedPoint (440.0 * std::exp2 ((midiNote - 69) / 12.0), 1) + " Hz";
     }
 
     std::string scaleList()
@@ -107,7 +108,18 @@ review::AnalysisSettings Options::analysisSettings() const
              yardstick.yardstick(),
              yardstick.tuning.has_value() ? yardstick.tuning->describe() : std::string(),
              { spelling, transposition, keySpelling },
-             raw ? review::FrequencySource::detector : review::FrequencySource::smoothed };
+             raw ? review::FrequencySource::detector : review::FrequencySource::smoothed,
+             highestNote };
+}
+
+std::string noteName (int midiNote)
+{
+    return midiNoteToName (midiNote, NoteSpelling::sharps);
+}
+
+std::string highestNoteRange()
+{
+    return noteName (highestNoteChoices.first) + ".." + noteName (highestNoteChoices.last);
 }
 
 std::optional<std::string> Options::readTuningFile()
@@ -263,6 +275,7 @@ namespace
                                     throw failure ("unknown spelling " + quote (value) + " (use flats or sharps)");
                                 options.spelling = *spelling;
                             });
+            addValueOption ("--highest", [this] (const std::string& value) { applyHighest (value); });
             addValueOption ("--plot", [this] (const std::string& value) { options.plotPath = path ("--plot", value); });
             addValueOption ("--plot-dir",
                             [this] (const std::string& value) { options.plotDirectory = path ("--plot-dir", value); });
@@ -413,6 +426,24 @@ namespace
                            temperamentList() + ")");
         }
 
+        void applyHighest (const std::string& value)
+        {
+            const auto note = parseHighestNote (value);
+            if (! note)
+                throw failure ("highest note " + quote (value) +
+                               " is not a note or a frequency (use a name such as C7 or Hz such as 2093)");
+            if (! highestNoteChoices.contains (*note))
+            {
+                // A frequency is named by its nearest note, the one it stands for.
+                const auto named = *note >= 0 && *note <= 127 && ! std::isalpha (static_cast<unsigned char> (value[0]))
+                                       ? " (" + noteName (static_cast<int> (*note)) + ")"
+                                       : std::string();
+                throw failure ("highest note " + quote (value) + named + " is outside " + highestNoteRange() + ", " +
+                               hzText (highestNoteChoices.first) + " to " + hzText (highestNoteChoices.last));
+            }
+            options.highestNote = static_cast<int> (*note);
+        }
+
         static std::string path (const std::string& option, const std::string& value)
         {
             if (value.empty())
@@ -478,6 +509,15 @@ std::string usage()
         "                     F horn +7, Eb alto sax +9, Bb tenor sax +14); midi_note stays sounding\n"
         "  --key-spelling     spell a seven-note scale's notes with consecutive letters from the\n"
         "                     root's (D major: F#, C#; D minor: Bb); --spelling spells the root\n"
+        "  --highest NOTE|HZ  the highest note heard, " +
+        highestNoteRange() + " (default " + noteName (defaultHighestNote) + "), for a violin, flute,\n" +
+        "                     piccolo or soprano above " + noteName (defaultHighestNote) +
+        ": a name such as C7, or a frequency in Hz\n"
+        "                     such as 2093 that stands for its nearest note; lowered, with a note\n"
+        "                     on standard error, where the sample rate cannot carry it (" +
+        noteName (highestNoteChoices.last) + " needs\n                     " +
+        fixedPoint (2.0 * PitchDetector::highestSearchedHz * highestNoteFactor (highestNoteChoices.last), 0) +
+        " Hz)\n"
         "  --raw              frame rows give the detector's unsmoothed frequency, which shows\n"
         "                     vibrato and note changes as they are (the figures use it already)\n"
         "  --smoothed         figures and picture from the plug-in's smoothed line instead of the\n"
@@ -500,17 +540,20 @@ std::string usage()
         "\n"
         "What it hears: pitches from about " +
         fixedPoint (PitchDetector::lowestAcceptedHz, 1) + " Hz to " + fixedPoint (PitchDetector::highestAcceptedHz, 0) +
-        " Hz (" + noteName (lowestHeard) + " to " + noteName (highestHeard) +
-        "); a tone above that range\n"
-        "is reported an octave or more lower. A note outside the scale is reported as the nearest\n"
-        "scale step with a large deviation (C#4 in C major reads as D4 -100). Level, peak, RMS\n"
-        "and clipping look at each frame's last " +
+        " Hz (" + noteName (lowestHeard) + " to " + noteName (highestHeard) + "), with --highest " +
+        noteName (highestNoteChoices.last) + " up to\n" +
+        fixedPoint (PitchDetector::highestAcceptedHzFor (highestNoteChoices.last), 0) +
+        " Hz; a tone above the range is reported an octave or more lower, or not at all\n"
+        "(the seconds of loud audio without a pitch are counted in a note on standard error). A\n"
+        "note outside the scale is reported as the nearest scale step with a large deviation\n"
+        "(C#4 in C major reads as D4 -100). Level, peak, RMS and clipping look at each frame's\n"
+        "last " +
         std::to_string (levelSpanLength) +
-        " samples, as the plug-in's meter does. Samples\n"
-        "that are not numbers (NaN, infinite) are read as silence and counted in a warning. A WAV\n"
-        "or AIFF file whose size fields hold a placeholder (0, 0x7FFFF000, 0x7FFFFFFF, 0xFFFFFFFF,\n"
-        "as left by streaming recorders), and standard input whatever its sizes say, is read to\n"
-        "its end; a file that holds less than its real sizes promise is reported as truncated.\n"
+        " samples, as the plug-in's meter does. Samples that are not numbers (NaN,\n"
+        "infinite) are read as silence and counted in a warning. A WAV or AIFF file whose size\n"
+        "fields hold a placeholder (0, 0x7FFFF000, 0x7FFFFFFF, 0xFFFFFFFF, as left by streaming\n"
+        "recorders), and standard input whatever its sizes say, is read to its end; a file that\n"
+        "holds less than its real sizes promise is reported as truncated.\n"
         "\n"
         "Notes as played (--notes, and the labels of the picture): only frames with a pitch loud\n"
         "enough to analyse count. A break in the pitch shorter than " +

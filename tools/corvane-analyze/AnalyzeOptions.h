@@ -23,6 +23,7 @@ struct Options
     std::optional<std::optional<int>> tuningFrom; // --tuning-from: a pitch class, or the root
     int transposition = 0;           // --transpose
     bool keySpelling = false;        // --key-spelling
+    int highestNote = defaultHighestNote; // --highest: the highest note the detector listens for
     bool raw = false;      // --raw: the detector's frequency, in the frame rows as well
     bool smoothed = false; // --smoothed: the plug-in's smoothed line, in the figures as well
     bool summary = false;
@@ -61,6 +62,12 @@ ParseResult parseArguments (const std::vector<std::string>& arguments);
 
 /** A root note as parseMidiNote reads it, clamped to the range the plug-in allows. */
 std::optional<int> parseRootNote (const std::string& text);
+
+/** A note as the tool's messages and --help name it: with sharps, as in C#4. */
+std::string noteName (int midiNote);
+
+/** The notes --highest takes, as --help and its errors name them ("C6..C8"). */
+std::string highestNoteRange();
 
 /** The scale whose choice label matches, ignoring case. */
 std::optional<Scale> parseScale (const std::string& text);

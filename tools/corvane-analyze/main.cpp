@@ -7,6 +7,7 @@
 #include "ProgressLine.h"
 
 #include "analysis/FrameMeasurements.h"
+#include "analysis/HighestNote.h"
 #include "plot/PngFile.h"
 #include "plot/TakePlot.h"
 #include "review/CsvOutput.h"
@@ -14,6 +15,7 @@
 #include "review/StreamAnalyser.h"
 #include "review/TakeFile.h"
 #include "review/TakeSummary.h"
+#include "review/UnpitchedAudio.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -22,6 +24,7 @@
 #include <filesystem>
 #include <future>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -59,6 +62,24 @@ std::variant<TakeAudio, std::string> openInput (const std::string& path, const j
 std::string formattedSeconds (double seconds)
 {
     return fixedPoint (seconds, 2) + " s";
+}
+
+/** How long a take was loud without a pitch, when it was: what a note above the detector's
+    range sounds like to it, so the line points at --highest while that can go higher. */
+std::optional<std::string> loudWithoutPitchNote (const std::string& path, const std::vector<FrameRow>& rows,
+                                                 double sampleRate, int highestNote)
+{
+    const auto seconds = loudWithoutPitchSeconds (rows, sampleRate);
+    if (seconds <= 0.0)
+        return std::nullopt;
+
+    const auto inForce = corvane::highestNoteCarried (highestNote, sampleRate);
+    const auto highestPossible = corvane::highestNoteCarried (corvane::highestNoteChoices.last, sampleRate);
+    auto text = quote (path) + " has " + formattedSeconds (seconds) +
+                " of loud audio without a pitch (noise, several notes at once, or notes above " + noteName (inForce);
+    if (inForce < highestPossible)
+        text += ", which --highest can raise up to " + noteName (highestPossible);
+    return text + ")";
 }
 
 /** The name a picture's title gives the take: the file's, without its folders. */
@@ -109,6 +130,12 @@ TakeResult analyseInput (const std::string& path, const juce::MemoryBlock* stand
     }
 
     const auto settings = options.analysisSettings();
+    if (const auto carried = corvane::highestNoteCarried (settings.highestNote, sampleRate);
+        carried < settings.highestNote)
+        result.diagnostics.push_back (Diagnostic::note (quote (path) + " is sampled at " + fixedPoint (sampleRate, 0) +
+                                                        " Hz, which carries notes up to " + noteName (carried) +
+                                                        "; --highest " + noteName (settings.highestNote) +
+                                                        " lowered to " + noteName (carried)));
     StreamAnalyser analyser (settings, sampleRate);
     const auto reading = readTakeInto (reader, length, analyser,
                                        [&] (int count)
@@ -132,6 +159,10 @@ TakeResult analyseInput (const std::string& path, const juce::MemoryBlock* stand
         result.diagnostics.push_back (Diagnostic::warning (quote (path) + " holds " + std::to_string (nonFinite) +
                                                            (nonFinite == 1 ? " sample that is" : " samples that are") +
                                                            " not a number (NaN or infinite); analysed as silence"));
+
+    if (const auto unpitched =
+            loudWithoutPitchNote (path, analyser.rows (FrequencySource::detector), sampleRate, settings.highestNote))
+        result.diagnostics.push_back (Diagnostic::note (*unpitched));
 
     auto figureSettings = settings;
     figureSettings.frequency = options.figureSource();

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "review/FrameRow.h"
+
+#include <vector>
+
+namespace corvane::review
+{
+/** The seconds of a take that were loud enough to analyse and yet had no pitch, counted over
+    the stretches of such frames that last at least as long as the shortest note
+    (noteRules::shortestNote): where a note could have been played and none was found, as with
+    noise, several notes at once or a note above the detector's range. A shorter stretch is
+    where a note starts or ends part of the way into a frame, and is left out. 0 without a rate. */
+double loudWithoutPitchSeconds (const std::vector<FrameRow>& rows, double sampleRate);
+} // namespace corvane::review

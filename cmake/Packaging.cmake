@@ -70,7 +70,23 @@ foreach(file IN ITEMS corvane.1 corvane-analyze.1 changelog)
     list(APPEND _compressed_files "${_packaging_build}/${file}.gz")
 endforeach()
 
-add_custom_target(corvane_package_files ALL DEPENDS ${_icon_files} ${_compressed_files})
+# The app's AppStream metainfo, for software centres: its release is the changelog's, read
+# from the changelog itself so the two never disagree.
+set(_metainfo "${_packaging_build}/corvane.metainfo.xml")
+add_custom_command(OUTPUT "${_metainfo}"
+    COMMAND "${CMAKE_COMMAND}"
+        "-DTEMPLATE=${_packaging_source}/corvane.metainfo.xml.in"
+        "-DDESKTOP=${_packaging_source}/corvane.desktop"
+        "-DDESCRIPTION=${_packaging_source}/description"
+        "-DCHANGELOG=${_packaging_build}/changelog"
+        "-DOUTPUT=${_metainfo}"
+        -P "${CMAKE_CURRENT_SOURCE_DIR}/cmake/WriteMetainfo.cmake"
+    DEPENDS packaging/corvane.metainfo.xml.in packaging/corvane.desktop packaging/description
+        "${_packaging_build}/changelog" cmake/WriteMetainfo.cmake
+    COMMENT "Writing the AppStream metainfo"
+    VERBATIM)
+
+add_custom_target(corvane_package_files ALL DEPENDS ${_icon_files} ${_compressed_files} "${_metainfo}")
 
 #------------------------------------------------------------------------------
 # What the package installs (all of it in the component "corvane"; JUCE's own install rules
@@ -86,6 +102,7 @@ install(PROGRAMS "${_standalone}" DESTINATION "${CMAKE_INSTALL_BINDIR}" RENAME c
 install(PROGRAMS $<TARGET_FILE:corvane-analyze> DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT corvane)
 
 install(FILES packaging/corvane.desktop DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/applications" COMPONENT corvane)
+install(FILES "${_metainfo}" DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/metainfo" COMPONENT corvane)
 install(DIRECTORY "${_packaging_build}/icons/" DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor"
     COMPONENT corvane)
 install(FILES "${_packaging_build}/corvane.1.gz" "${_packaging_build}/corvane-analyze.1.gz"
@@ -133,6 +150,14 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CORVANE_PACKAGE_SUMMARY}\n${_description
 include(CPack)
 
 # The desktop entry as desktop environments read it. Some of the validator's errors do not yet
-# change its exit status, so anything it says fails the test.
-add_test(NAME packaging.desktop_entry_is_valid COMMAND desktop-file-validate "${_packaging_source}/corvane.desktop")
+# change its exit status, so anything it says fails the test; the script also wants the entry to
+# pass the file it opens and to offer the app for the audio files it reviews.
+add_test(NAME packaging.desktop_entry_is_valid
+    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/scripts/check-desktop-entry.sh" "${_packaging_source}/corvane.desktop")
 set_tests_properties(packaging.desktop_entry_is_valid PROPERTIES FAIL_REGULAR_EXPRESSION "error|warning")
+
+# The metainfo as software centres read it: no errors, and no warnings but the accepted ones
+# (scripts/check-metainfo.sh says which). It is made by the build, so the test runs on the
+# build's copy.
+add_test(NAME packaging.metainfo_is_valid
+    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/scripts/check-metainfo.sh" "${_metainfo}")

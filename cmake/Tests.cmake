@@ -113,8 +113,9 @@ if(NOT CORVANE_SANITIZE)
     corvane_add_plugin_test(corvane_realtime_tests
         tests/realtime/RealtimeWatch.cpp
         tests/realtime/AudioThreadTest.cpp
-        tests/realtime/EditorRefreshTest.cpp)
-    target_link_libraries(corvane_realtime_tests PRIVATE ${CMAKE_DL_LIBS})
+        tests/realtime/EditorRefreshTest.cpp
+        tests/realtime/PracticeAudioThreadTest.cpp)
+    target_link_libraries(corvane_realtime_tests PRIVATE ${CMAKE_DL_LIBS} corvane_practice_audio)
 endif()
 
 # Loads the built VST3 bundle through JUCE's own VST3 hosting, as a DAW would. Hosting needs
@@ -208,3 +209,13 @@ set_source_files_properties(tests/JuceTestMain.cpp PROPERTIES
 # window; the pictures' code comes with the plug-in's shared code.
 corvane_add_plugin_test(corvane_painting_tests tests/painting/PlotImagePainterTest.cpp
     tests/painting/TakePictureTest.cpp tests/painting/PngFileTest.cpp)
+
+# The practice app's own sound: the takes folder, the recorder, the player and the drone, and
+# the three together behind the processor's hook.
+corvane_add_plugin_test(corvane_practice_audio_tests
+    tests/standalone/TakesFolderTest.cpp
+    tests/standalone/TakeRecorderTest.cpp
+    tests/standalone/TakePlayerTest.cpp
+    tests/standalone/DroneTest.cpp
+    tests/standalone/PracticeAudioTest.cpp)
+target_link_libraries(corvane_practice_audio_tests PRIVATE corvane_practice_audio)

@@ -61,12 +61,15 @@ stop_xvfb
 
 say "the installed LV2 in our LV2 host, and as lv2ls lists it"
 CORVANE_LV2_BUNDLE=/usr/lib/lv2/Corvane.lv2 run_tests '^Lv2Host\.' || fail "the LV2 in /usr/lib/lv2"
-LV2_PATH=/usr/lib/lv2 lv2ls | grep -qx 'urn:corvane:corvane' || fail "lv2ls does not list urn:corvane:corvane"
+# Each program's whole output is taken before it is searched: grep -q stops reading at the first
+# match, and a program still writing then dies of SIGPIPE, which pipefail counts as a failure.
+lv2_list="$(LV2_PATH=/usr/lib/lv2 lv2ls)" || fail "lv2ls"
+grep -qx 'urn:corvane:corvane' <<<"$lv2_list" || fail "lv2ls does not list urn:corvane:corvane"
 
 say "corvane-analyze from the PATH, and its manual page"
 [ "$(env -i PATH=/usr/local/bin:/usr/bin:/bin sh -c 'command -v corvane-analyze')" = /usr/bin/corvane-analyze ] ||
     fail "corvane-analyze is not /usr/bin/corvane-analyze on the PATH"
-env -i PATH=/usr/local/bin:/usr/bin:/bin corvane-analyze --help | grep -q 'corvane-analyze' ||
+help="$(env -i PATH=/usr/local/bin:/usr/bin:/bin corvane-analyze --help)" && grep -q 'corvane-analyze' <<<"$help" ||
     fail "corvane-analyze --help"
 if command -v man >/dev/null; then
     [ "$(man -w corvane-analyze)" = /usr/share/man/man1/corvane-analyze.1.gz ] || fail "man does not find corvane-analyze(1)"
@@ -74,9 +77,21 @@ fi
 
 say "the standalone app as /usr/bin/corvane, and its desktop entry"
 "$here/screenshot.sh" /usr/bin/corvane "$work/corvane.png" || fail "/usr/bin/corvane did not show its window"
-# The validator's exit status misses some of its errors; it says nothing about a valid entry.
-problems="$(desktop-file-validate /usr/share/applications/corvane.desktop 2>&1)" && [ -z "$problems" ] ||
-    fail "the installed desktop entry: $problems"
+"$here/check-desktop-entry.sh" /usr/share/applications/corvane.desktop || fail "the installed desktop entry"
+
+say "the AppStream metainfo, with the desktop entry and icon it names, and the package's release"
+# Validated in the package's own tree, so that nothing else installed on this machine counts.
+mkdir "$work/tree"
+dpkg-deb -x "$package" "$work/tree"
+"$here/check-metainfo.sh" --tree "$work/tree" >"$work/metainfo.log" 2>&1 ||
+    { cat "$work/metainfo.log" >&2; fail "the package's metainfo"; }
+metainfo=/usr/share/metainfo/corvane.metainfo.xml
+[ -f "$metainfo" ] || fail "$metainfo is not installed"
+version="$(dpkg-query -W -f='${Version}' corvane)"
+zcat /usr/share/doc/corvane/changelog.gz >"$work/changelog"
+released="$(date -u -d "@$(dpkg-parsechangelog -l "$work/changelog" -S Timestamp)" +%F)"
+grep -q "<release version=\"$version\" date=\"$released\"/>" "$metainfo" ||
+    fail "$metainfo does not give the release $version of $released"
 
 say "removing the package"
 apt_get remove corvane >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get remove"; }
@@ -93,4 +108,4 @@ for path in "${contents[@]}"; do
     fi
 done
 [ "${#left[@]}" -eq 0 ] || fail "apt-get remove left behind: ${left[*]}"
-say "passed: installed with its dependencies, the VST3, LV2, app and tool work, and removing it left nothing"
+say "passed: installed with its dependencies, the VST3, LV2, app and tool work, its desktop entry and metainfo are valid, and removing it left nothing"

@@ -6,7 +6,8 @@
 #     and what the headless tests need (Xvfb, Mesa's software OpenGL, a JACK server, XTEST);
 #     clang with its fuzzer runtime for make fuzz, Python for the fuzzers' seed script;
 #     for make package and its checks: help2man (the tool's manual page), lintian,
-#     desktop-file-utils, and the LV2 hosts and validator (lilv, jalv, lv2_validate).
+#     desktop-file-utils, appstream (the metainfo's validator), and the LV2 hosts and
+#     validator (lilv, jalv, lv2_validate).
 #  2. JUCE 8 sources. Debian 12 only ships JUCE 7, so the next release's source package
 #     is fetched with `apt-get source` through a private apt configuration that lives in
 #     our cache directory. The archive address is taken from this machine's own Debian
@@ -28,7 +29,7 @@ packages=(
     xvfb xauth libgl1-mesa-dri jackd2 libxtst-dev
     clang libclang-rt-14-dev python3
     sox libsox-fmt-mp3
-    help2man lintian desktop-file-utils
+    help2man lintian desktop-file-utils appstream
     liblilv-dev lilv-utils lv2-dev sordi jalv
 )
 

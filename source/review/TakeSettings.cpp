@@ -95,6 +95,7 @@ AnalysisSettings TakeSettings::analysisSettings (FrequencySource frequency) cons
     settings.tuningName = yardstick.tuning.has_value() ? yardstick.tuning->describe() : std::string();
     settings.naming = { spelling, transposition, spellForKey };
     settings.frequency = frequency;
+    settings.highestNote = highestNote;
     return settings;
 }
 
@@ -122,6 +123,7 @@ std::string writeTakeSettings (const TakeSettings& settings)
     }
     line ("transposition", std::to_string (settings.transposition));
     line ("spellForKey", settings.spellForKey ? "1" : "0");
+    line ("highestNote", std::to_string (settings.highestNote));
     return text;
 }
 
@@ -154,6 +156,8 @@ TakeSettings readTakeSettings (std::string_view text)
     settings.yardstick.tuning = tuningOf (values);
     settings.transposition = parseTransposition (value ("transposition")).value_or (0);
     settings.spellForKey = value ("spellForKey") == "1";
+    settings.highestNote = wholeNumberIn (value ("highestNote"), highestNoteChoices.first, highestNoteChoices.last)
+                               .value_or (defaultHighestNote);
     return settings;
 }
 } // namespace corvane::review

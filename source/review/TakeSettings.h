@@ -21,6 +21,7 @@ struct TakeSettings
     YardstickChoice yardstick;
     int transposition = 0;
     bool spellForKey = false;
+    int highestNote = defaultHighestNote; // the highest note the detector listened for
 
     bool operator== (const TakeSettings& other) const noexcept = default;
 

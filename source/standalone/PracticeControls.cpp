@@ -45,9 +45,8 @@ review::AnalysisSettings reviewSettingsFor (const juce::File&, const Corvaneplug
     inForce.yardstick = processor.yardstick.choice();
     inForce.transposition = processor.yardstick.transposition();
     inForce.spellForKey = processor.yardstick.spellsForKey();
-    auto settings = inForce.analysisSettings (review::FrequencySource::detector);
-    settings.highestNote = processor.getHighestNote();
-    return settings;
+    inForce.highestNote = processor.getHighestNote();
+    return inForce.analysisSettings (review::FrequencySource::detector);
 }
 
 Yardstick yardstickInForce (const CorvanepluginAudioProcessor& processor)

@@ -161,7 +161,7 @@ void TakePlayer::addTo (juce::AudioBuffer<float>& buffer, int numOutputChannels)
     auto expected = current;
     if (fadingOut && fadePosition == 0)
         state.compare_exchange_strong (expected, State::idle);
-    else if (taken < numSamples && allRead.load() && ring.getNumReady() == 0)
+    else if (allRead.load() && ring.getNumReady() == 0)
         state.compare_exchange_strong (expected, fadingOut ? State::idle : State::ended);
     else if (taken < numSamples)
         dryBlocks.store (dryBlocks.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);

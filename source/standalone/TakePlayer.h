@@ -54,6 +54,9 @@ public:
     /** The playhead in seconds of the file. [any thread] */
     double playheadSeconds() const noexcept;
 
+    /** Frames read ahead and waiting for the audio thread. [any thread] */
+    int framesBuffered() const noexcept { return ring.getNumReady(); }
+
     /** Blocks in which the ring had less than the block needed while playing. [any thread] */
     std::int64_t underruns() const noexcept { return dryBlocks.load(); }
 

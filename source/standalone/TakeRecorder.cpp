@@ -24,6 +24,12 @@ namespace
     {
         return "The last take is still being saved; try again in a moment.";
     }
+
+    juce::String cannotWriteMessage (const juce::File& file, const juce::Result& status)
+    {
+        return "Cannot write a take as " + file.getFullPathName() +
+               (status.failed() ? " (" + status.getErrorMessage() + ")." : juce::String ("."));
+    }
 } // namespace
 
 TakeRecorder::TakeRecorder (juce::TimeSliceThread& writerThread)
@@ -55,29 +61,20 @@ std::optional<juce::String> TakeRecorder::start (const juce::File& file, double 
 {
     if (sampleRate <= 0.0)
         return noDeviceMessage();
-    if (isBusy() && ! waitUntilIdle (finishTimeoutMs))
-        return stillSavingMessage();
+    // A take never goes over a file that is there already, whatever made it meanwhile.
+    if (file.exists())
+        return "Cannot write a take as " + file.getFullPathName() + ": a file of that name is there already.";
 
     // Unbuffered: every block the writer hands over goes to the file at once, so the header,
     // which counts what the writer handed over, never counts more than the file holds.
     auto stream = std::make_unique<juce::FileOutputStream> (file, 0);
     if (stream->failedToOpen())
-        return "Cannot write a take into " + file.getParentDirectory().getFullPathName() + " (" +
-               stream->getStatus().getErrorMessage() + ").";
-    // A name that newTakeFile gave is new, but a file of that name may have come meanwhile.
-    stream->setPosition (0);
-    stream->truncate();
+        return cannotWriteMessage (file, stream->getStatus());
 
-    auto* opened = stream.get();
     auto failure = start (std::move (stream), file, sampleRate, numChannels);
     if (failure.has_value())
-    {
         file.deleteFile();
-        return failure;
-    }
-    const std::lock_guard lock (writerLock);
-    fileStream = opened;
-    return std::nullopt;
+    return failure;
 }
 
 std::optional<juce::String> TakeRecorder::start (std::unique_ptr<juce::OutputStream> stream, const juce::File& file,
@@ -88,16 +85,22 @@ std::optional<juce::String> TakeRecorder::start (std::unique_ptr<juce::OutputStr
     if (isBusy() && ! waitUntilIdle (finishTimeoutMs))
         return stillSavingMessage();
 
+    // A file's stream knows what the system said when a write failed.
+    auto* newFileStream = dynamic_cast<juce::FileOutputStream*> (stream.get());
     const auto channels = std::clamp (numChannels, 1, maximumChannels);
     std::unique_ptr<juce::AudioFormatWriter> newWriter (juce::WavAudioFormat().createWriterFor (
         stream.get(), sampleRate, static_cast<unsigned int> (channels), bitsPerSample, {}, 0));
     if (newWriter == nullptr)
-        return "Cannot write a take into " + file.getFullPathName() + ".";
+        return cannotWriteMessage (file, juce::Result::ok());
     stream.release(); // the writer owns it now
+
+    // The header is written already: a disk that is full from the start is said so now.
+    if (newFileStream != nullptr && newFileStream->getStatus().failed())
+        return cannotWriteMessage (file, newFileStream->getStatus());
 
     const std::lock_guard lock (writerLock);
     writer = std::move (newWriter);
-    fileStream = nullptr;
+    fileStream = newFileStream;
     take = file;
     lastHeaderMs = juce::Time::getMillisecondCounterHiRes();
 

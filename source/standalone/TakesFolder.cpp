@@ -1,64 +1,80 @@
 #include "standalone/TakesFolder.h"
 
+#include <cstring>
+
 namespace corvane::app
 {
 namespace
 {
     constexpr auto musicDirKey = "XDG_MUSIC_DIR";
 
-    /** The value of a shell assignment's right-hand side as far as the user-dirs format goes: a
-        double-quoted word with backslash escapes, a single-quoted word taken literally, or a bare
-        word up to a blank or a comment. Empty when the quotes are not closed. */
-    std::optional<juce::String> shellWord (juce::String::CharPointerType text)
-    {
-        juce::String value;
-        const auto quote = *text;
-        if (quote == '"' || quote == '\'')
-        {
-            ++text;
-            for (;; ++text)
-            {
-                const auto c = *text;
-                if (c == 0)
-                    return std::nullopt;
-                if (c == quote)
-                    return value;
-                if (quote == '"' && c == '\\' && text[1] != 0)
-                {
-                    // Inside double quotes a backslash escapes only these; before anything else
-                    // it stays.
-                    const auto next = text[1];
-                    if (next == '"' || next == '\\' || next == '$' || next == '`')
-                    {
-                        ++text;
-                        value << juce::String::charToString (next);
-                        continue;
-                    }
-                }
-                value << juce::String::charToString (c);
-            }
-        }
-
-        for (; *text != 0 && ! juce::CharacterFunctions::isWhitespace (*text) && *text != '#'; ++text)
-            value << juce::String::charToString (*text);
-        return value;
-    }
-
-    /** "$HOME" or "${HOME}" at the start (followed by the end or a slash) becomes the home folder;
-        double quotes and bare words expand it, single quotes do not, which the caller decides. */
-    juce::String expandHome (const juce::String& value, const juce::String& home)
+    /** "$HOME" or "${HOME}" at the start of text, ending there or before a slash, a quote or a
+        blank: the length of the reference, 0 when there is none. */
+    int homeReferenceLength (juce::String::CharPointerType text)
     {
         for (const auto* form : { "${HOME}", "$HOME" })
         {
-            const juce::String prefix (form);
-            if (value.startsWith (prefix))
-            {
-                const auto rest = value.substring (prefix.length());
-                if (rest.isEmpty() || rest.startsWithChar ('/'))
-                    return home + rest;
-            }
+            const auto length = static_cast<int> (std::strlen (form));
+            if (text.compareUpTo (juce::CharPointer_ASCII (form), length) != 0)
+                continue;
+            const auto after = text[length];
+            if (after == 0 || after == '/' || after == '"' || juce::CharacterFunctions::isWhitespace (after))
+                return length;
         }
-        return value;
+        return 0;
+    }
+
+    /** The right-hand side of a shell assignment as far as the user-dirs format goes, with a
+        leading $HOME expanded: a double-quoted word with backslash escapes, a single-quoted word
+        taken literally, or a bare word up to a blank or a comment. Empty when the quotes are not
+        closed. */
+    std::optional<juce::String> shellWord (juce::String::CharPointerType text, const juce::String& home)
+    {
+        juce::String value;
+        const auto quote = *text;
+        if (quote == '\'')
+        {
+            for (++text; *text != 0; ++text)
+            {
+                if (*text == '\'')
+                    return value;
+                value << juce::String::charToString (*text);
+            }
+            return std::nullopt;
+        }
+
+        const auto quoted = quote == '"';
+        if (quoted)
+            ++text;
+        if (const auto length = homeReferenceLength (text); length > 0)
+        {
+            value << home;
+            text += length;
+        }
+
+        for (;; ++text)
+        {
+            const auto c = *text;
+            if (c == 0)
+                return quoted ? std::nullopt : std::optional<juce::String> (value);
+            if (quoted && c == '"')
+                return value;
+            if (! quoted && (juce::CharacterFunctions::isWhitespace (c) || c == '#'))
+                return value;
+            if (c == '\\' && text[1] != 0)
+            {
+                // Inside double quotes a backslash escapes only these and stays before anything
+                // else; outside, it escapes any character.
+                const auto next = text[1];
+                if (! quoted || next == '"' || next == '\\' || next == '$' || next == '`')
+                {
+                    ++text;
+                    value << juce::String::charToString (next);
+                    continue;
+                }
+            }
+            value << juce::String::charToString (c);
+        }
     }
 
     /** A folder path in a canonical form, so that "/home/me/" and "/home/me" compare equal. */
@@ -97,15 +113,12 @@ std::optional<juce::String> musicDirFromUserDirs (const juce::String& userDirsTe
         if (! text.startsWith (key + "="))
             continue;
 
-        const auto right = text.substring (key.length() + 1);
-        const auto word = shellWord (right.getCharPointer());
-        if (! word.has_value())
+        const auto value = shellWord (text.substring (key.length() + 1).getCharPointer(), home);
+        if (! value.has_value())
             continue;
 
         // The shell runs every assignment in turn, so the last one wins, valid or not.
-        const auto literal = right.startsWithChar ('\'');
-        const auto value = literal ? *word : expandHome (*word, home);
-        found = value.startsWithChar ('/') ? std::optional<juce::String> (value) : std::nullopt;
+        found = value->startsWithChar ('/') ? value : std::nullopt;
     }
     return found;
 }

@@ -24,7 +24,9 @@ TEST (TakeSettings, EveryKindOfSettingsReadsBackAsWritten)
         { 78, corvane::Scale::chromatic, corvane::TuningSystem::equalTemperament, corvane::NoteSpelling::flats,
           { 442.0f, pythagoreanFromG }, 24, false },
         { 62, corvane::Scale::minor, corvane::TuningSystem::just, corvane::NoteSpelling::flats, { 480.0f, scala }, 2,
-          true },
+          true, 108 },
+        { 67, corvane::Scale::major, corvane::TuningSystem::equalTemperament, corvane::NoteSpelling::sharps, {}, 0,
+          false, 97 },
     };
     for (const auto& settings : cases)
         EXPECT_EQ (corvane::review::readTakeSettings (corvane::review::writeTakeSettings (settings)), settings)
@@ -56,4 +58,28 @@ TEST (TakeSettings, EachLineThatDoesNotReadFallsBackAlone)
     EXPECT_EQ (corvane::review::readTakeSettings (""), TakeSettings {});
     EXPECT_EQ (corvane::review::readTakeSettings ("root=78\r\n").rootNote, corvane::defaultRootNote)
         << "a line that is not exactly a number is not one";
+}
+
+TEST (TakeSettings, TheHighestNoteReadsBackWithinItsChoicesAndReachesTheAnalysis)
+{
+    struct Case
+    {
+        const char* line;
+        int highestNote;
+    };
+    const Case cases[] = {
+        { "highestNote=84", 84 },   { "highestNote=96", 96 },  { "highestNote=108", 108 },
+        { "highestNote=83", 84 },   { "highestNote=109", 84 }, { "highestNote=C7", 84 },
+        { "highestNote=96.5", 84 }, { "highestNote=", 84 },    { "root=60", 84 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto settings = corvane::review::readTakeSettings (c.line);
+        EXPECT_EQ (settings.highestNote, c.highestNote) << c.line;
+        EXPECT_EQ (settings.analysisSettings (corvane::review::FrequencySource::detector).highestNote, c.highestNote)
+            << c.line;
+    }
+    TakeSettings raised;
+    raised.highestNote = 100;
+    EXPECT_NE (corvane::review::writeTakeSettings (raised).find ("\nhighestNote=100\n"), std::string::npos);
 }

@@ -424,3 +424,57 @@ TEST (AnalyzeOptions, HighestNoteByNameOrFrequencyFromC6ToC8)
     EXPECT_NE (text.find ("C6..C8 (default C6)"), std::string::npos) << text;
     EXPECT_NE (text.find ("with --highest C8 up to\n4309 Hz"), std::string::npos) << text;
 }
+
+TEST (AnalyzeOptions, ATakesStoredSettingsHoldUnlessAnOptionReplacesThatOneSetting)
+{
+    corvane::review::TakeSettings stored;
+    stored.rootNote = 62;
+    stored.scale = corvane::Scale::dorian;
+    stored.tuningSystem = corvane::TuningSystem::just;
+    stored.yardstick = { 415.0f, corvane::TuningChoice::builtIn (corvane::Temperament::vallotti) };
+    stored.transposition = 2;
+    stored.spellForKey = true;
+    stored.highestNote = 96;
+
+    const auto without = corvane::analyze::parseArguments ({ "take.wav" });
+    ASSERT_TRUE (without.options.has_value());
+    EXPECT_EQ (without.options->takeSettings (stored), stored) << "nothing given: all as stored";
+    EXPECT_EQ (without.options->takeSettings(), corvane::review::TakeSettings {}) << "nothing stored: the defaults";
+
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        void (*expect) (corvane::review::TakeSettings&);
+    };
+    const Case cases[] = {
+        { { "--root", "C4" }, [] (corvane::review::TakeSettings& s) { s.rootNote = 60; } },
+        { { "--scale", "major" }, [] (corvane::review::TakeSettings& s) { s.scale = corvane::Scale::major; } },
+        { { "--a4", "440" }, [] (corvane::review::TakeSettings& s) { s.yardstick.a4Hz = 440.0f; } },
+        { { "--tuning", "equal" },
+          [] (corvane::review::TakeSettings& s)
+          {
+              s.tuningSystem = corvane::TuningSystem::equalTemperament;
+              s.yardstick.tuning.reset();
+          } },
+        { { "--tuning-from", "root", "--tuning", "Pythagorean" },
+          [] (corvane::review::TakeSettings& s)
+          {
+              s.tuningSystem = corvane::TuningSystem::equalTemperament;
+              s.yardstick.tuning = corvane::TuningChoice::builtIn (corvane::Temperament::pythagorean);
+              s.yardstick.tuning->anchorPitchClass.reset();
+          } },
+        { { "--transpose", "0" }, [] (corvane::review::TakeSettings& s) { s.transposition = 0; } },
+        { { "--spelling", "sharps" }, [] (corvane::review::TakeSettings& s) { s.spelling = corvane::NoteSpelling::sharps; } },
+        { { "--highest", "C8" }, [] (corvane::review::TakeSettings& s) { s.highestNote = 108; } },
+    };
+    for (const auto& c : cases)
+    {
+        auto arguments = c.arguments;
+        arguments.push_back ("take.wav");
+        const auto parsed = corvane::analyze::parseArguments (arguments);
+        ASSERT_TRUE (parsed.options.has_value()) << parsed.error;
+        auto expected = stored;
+        c.expect (expected);
+        EXPECT_EQ (parsed.options->takeSettings (stored), expected) << c.arguments[0];
+    }
+}

@@ -100,16 +100,40 @@ namespace
     }
 } // namespace
 
-review::AnalysisSettings Options::analysisSettings() const
+review::TakeSettings Options::takeSettings (const std::optional<review::TakeSettings>& stored) const
 {
-    return { rootNote,
-             scale,
-             tuning,
-             yardstick.yardstick(),
-             yardstick.tuning.has_value() ? yardstick.tuning->describe() : std::string(),
-             { spelling, transposition, keySpelling },
-             raw ? review::FrequencySource::detector : review::FrequencySource::smoothed,
-             highestNote };
+    // Without stored settings every option counts, given or at its default; with them, only
+    // the options given replace what was stored, each its own setting.
+    const auto counts = [this, &stored] (const char* option) { return ! stored || given.count (option) > 0; };
+    auto settings = stored.value_or (review::TakeSettings {});
+    if (counts ("--root"))
+        settings.rootNote = rootNote;
+    if (counts ("--scale"))
+        settings.scale = scale;
+    if (counts ("--tuning"))
+    {
+        settings.tuningSystem = tuning;
+        settings.yardstick.tuning = yardstick.tuning;
+    }
+    if (stored && given.count ("--tuning-from") > 0 && tuningFrom && settings.yardstick.tuning)
+        settings.yardstick.tuning->anchorPitchClass = *tuningFrom;
+    if (counts ("--a4"))
+        settings.yardstick.a4Hz = yardstick.a4Hz;
+    if (counts ("--spelling"))
+        settings.spelling = spelling;
+    if (counts ("--transpose"))
+        settings.transposition = transposition;
+    if (counts ("--key-spelling"))
+        settings.spellForKey = keySpelling;
+    if (counts ("--highest"))
+        settings.highestNote = highestNote;
+    return settings;
+}
+
+review::AnalysisSettings Options::analysisSettings (const std::optional<review::TakeSettings>& stored) const
+{
+    return takeSettings (stored).analysisSettings (raw ? review::FrequencySource::detector
+                                                       : review::FrequencySource::smoothed);
 }
 
 std::string noteName (int midiNote)
@@ -337,6 +361,7 @@ namespace
                                 if (lastRead() != name)
                                     throw failure (name + " takes no value");
                                 apply();
+                                options.given.insert (name);
                                 return true;
                             })
                 ->expected (0)
@@ -361,6 +386,7 @@ namespace
                                     unread.push_back (value);
                                     apply ("");
                                 }
+                                options.given.insert (name);
                                 return true;
                             })
                 ->trigger_on_parse();

@@ -2,9 +2,11 @@
 
 #include "review/AnalysisSettings.h"
 #include "review/AudioFileHeader.h"
+#include "review/TakeSettings.h"
 #include "theory/YardstickChoice.h"
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,9 +36,16 @@ struct Options
     bool help = false;
     bool version = false;
 
-    /** The analysis these options ask for, with the frequency the frame rows report: the
-        smoothed one unless --raw. */
-    review::AnalysisSettings analysisSettings() const;
+    /** The setting options given on the command line, by name ("--root"). */
+    std::set<std::string> given;
+
+    /** The settings these options ask for: all of them, or, for a take whose settings were
+        stored beside it, those stored with the ones given on the command line in their place. */
+    review::TakeSettings takeSettings (const std::optional<review::TakeSettings>& stored = std::nullopt) const;
+
+    /** The analysis of takeSettings, with the frequency the frame rows report: the smoothed
+        one unless --raw. */
+    review::AnalysisSettings analysisSettings (const std::optional<review::TakeSettings>& stored = std::nullopt) const;
 
     /** Reads the --tuning file into the yardstick, anchored as --tuning-from says; the
         reader's message, naming the line, when the file cannot be used. */

@@ -3,6 +3,7 @@
 #include "common/LeadingInteger.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <variant>
 
@@ -99,6 +100,11 @@ AnalysisSettings TakeSettings::analysisSettings (FrequencySource frequency) cons
     return settings;
 }
 
+std::string takeSettingsPathOf (const std::string& takePath)
+{
+    return std::filesystem::path (takePath).replace_extension (takeSettingsExtension).string();
+}
+
 std::string writeTakeSettings (const TakeSettings& settings)
 {
     std::string text = "# The settings in force when this take was recorded, read by its review.\n";
@@ -133,8 +139,12 @@ TakeSettings readTakeSettings (std::string_view text)
     while (! text.empty())
     {
         const auto end = std::min (text.find ('\n'), text.size());
-        const auto line = text.substr (0, end);
+        auto line = text.substr (0, end);
         text.remove_prefix (std::min (end + 1, text.size()));
+        // Line ends of either kind: a file written by the framework's text writer ends its lines
+        // with CR LF.
+        if (! line.empty() && line.back() == '\r')
+            line.remove_suffix (1);
         const auto equals = line.find ('=');
         if (line.empty() || line.front() == '#' || equals == std::string_view::npos)
             continue;

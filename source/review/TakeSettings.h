@@ -31,6 +31,10 @@ struct TakeSettings
 
 inline constexpr const char* takeSettingsExtension = ".corvane";
 
+/** Where a take's settings are kept: beside it, its name with takeSettingsExtension in place of
+    its own extension ("take.wav" keeps them in "take.corvane"). */
+std::string takeSettingsPathOf (const std::string& takePath);
+
 /** The file's text: every setting, one a line. */
 std::string writeTakeSettings (const TakeSettings& settings);
 

@@ -35,7 +35,7 @@ namespace
     }
 } // namespace
 
-review::AnalysisSettings reviewSettingsFor (const juce::File&, const CorvanepluginAudioProcessor& processor)
+review::TakeSettings settingsInForce (const CorvanepluginAudioProcessor& processor)
 {
     review::TakeSettings inForce;
     inForce.rootNote = processor.latchedRootNote.load();
@@ -46,7 +46,26 @@ review::AnalysisSettings reviewSettingsFor (const juce::File&, const Corvaneplug
     inForce.transposition = processor.yardstick.transposition();
     inForce.spellForKey = processor.yardstick.spellsForKey();
     inForce.highestNote = processor.getHighestNote();
+<<<<<<< HEAD
     return inForce.analysisSettings (review::FrequencySource::detector);
+=======
+    return inForce;
+}
+
+juce::File settingsFileOf (const juce::File& take)
+{
+    return juce::File (juce::String::fromUTF8 (review::takeSettingsPathOf (take.getFullPathName().toStdString()).c_str()));
+}
+
+review::AnalysisSettings reviewSettingsFor (const juce::File& take, const CorvanepluginAudioProcessor& processor)
+{
+    // A take recorded here keeps the settings it was sung to; any other file is reviewed with
+    // those in force now.
+    const auto stored = settingsFileOf (take);
+    const auto settings = stored.existsAsFile() ? review::readTakeSettings (stored.loadFileAsString().toStdString())
+                                                : settingsInForce (processor);
+    return settings.analysisSettings (review::FrequencySource::detector);
+>>>>>>> main
 }
 
 Yardstick yardstickInForce (const CorvanepluginAudioProcessor& processor)
@@ -175,6 +194,11 @@ void PracticeControls::toggleRecording()
         showMessage (*refused);
         return;
     }
+    // The settings the take is sung to go beside it, for its review here and in corvane-analyze.
+    if (auto* corvane = processor())
+        if (! settingsFileOf (audio.currentTake()).replaceWithText (writeTakeSettings (settingsInForce (*corvane))))
+            showMessage ("Cannot keep the settings beside the take in " +
+                         audio.currentTake().getParentDirectory().getFullPathName() + ".");
     // What is being recorded is seen in the live view.
     showLive();
 }

@@ -75,6 +75,13 @@ namespace
             }
             value << juce::String::charToString (c);
         }
+<<<<<<< HEAD
+=======
+
+        for (; *text != 0 && ! juce::CharacterFunctions::isWhitespace (*text) && *text != '#'; ++text)
+            value << juce::String::charToString (*text);
+        return value;
+>>>>>>> main
     }
 
     /** A folder path in a canonical form, so that "/home/me/" and "/home/me" compare equal. */

@@ -56,7 +56,9 @@ TEST (TakeSettings, EachLineThatDoesNotReadFallsBackAlone)
     EXPECT_EQ (settings.spelling, corvane::NoteSpelling::sharps);
 
     EXPECT_EQ (corvane::review::readTakeSettings (""), TakeSettings {});
-    EXPECT_EQ (corvane::review::readTakeSettings ("root=78\r\n").rootNote, corvane::defaultRootNote)
+    EXPECT_EQ (corvane::review::readTakeSettings ("root=78\r\nscale=Minor\r\n").scale, corvane::Scale::minor)
+        << "lines may end in CR LF";
+    EXPECT_EQ (corvane::review::readTakeSettings ("root=78 \n").rootNote, corvane::defaultRootNote)
         << "a line that is not exactly a number is not one";
 }
 

@@ -1193,3 +1193,39 @@ TEST_F (AnalyzeTool, AHighestNoteTheSampleRateCannotCarryIsLoweredWithOneNote)
     EXPECT_EQ (run ({ "--highest", "G7", low.getFullPathName() }).err.find ("lowered"), std::string::npos);
     EXPECT_EQ (run ({ "--highest", "C8", original.getFullPathName() }).err.find ("lowered"), std::string::npos);
 }
+
+TEST_F (AnalyzeTool, ATakeIsReviewedWithTheSettingsKeptBesideItUnlessAnOptionReplacesOne)
+{
+    constexpr double rate = 48000.0;
+    const auto file = writeAudio ("kept.wav", 1, rate, static_cast<int> (2.0 * rate),
+                                  voice ([] (double) { return 442.0; }, rate, [] (double) { return 0.4f; }));
+    ASSERT_TRUE (directory.getChildFile ("kept.corvane")
+                     .replaceWithText ("root=62\nscale=Major\nreferencePitch=442.0\ntransposition=2\nspellForKey=1\n"));
+
+    const auto noteRow = [this, &file] (std::vector<juce::String> arguments)
+    {
+        arguments.insert (arguments.begin(), "--notes");
+        arguments.push_back (file.getFullPathName());
+        const auto result = run (arguments);
+        EXPECT_EQ (result.exitCode, 0) << result.err;
+        const auto rows = lines (result.out);
+        return std::make_pair (rows.size() < 2 ? std::vector<std::string> {} : fields (rows[1]), result.err);
+    };
+
+    // As kept: A4 = 442 reads 0 cents, named B4 as written for a B-flat instrument in D major.
+    const auto [kept, note] = noteRow ({});
+    ASSERT_EQ (kept.size(), 10u);
+    EXPECT_EQ (kept[3], "B4");
+    EXPECT_NEAR (std::stod (kept[6]), 0.0, 0.05);
+    EXPECT_NE (note.find ("kept.corvane"), std::string::npos) << "a note says where the settings came from: " << note;
+
+    // One option replaces its one setting; the others stay as kept.
+    const auto [at440, unused] = noteRow ({ "--a4", "440" });
+    ASSERT_EQ (at440.size(), 10u);
+    EXPECT_EQ (at440[3], "B4");
+    EXPECT_NEAR (std::stod (at440[6]), 7.85, 0.05);
+    const auto [concert, unused2] = noteRow ({ "--transpose", "0" });
+    ASSERT_EQ (concert.size(), 10u);
+    EXPECT_EQ (concert[3], "A4");
+    EXPECT_NEAR (std::stod (concert[6]), 0.0, 0.05);
+}

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "review/AnalysisSettings.h"
-#include "review/AudioFileHeader.h"
 #include "review/TakeSettings.h"
+#include "review/AudioFileHeader.h"
 #include "theory/YardstickChoice.h"
 
 #include <optional>

@@ -14,6 +14,7 @@
 #include "review/NoteEvents.h"
 #include "review/StreamAnalyser.h"
 #include "review/TakeFile.h"
+#include "review/TakeSettings.h"
 #include "review/TakeSummary.h"
 #include "review/UnpitchedAudio.h"
 
@@ -102,6 +103,23 @@ void writeCsv (std::ostream& csv, const std::string& path, const StreamAnalyser&
                         withFileColumn ? std::optional<std::string> (path) : std::nullopt);
 }
 
+/** The settings a take recorded by the app keeps beside it, which its review uses unless an
+    option replaces one of them; a note says where they came from. */
+std::optional<TakeSettings> storedSettingsOf (const std::string& path, const juce::MemoryBlock* standardInput,
+                                              std::vector<Diagnostic>& diagnostics)
+{
+    if (standardInput != nullptr)
+        return std::nullopt;
+    const juce::File stored (juce::File::getCurrentWorkingDirectory().getChildFile (
+        juce::String::fromUTF8 (takeSettingsPathOf (path).c_str())));
+    if (! stored.existsAsFile())
+        return std::nullopt;
+    diagnostics.push_back (Diagnostic::note (quote (path) + " is analysed with the settings kept beside it in " +
+                                             quote (stored.getFileName().toStdString()) +
+                                             "; options given replace them one by one"));
+    return readTakeSettings (stored.loadFileAsString().toStdString());
+}
+
 TakeResult analyseInput (const std::string& path, const juce::MemoryBlock* standardInput, const Options& options,
                          const std::string& picture, bool withFileColumn, ProgressLine& progress)
 {
@@ -129,7 +147,7 @@ TakeResult analyseInput (const std::string& path, const juce::MemoryBlock* stand
         length = *present;
     }
 
-    const auto settings = options.analysisSettings();
+    const auto settings = options.analysisSettings (storedSettingsOf (path, standardInput, result.diagnostics));
     if (const auto carried = corvane::highestNoteCarried (settings.highestNote, sampleRate);
         carried < settings.highestNote)
         result.diagnostics.push_back (Diagnostic::note (quote (path) + " is sampled at " + fixedPoint (sampleRate, 0) +

@@ -61,13 +61,8 @@ corvane_add_pure_test(corvane_processor_unit_tests
 # The review of a take without audio or pictures: summary, picture geometry, file headers, CSV.
 corvane_add_pure_test(corvane_review_tests
     SOURCES tests/review/TakeReviewTest.cpp tests/review/CsvOutputTest.cpp tests/review/NoteEventsTest.cpp
-<<<<<<< HEAD
-            tests/review/NotesToPractiseTest.cpp tests/review/YardstickReviewTest.cpp tests/review/TakeSettingsTest.cpp
-            tests/review/UnpitchedAudioTest.cpp
-=======
         tests/review/NotesToPractiseTest.cpp tests/review/YardstickReviewTest.cpp tests/review/TakeSettingsTest.cpp
         tests/review/UnpitchedAudioTest.cpp
->>>>>>> main
     LIBRARIES corvane_review)
 
 # The standalone app's command line.

@@ -46,9 +46,6 @@ review::TakeSettings settingsInForce (const CorvanepluginAudioProcessor& process
     inForce.transposition = processor.yardstick.transposition();
     inForce.spellForKey = processor.yardstick.spellsForKey();
     inForce.highestNote = processor.getHighestNote();
-<<<<<<< HEAD
-    return inForce.analysisSettings (review::FrequencySource::detector);
-=======
     return inForce;
 }
 
@@ -65,7 +62,6 @@ review::AnalysisSettings reviewSettingsFor (const juce::File& take, const Corvan
     const auto settings = stored.existsAsFile() ? review::readTakeSettings (stored.loadFileAsString().toStdString())
                                                 : settingsInForce (processor);
     return settings.analysisSettings (review::FrequencySource::detector);
->>>>>>> main
 }
 
 Yardstick yardstickInForce (const CorvanepluginAudioProcessor& processor)

@@ -68,20 +68,23 @@ namespace
                 const auto next = text[1];
                 if (! quoted || next == '"' || next == '\\' || next == '$' || next == '`')
                 {
-                    ++text;
-                    value << juce::String::charToString (next);
-                    continue;
+                    // Inside double quotes a backslash escapes only these; before anything else
+                    // it stays.
+                    const auto next = text[1];
+                    if (next == '"' || next == '\\' || next == '$' || next == '`')
+                    {
+                        ++text;
+                        value << juce::String::charToString (next);
+                        continue;
+                    }
                 }
+                value << juce::String::charToString (c);
             }
-            value << juce::String::charToString (c);
         }
-<<<<<<< HEAD
-=======
 
         for (; *text != 0 && ! juce::CharacterFunctions::isWhitespace (*text) && *text != '#'; ++text)
             value << juce::String::charToString (*text);
         return value;
->>>>>>> main
     }
 
     /** A folder path in a canonical form, so that "/home/me/" and "/home/me" compare equal. */

@@ -55,7 +55,8 @@ juce::String TakesCatalogue::cacheKey (const juce::File& take, const review::Ana
            juce::String (take.getSize()) + "|" + juce::String (settings.rootNote) + "|" +
            juce::String (static_cast<int> (settings.scale)) + "|" + juce::String (static_cast<int> (settings.tuning)) +
            "|" + juce::String (static_cast<int> (settings.frequency)) + "|" +
-           juce::String (settings.yardstick.a4Hz, 2) + "|" + juce::String::fromUTF8 (settings.tuningName.c_str());
+           juce::String (settings.yardstick.a4Hz, 2) + "|" + juce::String::fromUTF8 (settings.tuningName.c_str()) +
+           "|" + juce::String (settings.highestNote);
 }
 
 void TakesCatalogue::refresh (const juce::File& folder, const juce::File& skip)

@@ -68,23 +68,13 @@ namespace
                 const auto next = text[1];
                 if (! quoted || next == '"' || next == '\\' || next == '$' || next == '`')
                 {
-                    // Inside double quotes a backslash escapes only these; before anything else
-                    // it stays.
-                    const auto next = text[1];
-                    if (next == '"' || next == '\\' || next == '$' || next == '`')
-                    {
-                        ++text;
-                        value << juce::String::charToString (next);
-                        continue;
-                    }
+                    ++text;
+                    value << juce::String::charToString (next);
+                    continue;
                 }
-                value << juce::String::charToString (c);
             }
+            value << juce::String::charToString (c);
         }
-
-        for (; *text != 0 && ! juce::CharacterFunctions::isWhitespace (*text) && *text != '#'; ++text)
-            value << juce::String::charToString (*text);
-        return value;
     }
 
     /** A folder path in a canonical form, so that "/home/me/" and "/home/me" compare equal. */

@@ -147,7 +147,7 @@ def argument_seeds():
         ["--tuning-from=root", "--tuning", "mine.scl", "--a4=415.3", "--transpose=-24", "a.wav"],
         ["--highest", "C7", "take.wav"],
         ["--highest=4186", "--notes", "flute.wav"],
-        ["--highest", "2093 Hz", "--root", "G4", "violin.flac"],
+        ["--highest", "2093 Hz", "--root", "G4", "--a4", "442", "violin.flac"],
         ["--highest", "C9", "x.wav"],
     ]
     seeds = {"line-%d" % i: "\0".join(args).encode() for i, args in enumerate(lines)}

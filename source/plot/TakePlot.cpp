@@ -129,7 +129,9 @@ namespace
         const auto [first, last] = frame.frameRange (rows.size());
         for (size_t i = first; i < last;)
         {
-            const auto unpitched = [&] (size_t k) { return k < last && isLoudWithoutPitch (rows[k]); };
+            // The bound by value: clang does not let a lambda capture a structured binding.
+            const auto unpitched = [&rows, bound = last] (size_t k)
+            { return k < bound && isLoudWithoutPitch (rows[k]); };
             if (! unpitched (i))
             {
                 ++i;

@@ -247,8 +247,14 @@ void StateBlock::store (juce::ValueTree& state, const corvane::settings::Integer
 void StateBlock::storeUnlessDefault (juce::ValueTree& state, const corvane::settings::IntegerSetting& setting,
                                      int value)
 {
-    if (value == setting.defaultValue)
-        state.removeProperty (keyOf (setting), nullptr);
+    setOrRemove (state, keyOf (setting), value == setting.defaultValue, value);
+}
+
+void StateBlock::setOrRemove (juce::ValueTree& state, const juce::Identifier& key, bool isDefault,
+                              const juce::var& value)
+{
+    if (isDefault)
+        state.removeProperty (key, nullptr);
     else
-        store (state, setting, value);
+        state.setProperty (key, value, nullptr);
 }

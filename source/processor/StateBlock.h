@@ -26,6 +26,11 @@ struct StateBlock final
         absent, outside the values it accepts, or not a number. */
     static int restoredSetting (const juce::ValueTree& state, const corvane::settings::IntegerSetting& setting);
 
+    /** Puts a value on a tree to be saved, or takes its attribute off when it is at its default,
+        so that a setting back at its default leaves the block as it was before it existed. */
+    static void setOrRemove (juce::ValueTree& state, const juce::Identifier& key, bool isDefault,
+                             const juce::var& value);
+
     /** Puts a whole-number setting on a tree to be saved. */
     static void store (juce::ValueTree& state, const corvane::settings::IntegerSetting& setting, int value);
 

@@ -1,5 +1,7 @@
 #include "processor/YardstickState.h"
 
+#include "processor/StateBlock.h"
+
 #include <variant>
 
 namespace YardstickState
@@ -8,10 +10,7 @@ namespace
 {
     void setOrRemove (juce::ValueTree& state, const char* key, bool isDefault, const juce::var& value)
     {
-        if (isDefault)
-            state.removeProperty (key, nullptr);
-        else
-            state.setProperty (key, value, nullptr);
+        StateBlock::setOrRemove (state, key, isDefault, value);
     }
 
     std::string textOf (const juce::ValueTree& state, const char* key)

@@ -201,15 +201,22 @@ void PracticeControls::toggleRecording()
 
 void PracticeControls::review (const juce::File& take)
 {
-    if (content == nullptr)
+    if (! showReviewView())
         return;
+    view->review (take);
+    refreshTakes();
+}
+
+bool PracticeControls::showReviewView()
+{
+    if (content == nullptr)
+        return false;
     layOut();
     view->setVisible (true);
     view->toFront (true);
     if (editor != nullptr)
         editor->setVisible (false);
-    view->review (take);
-    refreshTakes();
+    return true;
 }
 
 void PracticeControls::showTakes()
@@ -226,13 +233,7 @@ void PracticeControls::showTakes()
         return;
     }
     // No take yet: the empty review with its list, which says where takes go.
-    if (content == nullptr)
-        return;
-    layOut();
-    view->setVisible (true);
-    view->toFront (true);
-    if (editor != nullptr)
-        editor->setVisible (false);
+    showReviewView();
 }
 
 void PracticeControls::showLive()

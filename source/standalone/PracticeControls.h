@@ -92,6 +92,8 @@ public:
     ReviewView& reviewView() noexcept { return *view; }
 
 private:
+    /** Puts the review view over the window in place of the editor; false before there is a window. */
+    bool showReviewView();
     class DevicePlayback;
 
     StandaloneHolder& holder;

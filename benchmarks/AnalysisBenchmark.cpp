@@ -73,7 +73,7 @@ void buildTuningLines (benchmark::State& state)
 {
     const corvane::LayoutKey key {
         60,     corvane::TuningSystem::just, corvane::Scale::chromatic, corvane::DisplayRange::twoOctaves, 622.0f,
-        532.0f, corvane::normalPlotMetrics
+        532.0f, corvane::normalPlotMetrics,  corvane::Yardstick {}
     };
     for (auto _ : state)
         benchmark::DoNotOptimize (corvane::buildTuningLines (key));

@@ -49,11 +49,11 @@ void paintPlotImage (benchmark::State& state)
 {
     const corvane::LayoutKey key {
         60,     corvane::TuningSystem::just, corvane::Scale::chromatic, corvane::DisplayRange::twoOctaves, 622.0f,
-        532.0f, corvane::normalPlotMetrics
+        532.0f, corvane::normalPlotMetrics,  corvane::Yardstick {}
     };
     const auto lines = corvane::buildTuningLines (key);
-    const PlotImagePainter::Content content { lines, key.metrics, key.width, corvane::NoteNaming { corvane::NoteSpelling::flats },
-                                              key.scale };
+    const PlotImagePainter::Content content { lines, key.metrics, key.width,
+                                              corvane::NoteNaming { corvane::NoteSpelling::flats }, key.scale };
     for (auto _ : state)
         benchmark::DoNotOptimize (PlotImagePainter::render (content, 622, 532, 1.0f));
 }

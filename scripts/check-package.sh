@@ -75,8 +75,9 @@ if command -v man >/dev/null; then
     [ "$(man -w corvane-analyze)" = /usr/share/man/man1/corvane-analyze.1.gz ] || fail "man does not find corvane-analyze(1)"
 fi
 
-say "the standalone app as /usr/bin/corvane, and its desktop entry"
-"$here/screenshot.sh" /usr/bin/corvane "$work/corvane.png" || fail "/usr/bin/corvane did not show its window"
+say "the standalone app as /usr/bin/corvane, its review of a take, and its desktop entry"
+"$here/screenshot.sh" /usr/bin/corvane "$work/corvane.png" "$work/review.png" ||
+    fail "/usr/bin/corvane did not show its window, or the review of a staged take"
 "$here/check-desktop-entry.sh" /usr/share/applications/corvane.desktop || fail "the installed desktop entry"
 
 say "the AppStream metainfo, with the desktop entry and icon it names, and the package's release"
@@ -108,4 +109,4 @@ for path in "${contents[@]}"; do
     fi
 done
 [ "${#left[@]}" -eq 0 ] || fail "apt-get remove left behind: ${left[*]}"
-say "passed: installed with its dependencies, the VST3, LV2, app and tool work, its desktop entry and metainfo are valid, and removing it left nothing"
+say "passed: installed with its dependencies, the VST3, LV2, app (and its review of a take) and tool work, its desktop entry and metainfo are valid, and removing it left nothing"

@@ -133,7 +133,7 @@ void OpenGLComponent::timerCallback()
 corvane::PlotAppearance OpenGLComponent::currentAppearance() const noexcept
 {
     const auto choices = source.plotChoices();
-    const auto settings = source.plotSettings();
+    const auto plotSettings = source.plotSettings();
     corvane::PlotAppearance appearance;
     appearance.layout = { choices.rootNote,
                           choices.tuning,
@@ -144,10 +144,10 @@ corvane::PlotAppearance OpenGLComponent::currentAppearance() const noexcept
                           plotMetrics.load(),
                           choices.yardstick };
     appearance.naming = choices.naming;
-    appearance.historySeconds = settings.historySeconds;
-    appearance.inTuneCents = settings.inTuneCents;
-    appearance.litBandScale = settings.litBandScale;
-    appearance.highestNote = settings.highestNote;
+    appearance.historySeconds = plotSettings.historySeconds;
+    appearance.inTuneCents = plotSettings.inTuneCents;
+    appearance.litBandScale = plotSettings.litBandScale;
+    appearance.highestNote = plotSettings.highestNote;
     appearance.sampleRate = source.analysisSampleRate();
     corvane::describeAnalysis (appearance, source.shownReading(), source.shownHistory());
     return appearance;
@@ -353,8 +353,9 @@ void OpenGLComponent::drawUndetectableBands (const FrameInputs& inputs)
     {
         if (const auto range = corvane::detectableRange (inputs.sampleRate, settings.highestNote))
         {
-            const auto bands = corvane::undetectableBands (*range, corvane::tunedRootFrequency (inputs.rootNote, inputs.tuning, inputs.yardstick),
-                                                           inputs.range, inputs.width, inputs.height);
+            const auto bands = corvane::undetectableBands (
+                *range, corvane::tunedRootFrequency (inputs.rootNote, inputs.tuning, inputs.yardstick), inputs.range,
+                inputs.width, inputs.height);
             if (bands.upper)
                 appendBox (stripVertices, *bands.upper, palette::undetectableBand);
             if (bands.lower)
@@ -387,8 +388,9 @@ void OpenGLComponent::drawMarker (const FrameInputs& inputs, const corvane::Pitc
             hasLitLine = true;
         }
 
-        const auto centre = corvane::pitchToY (*reading.frequencyHz, corvane::tunedRootFrequency (inputs.rootNote, inputs.tuning, inputs.yardstick),
-                                               inputs.range, inputs.height);
+        const auto centre = corvane::pitchToY (
+            *reading.frequencyHz, corvane::tunedRootFrequency (inputs.rootNote, inputs.tuning, inputs.yardstick),
+            inputs.range, inputs.height);
         appendBox (markerVertices, corvane::markerQuad (centre, inputs.metrics, inputs.width),
                    reading.clipping ? clippingMarkerColour : palette::marker);
         glBindBuffer (GL_ARRAY_BUFFER, markerBuffer);
@@ -405,11 +407,13 @@ void OpenGLComponent::drawMarker (const FrameInputs& inputs, const corvane::Pitc
 
 void OpenGLComponent::buildHistoryWash (const FrameInputs& inputs, const corvane::PitchHistory& history)
 {
-    const corvane::WashFrame frame {
-        inputs.sampleRate, settings.historySeconds, corvane::tunedRootFrequency (inputs.rootNote, inputs.tuning, inputs.yardstick),
-        inputs.range,      inputs.metrics,          inputs.width,
-        inputs.height
-    };
+    const corvane::WashFrame frame { inputs.sampleRate,
+                                     settings.historySeconds,
+                                     corvane::tunedRootFrequency (inputs.rootNote, inputs.tuning, inputs.yardstick),
+                                     inputs.range,
+                                     inputs.metrics,
+                                     inputs.width,
+                                     inputs.height };
     corvane::layOutHistoryWash (history, frame, washColumns);
 
     historyVertices.clear();

@@ -59,8 +59,7 @@ CorvanepluginAudioProcessor::CorvanepluginAudioProcessor()
     , scaleValue (rawValueOf (parameters, settings::scale))
     , displayRangeValue (rawValueOf (parameters, settings::displayRange))
     , noteSpellingValue (rawValueOf (parameters, settings::noteSpelling))
-    , inputLevel (analysis.inputLevel)
-    , analysis (*this, initialReading())
+    , analysis (*this, initialReading(), inputLevel)
 {
     passesInputThrough = wrapperType != wrapperType_Standalone;
     parameters.addParameterListener (stringOf (settings::tuningSystem.id), this);
@@ -102,9 +101,11 @@ void CorvanepluginAudioProcessor::readProfileSwitch()
 //==============================================================================
 PlotSource::Choices CorvanepluginAudioProcessor::plotChoices() const noexcept
 {
-    return { latchedRootNote.load(), corvane::choiceFromIndex<corvane::TuningSystem> (tuningSystemValue),
+    return { latchedRootNote.load(),
+             corvane::choiceFromIndex<corvane::TuningSystem> (tuningSystemValue),
              corvane::choiceFromIndex<corvane::Scale> (scaleValue),
-             corvane::choiceFromIndex<corvane::DisplayRange> (displayRangeValue), noteNaming(),
+             corvane::choiceFromIndex<corvane::DisplayRange> (displayRangeValue),
+             noteNaming(),
              yardstick.yardstick() };
 }
 

@@ -150,7 +150,7 @@ public:
     std::atomic<bool> passesInputThrough { true };
 
     /** The latest frame's corvane::InputLevel. [analysis thread writes, editor reads] */
-    std::atomic<int>& inputLevel;
+    std::atomic<int> inputLevel { static_cast<int> (corvane::InputLevel::silent) };
 
     /** A staged display instead of the live analysis, for the screenshot run. The history is
         written first, then this value (release); readers load the value first (acquire).

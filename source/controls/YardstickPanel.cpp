@@ -1,7 +1,7 @@
 #include "controls/YardstickPanel.h"
 
-#include "presentation/Palette.h"
 #include "analysis/HighestNote.h"
+#include "presentation/Palette.h"
 #include "theory/ScalaFile.h"
 
 #include <variant>
@@ -54,12 +54,12 @@ YardstickSummary::YardstickSummary()
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 
-void YardstickSummary::setSummary (const juce::String& text)
+void YardstickSummary::setSummary (const juce::String& summary)
 {
-    if (text == getButtonText())
+    if (summary == getButtonText())
         return;
-    setButtonText (text);
-    setTooltip (text);
+    setButtonText (summary);
+    setTooltip (summary);
 }
 
 void YardstickSummary::paintButton (juce::Graphics& g, bool isHighlighted, bool isDown)
@@ -132,8 +132,8 @@ YardstickPanel::YardstickPanel (Model modelToUse)
 
     highestBox.setTitle ("Highest note heard");
     for (int note = corvane::highestNoteChoices.first; note <= corvane::highestNoteChoices.last; ++note)
-        highestBox.addItem (juce::String::fromUTF8 (corvane::midiNoteToName (note, corvane::NoteSpelling::sharps).c_str()),
-                            note);
+        highestBox.addItem (
+            juce::String::fromUTF8 (corvane::midiNoteToName (note, corvane::NoteSpelling::sharps).c_str()), note);
     highestBox.onChange = [this]
     {
         if (highestBox.getSelectedId() != 0)
@@ -175,9 +175,10 @@ void YardstickPanel::refresh()
         tuningBox.addItem (fromUtf8 (tuning->scalaName.empty() ? "Scala tuning" : tuning->scalaName), scalaInForceId);
     tuningBox.addItem (juce::String::fromUTF8 ("Load Scala file\xe2\x80\xa6"), loadScalaId);
 
-    const auto selected = ! tuning.has_value()          ? firstSystemId + static_cast<int> (model.tuningSystem())
-                          : tuning->temperament.has_value() ? firstTemperamentId + static_cast<int> (*tuning->temperament)
-                                                            : scalaInForceId;
+    const auto selected = ! tuning.has_value() ? firstSystemId + static_cast<int> (model.tuningSystem())
+                          : tuning->temperament.has_value()
+                              ? firstTemperamentId + static_cast<int> (*tuning->temperament)
+                              : scalaInForceId;
     tuningBox.setSelectedId (selected, juce::dontSendNotification);
 
     anchorBox.setEnabled (tuning.has_value());
@@ -185,8 +186,7 @@ void YardstickPanel::refresh()
     anchorBox.setSelectedId (anchor.has_value() ? firstPitchClassId + *anchor : rootAnchorId,
                              juce::dontSendNotification);
 
-    transpositionBox.setSelectedId (model.settings.transposition() + transpositionIdOffset,
-                                    juce::dontSendNotification);
+    transpositionBox.setSelectedId (model.settings.transposition() + transpositionIdOffset, juce::dontSendNotification);
     spellForKey.setToggleState (model.settings.spellsForKey(), juce::dontSendNotification);
     highestBox.setSelectedId (model.highestNote(), juce::dontSendNotification);
 }
@@ -221,7 +221,8 @@ void YardstickPanel::anchorChosen()
     if (! choice.tuning.has_value())
         return;
     const auto id = anchorBox.getSelectedId();
-    choice.tuning->anchorPitchClass = id == rootAnchorId ? std::optional<int> {} : std::optional<int> { id - firstPitchClassId };
+    choice.tuning->anchorPitchClass =
+        id == rootAnchorId ? std::optional<int> {} : std::optional<int> { id - firstPitchClassId };
     model.settings.setTuning (choice.tuning);
 }
 

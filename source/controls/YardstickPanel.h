@@ -16,7 +16,7 @@ public:
     YardstickSummary();
 
     /** Shows a new summary; repaints only when it differs. */
-    void setSummary (const juce::String& text);
+    void setSummary (const juce::String& summary);
 
     void paintButton (juce::Graphics&, bool isHighlighted, bool isDown) override;
 };

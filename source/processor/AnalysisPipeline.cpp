@@ -4,8 +4,10 @@
 
 #include <algorithm>
 
-AnalysisPipeline::AnalysisPipeline (const SettingsSource& settingsSource, const corvane::PitchReading& initialReading)
+AnalysisPipeline::AnalysisPipeline (const SettingsSource& settingsSource, const corvane::PitchReading& initialReading,
+                                    std::atomic<int>& inputLevelOut)
     : settings (settingsSource)
+    , inputLevel (inputLevelOut)
     , fifoBuffer (static_cast<size_t> (fifoCapacity), 0.0f)
 {
     publishedReading.store (initialReading);

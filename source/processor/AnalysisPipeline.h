@@ -29,8 +29,11 @@ public:
         virtual corvane::FrameAnalyser::Settings currentAnalysisSettings() const noexcept = 0;
     };
 
-    /** Publishes the initial reading; analysis starts with start(). */
-    AnalysisPipeline (const SettingsSource& settings, const corvane::PitchReading& initialReading);
+    /** Publishes the initial reading; analysis starts with start(). Each frame's
+        corvane::InputLevel is stored into `inputLevel`, which the owner keeps and must outlive
+        the pipeline. */
+    AnalysisPipeline (const SettingsSource& settings, const corvane::PitchReading& initialReading,
+                      std::atomic<int>& inputLevel);
 
     /** Leaves the thread, waiting for a running call to return, then stops it. */
     ~AnalysisPipeline() override;
@@ -81,11 +84,9 @@ public:
     /** Frames analysed since construction. [any thread] */
     int analysedFrameCount() const noexcept { return analysedFrames.load(); }
 
-    /** The latest frame's corvane::InputLevel. [analysis thread writes, any thread reads] */
-    std::atomic<int> inputLevel { static_cast<int> (corvane::InputLevel::silent) };
-
 private:
     const SettingsSource& settings;
+    std::atomic<int>& inputLevel; // [analysis thread writes, any thread reads]
 
     // [audio thread writes, analysis thread reads]
     juce::AbstractFifo sampleFifo { fifoCapacity };

@@ -69,7 +69,8 @@ std::optional<float> parseReferencePitch (std::string_view text)
         return std::nullopt;
 
     const auto tenths = std::round (value * 10.0);
-    if (tenths < lowestReferencePitchHz * 10.0 || tenths > highestReferencePitchHz * 10.0)
+    if (tenths < static_cast<double> (lowestReferencePitchHz) * 10.0 ||
+        tenths > static_cast<double> (highestReferencePitchHz) * 10.0)
         return std::nullopt;
     // The nearest float to the tenth, so that "440" and "440.0" are the default to the bit.
     return static_cast<float> (tenths / 10.0);
@@ -114,8 +115,8 @@ std::string describeTransposition (int semitones)
 
 std::string summariseYardstick (const YardstickChoice& choice, TuningSystem tuningSystem, int transposition)
 {
-    const auto tuning = choice.tuning.has_value() ? choice.tuning->describe()
-                                                  : tuningSystemNames[static_cast<size_t> (tuningSystem)];
+    const auto tuning =
+        choice.tuning.has_value() ? choice.tuning->describe() : tuningSystemNames[static_cast<size_t> (tuningSystem)];
     return "A4 " + spokenReferencePitch (choice.a4Hz) + " \xc2\xb7 " + tuning + " \xc2\xb7 " +
            describeTransposition (transposition);
 }

@@ -33,6 +33,9 @@ public:
 
     const char* getName() const noexcept { return name; }
 
+    /** The frames of each period: what a client that misses a cycle loses at once. */
+    static constexpr int periodFrames = 512;
+
     /** What a client needs in its environment to use this server, and no other. */
     std::map<std::string, std::string> clientEnvironment() const
     {
@@ -47,7 +50,7 @@ private:
     {
         server = std::make_unique<ChildUnderTest> (
             std::vector<std::string> { "jackd", "--no-realtime", "--name", name, "-d", "dummy", "-r", "48000", "-p",
-                                       "512" },
+                                       std::to_string (periodFrames) },
             std::map<std::string, std::string> { { "JACK_NO_AUDIO_RESERVATION", "1" } }, log, log);
 
         const auto probe =

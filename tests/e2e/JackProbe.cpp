@@ -22,6 +22,7 @@ JackProbe::JackProbe (const char* serverName, float toneHz, float toneAmplitude)
     heard[0] = jack_port_register (client, "heard_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     heard[1] = jack_port_register (client, "heard_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     jack_set_process_callback (client, process, this);
+    jack_set_xrun_callback (client, xrun, this);
     if (jack_activate (client) != 0)
     {
         jack_client_close (client);
@@ -41,6 +42,12 @@ JackProbe::~JackProbe()
 int JackProbe::process (unsigned int numFrames, void* probe)
 {
     static_cast<JackProbe*> (probe)->processBlock (numFrames);
+    return 0;
+}
+
+int JackProbe::xrun (void* probe)
+{
+    ++static_cast<JackProbe*> (probe)->xruns;
     return 0;
 }
 

@@ -36,6 +36,10 @@ public:
         before two crossings. */
     double frequencyHeard() const noexcept;
 
+    /** How many times the server has reported a client missing its period since the probe
+        joined; a client that misses one loses that period's input. */
+    int xrunsSeen() const noexcept { return xruns.load(); }
+
 private:
     _jack_client* client = nullptr;
     _jack_port* tone = nullptr;
@@ -51,8 +55,10 @@ private:
     float previousHeard = 0.0f;
     std::atomic<double> firstCrossing { 0.0 }, lastCrossing { 0.0 };
     std::atomic<long long> crossings { 0 };
+    std::atomic<int> xruns { 0 };
 
     static int process (unsigned int numFrames, void* probe);
+    static int xrun (void* probe);
     void processBlock (unsigned int numFrames);
 };
 } // namespace testing_support

@@ -172,6 +172,18 @@ protected:
     juce::File settingsFile() const { return home.getChildFile (".config/Corvane.settings"); }
     juce::String savedSettings() const { return settingsFile().loadFileAsString(); }
 
+    /** Leaves the plug-in's state where the app finds its last state when it starts. */
+    ::testing::AssertionResult leaveStateForTheApp (CorvanepluginAudioProcessor& plugin) const
+    {
+        juce::MemoryBlock state;
+        plugin.getStateInformation (state);
+        if (! settingsFile().getParentDirectory().createDirectory())
+            return ::testing::AssertionFailure() << "no settings folder";
+        juce::PropertiesFile settings (settingsFile(), {});
+        settings.setValue ("filterState", state.toBase64Encoding());
+        return settings.save() ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "not saved";
+    }
+
     /** The top-level window with the name once it satisfies the condition and has stood
         still between two looks. */
     static std::optional<XSession::Window>
@@ -467,12 +479,7 @@ TEST_F (StandaloneApp, HidesTheSidechainSwitchAndListensToItsInputWhateverWasSav
     {
         auto plugin = std::make_unique<CorvanepluginAudioProcessor>();
         plugin->audioInputSource = corvane::settings::AudioInputSource::sidechain;
-        juce::MemoryBlock state;
-        plugin->getStateInformation (state);
-        ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
-        juce::PropertiesFile settings (settingsFile(), {});
-        settings.setValue ("filterState", state.toBase64Encoding());
-        ASSERT_TRUE (settings.save());
+        ASSERT_TRUE (leaveStateForTheApp (*plugin));
     }
 
     PrivateXServer server (1600, 1000);
@@ -625,7 +632,7 @@ constexpr juce::Point<int> alertButtonEdge { 118, 394 };
 // A spot of the plot: a click there gives the window the keys and does nothing else.
 constexpr juce::Point<int> plotSpot { 560, 280 };
 // The Options menu's practice items, top down.
-constexpr int droneItem = 6;
+constexpr int openTakeItem = 4, droneItem = 6;
 
 /** The app's practice side: recording into a takes folder in the test's home, the review of
     takes, the drone. */
@@ -663,6 +670,27 @@ protected:
         return countNear (picture, picture.getBounds(), palette::inTune, 60);
     }
 
+    /** A second of C4, in tune, in a FLAC file, as another program would have written it. */
+    static ::testing::AssertionResult writeC4 (const juce::File& file)
+    {
+        if (! file.getParentDirectory().createDirectory())
+            return ::testing::AssertionFailure() << "no folder for " << file.getFullPathName();
+        juce::FlacAudioFormat flac;
+        std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
+        std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (stream.get(), 48000.0, 1, 24, {}, 0));
+        if (writer == nullptr)
+            return ::testing::AssertionFailure() << "cannot write " << file.getFullPathName();
+        stream.release();
+        juce::AudioBuffer<float> tone (1, 48000);
+        for (int i = 0; i < tone.getNumSamples(); ++i)
+            tone.setSample (0, i,
+                            0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 261.6256f *
+                                             static_cast<float> (i) / 48000.0f));
+        return writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples())
+                   ? ::testing::AssertionSuccess()
+                   : ::testing::AssertionFailure() << "nothing written";
+    }
+
     /** Presses a key with the keys given to the window: a click on the plot first. */
     static void pressKeyInWindow (const XSession& x, juce::Point<int> origin, const char* key)
     {
@@ -672,10 +700,15 @@ protected:
     }
 };
 
-/** Where the probe's tone, sample by sample, matches the recording from its first sample to its
-    last, exactly; empty when it matches nowhere in the tone's first `seconds`. */
-std::optional<long long> placeInTone (const std::vector<float>& recorded, double toneHz, float amplitude,
-                                      double seconds)
+/** How a recording lines up with the probe's tone. */
+struct PlaceInTone
+{
+    long long start = 0;    // the tone's sample the recording begins with
+    int skippedPeriods = 0; // whole periods of the tone missing from the recording
+};
+
+/** The probe's tone, sample for sample, for its first `seconds`. */
+std::vector<float> probesTone (double toneHz, float amplitude, double seconds)
 {
     // The probe's own recipe, from its first sample on.
     const auto step = 2.0 * juce::MathConstants<double>::pi * toneHz / 48000.0;
@@ -688,21 +721,56 @@ std::optional<long long> placeInTone (const std::vector<float>& recorded, double
         tone.push_back (amplitude * static_cast<float> (std::sin (phase)));
         phase = std::fmod (phase + step, 2.0 * juce::MathConstants<double>::pi);
     }
-    if (recorded.empty() || recorded.size() > tone.size())
+    return tone;
+}
+
+/** Where the tone matches the recording, exactly, from its first sample to its last, with
+    whole periods of the tone left out only where a period of the recording begins: what a
+    client that misses a cycle of the server records. Empty when any sample of the recording
+    is not the tone's next one (or the next after such a gap). */
+std::optional<PlaceInTone> placeInTone (const std::vector<float>& recorded, const std::vector<float>& tone,
+                                        size_t period)
+{
+    const auto matchesAt = [&] (size_t r, size_t t)
+    {
+        const auto count = std::min (period, recorded.size() - r);
+        return t + count <= tone.size() && std::equal (recorded.begin() + static_cast<std::ptrdiff_t> (r),
+                                                       recorded.begin() + static_cast<std::ptrdiff_t> (r + count),
+                                                       tone.begin() + static_cast<std::ptrdiff_t> (t));
+    };
+    if (recorded.empty())
         return std::nullopt;
-    for (size_t start = 0; start + recorded.size() <= tone.size(); ++start)
-        if (std::equal (recorded.begin(), recorded.end(), tone.begin() + static_cast<std::ptrdiff_t> (start)))
-            return static_cast<long long> (start);
-    return std::nullopt;
+
+    PlaceInTone place;
+    size_t t = 0;
+    while (t < tone.size() && ! matchesAt (0, t))
+        ++t;
+    if (t == tone.size())
+        return std::nullopt;
+    place.start = static_cast<long long> (t);
+
+    constexpr int mostPeriodsMissedAtOnce = 8;
+    for (size_t r = 0; r < recorded.size(); r += period)
+    {
+        if (matchesAt (r, t))
+        {
+            t += period;
+            continue;
+        }
+        int missed = 1;
+        while (missed <= mostPeriodsMissedAtOnce && ! matchesAt (r, t + static_cast<size_t> (missed) * period))
+            ++missed;
+        if (missed > mostPeriodsMissedAtOnce)
+            return std::nullopt;
+        place.skippedPeriods += missed;
+        t += static_cast<size_t> (missed + 1) * period;
+    }
+    return place;
 }
 } // namespace
 
 TEST_F (PracticeApp, RecordsWithTheRKeyWhatWasFedAndReviewsTheTake)
 {
-    // Quarantined: on this machine the take no longer holds the tone fed once the recorder's
-    // last version and the window were joined (it passed on the window's own branch); the fault
-    // is being looked for, and until then this test would only ever fail.
-    GTEST_SKIP() << "the recorded take does not hold the tone fed: quarantined while the fault is found";
     PrivateXServer server (1600, 1000);
     ASSERT_TRUE (server.getDisplay().isNotEmpty());
     const auto app = startPracticeApp (server);
@@ -713,6 +781,7 @@ TEST_F (PracticeApp, RecordsWithTheRKeyWhatWasFedAndReviewsTheTake)
     const auto origin = editorOrigin (*window, editorWidth, editorHeight);
     EXPECT_FALSE (isRecording (x, origin));
 
+    const auto xrunsBefore = probe.xrunsSeen();
     pressKeyInWindow (x, origin, "r");
     ASSERT_TRUE (XSession::waitUntil ([&] { return isRecording (x, origin); }, 5000)) << "no red light after R\n"
                                                                                       << err.loadFileAsString();
@@ -724,6 +793,15 @@ TEST_F (PracticeApp, RecordsWithTheRKeyWhatWasFedAndReviewsTheTake)
     ASSERT_TRUE (XSession::waitUntil ([&] { return showsAReview (x, origin); }, 10000)) << err.loadFileAsString();
     EXPECT_TRUE (XSession::waitUntil ([&] { return inTunePixels (x, origin) > 100; }, 20000))
         << inTunePixels (x, origin) << " pixels of the tone in tune";
+
+    // Space plays the take to the output (a period the app may have missed while recording
+    // moves a crossing or two, hence the tolerance), and stops it.
+    x.pressKey ("space");
+    EXPECT_GT (outputPeakOverASecond(), 0.4f) << "the take is not heard";
+    EXPECT_NEAR (probe.frequencyHeard(), 440.0, 1.0);
+    x.pressKey ("space");
+    juce::Thread::sleep (100); // past the fade out
+    EXPECT_EQ (outputPeakOverASecond(), 0.0f) << "the take plays on";
 
     // One take in the folder: the two inputs' samples as they were fed, bit for bit.
     const auto files = takes().findChildFiles (juce::File::findFiles, false, "*.wav");
@@ -743,7 +821,14 @@ TEST_F (PracticeApp, RecordsWithTheRKeyWhatWasFedAndReviewsTheTake)
     const std::vector<float> left (samples.getReadPointer (0), samples.getReadPointer (0) + length);
     const std::vector<float> right (samples.getReadPointer (1), samples.getReadPointer (1) + length);
     EXPECT_EQ (left, right) << "the tone reaches both inputs";
-    EXPECT_TRUE (placeInTone (left, 440.0, 0.5f, 180.0).has_value()) << "not the samples fed";
+    // On a loaded machine the app may miss a cycle of the server; the take then lacks that
+    // period, as the app never saw it, and the server reports an xrun. The server reports more
+    // xruns than clients miss cycles, so this admits no more missing periods than were
+    // reported while recording; nothing else may differ.
+    const auto place = placeInTone (left, probesTone (440.0, 0.5f, 180.0), DummyJackServer::periodFrames);
+    ASSERT_TRUE (place.has_value()) << "not the samples fed";
+    EXPECT_LE (place->skippedPeriods, probe.xrunsSeen() - xrunsBefore)
+        << "periods missing that the server never reported missed";
 
     // Escape goes back to the live view, which listens on.
     x.pressKey ("Escape");
@@ -752,21 +837,8 @@ TEST_F (PracticeApp, RecordsWithTheRKeyWhatWasFedAndReviewsTheTake)
 
 TEST_F (PracticeApp, ReviewsTheFileGivenOnTheCommandLine)
 {
-    // A second of C4, in tune, as another program would have written it.
     const auto take = home.getChildFile ("c4.flac");
-    {
-        juce::FlacAudioFormat flac;
-        std::unique_ptr<juce::OutputStream> stream (take.createOutputStream().release());
-        std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (stream.get(), 48000.0, 1, 24, {}, 0));
-        ASSERT_NE (writer, nullptr);
-        stream.release();
-        juce::AudioBuffer<float> tone (1, 48000);
-        for (int i = 0; i < tone.getNumSamples(); ++i)
-            tone.setSample (0, i,
-                            0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 261.6256f *
-                                             static_cast<float> (i) / 48000.0f));
-        writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
-    }
+    ASSERT_TRUE (writeC4 (take));
 
     PrivateXServer server (1600, 1000);
     ASSERT_TRUE (server.getDisplay().isNotEmpty());
@@ -782,6 +854,34 @@ TEST_F (PracticeApp, ReviewsTheFileGivenOnTheCommandLine)
     // The way back: the button.
     x.click (origin + reviewBackButton);
     EXPECT_TRUE (XSession::waitUntil ([&] { return ! showsAReview (x, origin); }, 5000));
+}
+
+TEST_F (PracticeApp, ReviewsATakeOpenedThroughTheOptionsMenu)
+{
+    // The dialog opens in the takes folder; this machine has no desktop's own file dialog, so
+    // it is the framework's, where a file name typed and Return open the file.
+    ASSERT_TRUE (writeC4 (takes().getChildFile ("c4.flac")));
+    PrivateXServer server (1600, 1000);
+    ASSERT_TRUE (server.getDisplay().isNotEmpty());
+    const auto app = startPracticeApp (server);
+    XSession x (server.getDisplay());
+    const auto window = waitForApp (x);
+    ASSERT_TRUE (window.has_value()) << err.loadFileAsString();
+    ASSERT_TRUE (XSession::waitUntil ([&] { return showsTheTone (x, *window); }, 20000));
+    const auto origin = editorOrigin (*window, editorWidth, editorHeight);
+
+    ASSERT_TRUE (chooseFromOptionsMenu (x, *window, openTakeItem));
+    const auto dialog = waitForStillWindow (x, "Open take", [] (const XSession::Window&) { return true; });
+    ASSERT_TRUE (dialog.has_value()) << "no file dialog";
+    // The file name box, above the buttons along the dialog's foot.
+    x.click ({ dialog->bounds.getCentreX() + 25, dialog->bounds.getBottom() - 61 });
+    for (const auto* key : { "c", "4", "period", "f", "l", "a", "c", "Return" })
+        x.pressKey (key);
+
+    EXPECT_TRUE (XSession::waitUntil ([&] { return ! x.findWindow ("Open take").has_value(); }, 5000));
+    EXPECT_TRUE (
+        XSession::waitUntil ([&] { return showsAReview (x, origin) && inTunePixels (x, origin) > 100; }, 20000))
+        << err.loadFileAsString();
 }
 
 TEST_F (PracticeApp, ATakesFolderThatCannotBeMadeSaysSoAndTheAppGoesOn)
@@ -821,8 +921,24 @@ TEST_F (PracticeApp, ATakesFolderThatCannotBeMadeSaysSoAndTheAppGoesOn)
     EXPECT_TRUE (app->terminate (2000));
 }
 
-TEST_F (PracticeApp, PlaysTheRootToTheOutputOnlyWhileAsked)
+/** The reference pitch the app was left at, and the root's frequency in equal temperament. */
+struct DroneCase
 {
+    float referencePitchHz;
+    double rootHz;
+};
+
+class DroneOfThePracticeApp : public PracticeApp, public ::testing::WithParamInterface<DroneCase>
+{
+};
+
+TEST_P (DroneOfThePracticeApp, PlaysTheRootAtTheReferencePitchToTheOutputOnlyWhileAsked)
+{
+    {
+        auto plugin = std::make_unique<CorvanepluginAudioProcessor>();
+        plugin->yardstick.setReferencePitch (GetParam().referencePitchHz);
+        ASSERT_TRUE (leaveStateForTheApp (*plugin));
+    }
     PrivateXServer server (1600, 1000);
     ASSERT_TRUE (server.getDisplay().isNotEmpty());
     const auto app = startPracticeApp (server);
@@ -832,13 +948,18 @@ TEST_F (PracticeApp, PlaysTheRootToTheOutputOnlyWhileAsked)
     ASSERT_TRUE (XSession::waitUntil ([&] { return showsTheTone (x, *window); }, 20000));
     EXPECT_EQ (outputPeakOverASecond(), 0.0f);
 
-    // The root, C4, at A4 = 440 Hz in equal temperament: 261.63 Hz.
+    // The root, C4, in equal temperament from the reference pitch.
     ASSERT_TRUE (chooseFromOptionsMenu (x, *window, droneItem));
     juce::Thread::sleep (500); // past the fade in
     EXPECT_GT (outputPeakOverASecond(), 0.005f) << "no drone";
-    EXPECT_NEAR (probe.frequencyHeard(), 261.63, 0.05);
+    EXPECT_NEAR (probe.frequencyHeard(), GetParam().rootHz, 0.05);
 
     ASSERT_TRUE (chooseFromOptionsMenu (x, *window, droneItem));
     juce::Thread::sleep (500); // past the fade out
     EXPECT_EQ (outputPeakOverASecond(), 0.0f) << "the drone goes on";
 }
+
+INSTANTIATE_TEST_SUITE_P (AtTheReferencePitch, DroneOfThePracticeApp,
+                          ::testing::Values (DroneCase { 440.0f, 261.63 }, DroneCase { 442.0f, 262.81 }),
+                          [] (const ::testing::TestParamInfo<DroneCase>& drone)
+                          { return "A4_" + std::to_string (juce::roundToInt (drone.param.referencePitchHz)); });

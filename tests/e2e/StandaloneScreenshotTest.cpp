@@ -84,9 +84,9 @@ TEST_F (StandaloneScreenshot, WritesThePictureOfTheWholeWindow)
     EXPECT_TRUE (colourNear (image, 231, 434, 0xff63d698)) << "the green light of the level indicator";
 
     // The plot sits at (264, 14), 622 x 532; its lines as the layout places them.
-    const auto lines =
-        corvane::buildTuningLines ({ 60, corvane::TuningSystem::equalTemperament, corvane::Scale::major,
-                                     corvane::DisplayRange::twoOctaves, 622.0f, 532.0f, corvane::normalPlotMetrics });
+    const auto lines = corvane::buildTuningLines ({ 60, corvane::TuningSystem::equalTemperament, corvane::Scale::major,
+                                                    corvane::DisplayRange::twoOctaves, 622.0f, 532.0f,
+                                                    corvane::normalPlotMetrics, corvane::Yardstick {} });
     const auto line = [&] (int note)
     { return *std::find_if (lines.begin(), lines.end(), [note] (auto& l) { return l.midiNote == note; }); };
     const auto x = 264 + 60; // the oldest part of the history, sung at the root

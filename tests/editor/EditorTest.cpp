@@ -98,7 +98,9 @@ TEST (Editor, LayoutOfBothWindowSizes)
             const auto isReadout = name == "currentNoteHeading" || name == "noteReadout";
             EXPECT_EQ (gap.contains (component->getBounds()), isReadout) << name;
             if (! isReadout)
+            {
                 EXPECT_FALSE (component->getBounds().intersects (gap)) << name;
+            }
         }
 
         EXPECT_FALSE (window.editor->isResizable());
@@ -611,12 +613,14 @@ TEST (Editor, YardstickLineOpensAPanelThatSetsWhatTheWindowShows)
     EXPECT_EQ (summary.getBounds(), Bounds (14, 344, 222, 32));
     for (const auto& [name, child] : Access::children (editor))
         EXPECT_FALSE (child->getBounds().intersects (summary.getBounds())) << name;
-    EXPECT_EQ (summary.getButtonText(), juce::String::fromUTF8 ("A4 440 \xc2\xb7 Equal Temperament \xc2\xb7 concert pitch"));
+    EXPECT_EQ (summary.getButtonText(),
+               juce::String::fromUTF8 ("A4 440 \xc2\xb7 Equal Temperament \xc2\xb7 concert pitch"));
 
     window.click (summary);
     auto* panel = Access::yardstickPanel (editor);
     ASSERT_NE (panel, nullptr);
-    EXPECT_FALSE (panel->getBounds().intersects (Access::noteReadout (editor).getBounds())) << "the readout stays in view";
+    EXPECT_FALSE (panel->getBounds().intersects (Access::noteReadout (editor).getBounds()))
+        << "the readout stays in view";
 
     panelControl<juce::Slider> (*panel, "Reference pitch A4 in hertz").setValue (442.0, juce::sendNotificationSync);
     chooseItem (panelControl<juce::ComboBox> (*panel, "Tuning"), "Werckmeister III");
@@ -692,7 +696,7 @@ TEST (Editor, PluginsShowNoAppControlsAndTheAppsRowSitsAboveTheLevelIndicator)
         auto editor = std::make_unique<CorvanepluginAudioProcessorEditor> (*processor);
         auto known = Access::children (*editor);
         const juce::Component* ownExtras[] = { &Access::alertText (*editor), &Access::alertButton (*editor),
-                                                &Access::yardstickSummary (*editor) };
+                                               &Access::yardstickSummary (*editor) };
         for (auto* child : editor->getChildren())
         {
             const auto isKnown =
@@ -730,7 +734,9 @@ TEST (Editor, PluginsShowNoAppControlsAndTheAppsRowSitsAboveTheLevelIndicator)
         {
             EXPECT_EQ (child->getBounds(), before[name]) << name;
             if (child->isVisible())
+            {
                 EXPECT_FALSE (child->getBounds().intersects (row->getBounds())) << name;
+            }
         }
         EXPECT_LT (row->getBottom(), Access::inputLevelLed (editor).getY());
         EXPECT_GT (row->getY(), Access::noteReadout (editor).getBottom() + 20) << "room above for a line";

@@ -120,10 +120,10 @@ public:
 
     std::vector<corvane::TuningLine> lines() const
     {
-        return corvane::buildTuningLines ({ processor->latchedRootNote.load(), corvane::TuningSystem::equalTemperament,
-                                            corvane::Scale::major, corvane::DisplayRange::twoOctaves,
-                                            static_cast<float> (plot->getWidth()),
-                                            static_cast<float> (plot->getHeight()), corvane::normalPlotMetrics });
+        return corvane::buildTuningLines (
+            { processor->latchedRootNote.load(), corvane::TuningSystem::equalTemperament, corvane::Scale::major,
+              corvane::DisplayRange::twoOctaves, static_cast<float> (plot->getWidth()),
+              static_cast<float> (plot->getHeight()), corvane::normalPlotMetrics, corvane::Yardstick {} });
     }
 
     std::unique_ptr<CorvanepluginAudioProcessor> processor;

@@ -14,7 +14,7 @@ std::vector<corvane::TuningLine> linesFor (corvane::Scale scale, float layoutHei
 {
     return corvane::buildTuningLines ({ 60, corvane::TuningSystem::equalTemperament, scale,
                                         corvane::DisplayRange::twoOctaves, width, layoutHeight,
-                                        corvane::normalPlotMetrics });
+                                        corvane::normalPlotMetrics, corvane::Yardstick {} });
 }
 
 bool sameArea (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
@@ -32,7 +32,8 @@ TEST (PlotImagePainter, LinesInTheirColoursOnATransparentLayerAtAnyScale)
     const auto lines = linesFor (corvane::Scale::major);
     ASSERT_EQ (lines.size(), 15u);
     const PlotImagePainter::Content content { lines, corvane::normalPlotMetrics, width,
-                                              corvane::NoteNaming { corvane::NoteSpelling::flats }, corvane::Scale::major };
+                                              corvane::NoteNaming { corvane::NoteSpelling::flats },
+                                              corvane::Scale::major };
 
     for (const auto scale : { 1.0f, 2.0f })
     {
@@ -55,9 +56,11 @@ TEST (PlotImagePainter, LinesInTheirColoursOnATransparentLayerAtAnyScale)
                 ++checked;
             }
             if (i + 1 < lines.size())
+            {
                 EXPECT_EQ (image.getPixelAt (x, static_cast<int> ((line.y + lines[i + 1].y) / 2.0f * scale)).getAlpha(),
                            0)
                     << "nothing between lines";
+            }
         }
         EXPECT_GE (checked, 5);
     }
@@ -78,8 +81,9 @@ TEST (PlotImagePainter, SpellingChangesOnlyTheNamesAndTheScaleOnlyTheDegreeLabel
     const auto lines = linesFor (corvane::Scale::chromatic);
     const auto render = [&] (corvane::NoteSpelling spelling, corvane::Scale labelScale)
     {
-        return PlotImagePainter::render ({ lines, corvane::normalPlotMetrics, width, corvane::NoteNaming { spelling }, labelScale },
-                                         static_cast<int> (width), static_cast<int> (height), 1.0f);
+        return PlotImagePainter::render (
+            { lines, corvane::normalPlotMetrics, width, corvane::NoteNaming { spelling }, labelScale },
+            static_cast<int> (width), static_cast<int> (height), 1.0f);
     };
     const auto flats = render (corvane::NoteSpelling::flats, corvane::Scale::chromatic);
     const auto sharps = render (corvane::NoteSpelling::sharps, corvane::Scale::chromatic);

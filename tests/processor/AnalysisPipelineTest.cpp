@@ -40,7 +40,8 @@ std::vector<float> sine (double hz, int length, float amplitude = 0.5f)
 struct DetachedPipeline
 {
     TestSettings settings;
-    AnalysisPipeline pipeline { settings, corvane::PitchReading {} };
+    std::atomic<int> inputLevel { static_cast<int> (corvane::InputLevel::silent) };
+    AnalysisPipeline pipeline { settings, corvane::PitchReading {}, inputLevel };
 
     DetachedPipeline() { pipeline.detachFromThread(); }
 
@@ -78,7 +79,7 @@ TEST (AnalysisPipeline, FramesTheQueuedSamplesAndAnalysesEachAgainstTheSettingsO
     ASSERT_TRUE (first.nearestNote.has_value());
     EXPECT_EQ (first.nearestNote->midiNote, 69);
     EXPECT_EQ (first.rootNote, 60);
-    EXPECT_EQ (pipeline.inputLevel.load(), static_cast<int> (corvane::InputLevel::loudEnough));
+    EXPECT_EQ (fixture.inputLevel.load(), static_cast<int> (corvane::InputLevel::loudEnough));
 
     // The root changes between frames: the next frame is related to the new one.
     fixture.settings.rootNote = 57;
@@ -131,7 +132,8 @@ TEST (AnalysisPipeline, TakesEachBlockFromItsLoudestChannel)
 TEST (AnalysisPipeline, ItsThreadAnalysesWithoutBeingAskedAndStopsWhenDetached)
 {
     TestSettings settings;
-    AnalysisPipeline pipeline (settings, corvane::PitchReading {});
+    std::atomic<int> inputLevel { 0 };
+    AnalysisPipeline pipeline (settings, corvane::PitchReading {}, inputLevel);
     pipeline.start();
     EXPECT_TRUE (pipeline.isThreadRunning());
     EXPECT_EQ (pipeline.threadName(), "Corvane analysis");

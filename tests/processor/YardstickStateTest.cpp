@@ -1,5 +1,5 @@
-#include "processor/ProcessorFixture.h"
 #include "processor/YardstickState.h"
+#include "processor/ProcessorFixture.h"
 #include "theory/ScalaFile.h"
 
 #include <gtest/gtest.h>
@@ -47,8 +47,8 @@ void setTuningSystem (CorvanepluginAudioProcessor& processor, int index)
     *dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter ("tuningSystem")) = index;
 }
 
-const std::string scalaText = corvane::writeScalaFile (
-    corvane::temperamentFromC (corvane::Temperament::vallotti), "A Vallotti of my own");
+const std::string scalaText =
+    corvane::writeScalaFile (corvane::temperamentFromC (corvane::Temperament::vallotti), "A Vallotti of my own");
 } // namespace
 
 TEST (YardstickState, EverySettingRoundTripsAndItsDefaultLeavesTheBlockAsBefore)
@@ -66,7 +66,8 @@ TEST (YardstickState, EverySettingRoundTripsAndItsDefaultLeavesTheBlockAsBefore)
     const Case cases[] = {
         { "reference pitch", [] (Settings& s) { s.setReferencePitch (415.3f); },
           [] (Settings& s) { s.setReferencePitch (440.0f); } },
-        { "temperament", [] (Settings& s) { s.setTuning (corvane::TuningChoice::builtIn (corvane::Temperament::kirnbergerIII)); },
+        { "temperament",
+          [] (Settings& s) { s.setTuning (corvane::TuningChoice::builtIn (corvane::Temperament::kirnbergerIII)); },
           [] (Settings& s) { s.setTuning (std::nullopt); } },
         { "temperament from G",
           [] (Settings& s)
@@ -77,10 +78,15 @@ TEST (YardstickState, EverySettingRoundTripsAndItsDefaultLeavesTheBlockAsBefore)
           },
           [] (Settings& s) { s.setTuning (std::nullopt); } },
         { "Scala file",
-          [] (Settings& s) { s.setTuning (std::get<corvane::TuningChoice> (corvane::TuningChoice::fromScalaFile (scalaText, "mine.scl"))); },
+          [] (Settings& s) {
+              s.setTuning (
+                  std::get<corvane::TuningChoice> (corvane::TuningChoice::fromScalaFile (scalaText, "mine.scl")));
+          },
           [] (Settings& s) { s.setTuning (std::nullopt); } },
-        { "transposition", [] (Settings& s) { s.setTransposition (-12); }, [] (Settings& s) { s.setTransposition (0); } },
-        { "spell for the key", [] (Settings& s) { s.setSpellForKey (true); }, [] (Settings& s) { s.setSpellForKey (false); } },
+        { "transposition", [] (Settings& s) { s.setTransposition (-12); },
+          [] (Settings& s) { s.setTransposition (0); } },
+        { "spell for the key", [] (Settings& s) { s.setSpellForKey (true); },
+          [] (Settings& s) { s.setSpellForKey (false); } },
     };
     for (const auto& c : cases)
     {
@@ -109,10 +115,14 @@ TEST (YardstickState, EachMalformedAttributeFallsBackAloneAndTheRestRestores)
         juce::String value;
     };
     const Case cases[] = {
-        { YardstickState::referencePitchKey, "379.9" }, { YardstickState::referencePitchKey, "480.1" },
-        { YardstickState::referencePitchKey, "nan" },   { YardstickState::referencePitchKey, "442Hz" },
-        { YardstickState::temperamentKey, "Werckmeister IV" }, { YardstickState::scalaFileKey, "! nothing\n" },
-        { YardstickState::transpositionKey, "25" },     { YardstickState::transpositionKey, "2.5" },
+        { YardstickState::referencePitchKey, "379.9" },
+        { YardstickState::referencePitchKey, "480.1" },
+        { YardstickState::referencePitchKey, "nan" },
+        { YardstickState::referencePitchKey, "442Hz" },
+        { YardstickState::temperamentKey, "Werckmeister IV" },
+        { YardstickState::scalaFileKey, "! nothing\n" },
+        { YardstickState::transpositionKey, "25" },
+        { YardstickState::transpositionKey, "2.5" },
         { YardstickState::spellForKeyKey, "yes" },
     };
     for (const auto& c : cases)
@@ -128,7 +138,8 @@ TEST (YardstickState, EachMalformedAttributeFallsBackAloneAndTheRestRestores)
         for (auto& attribute : attributes)
             if (juce::String (attribute.first) == c.key)
                 attribute.second = c.value;
-        if (std::none_of (attributes.begin(), attributes.end(), [&c] (const auto& a) { return juce::String (a.first) == c.key; }))
+        if (std::none_of (attributes.begin(), attributes.end(),
+                          [&c] (const auto& a) { return juce::String (a.first) == c.key; }))
             attributes.emplace_back (c.key, c.value);
 
         CorvanepluginAudioProcessor processor;
@@ -139,7 +150,9 @@ TEST (YardstickState, EachMalformedAttributeFallsBackAloneAndTheRestRestores)
         const auto tuningBroken = key == YardstickState::temperamentKey || key == YardstickState::scalaFileKey;
         ASSERT_EQ (choice.tuning.has_value(), ! tuningBroken) << c.key << '=' << c.value;
         if (choice.tuning)
+        {
             EXPECT_EQ (choice.tuning->anchorPitchClass, std::optional<int> { 2 }) << c.key;
+        }
         EXPECT_EQ (processor.yardstick.transposition(), key == YardstickState::transpositionKey ? 0 : 2) << c.key;
         EXPECT_EQ (processor.yardstick.spellsForKey(), key != YardstickState::spellForKeyKey) << c.key;
     }

@@ -20,23 +20,26 @@ TEST (YardstickChoice, ReferencePitchesAreReadToTheTenthWithinTheRange)
         std::optional<float> expected;
     };
     const Case cases[] = {
-        { "440", 440.0f },    { "440.0", 440.0f }, { " 442.0 ", 442.0f }, { "415.3", 415.3f }, { "380", 380.0f },
-        { "480.0", 480.0f },  { "379.9", {} },     { "480.1", {} },       { "442.04", 442.0f }, { "442.06", 442.1f },
-        { "", {} },           { "abc", {} },       { "442Hz", {} },       { "nan", {} },        { "inf", {} },
-        { "1e400", {} },      { "-440", {} },      { "4 40", {} },
+        { "440", 440.0f },   { "440.0", 440.0f }, { " 442.0 ", 442.0f }, { "415.3", 415.3f },  { "380", 380.0f },
+        { "480.0", 480.0f }, { "379.9", {} },     { "480.1", {} },       { "442.04", 442.0f }, { "442.06", 442.1f },
+        { "", {} },          { "abc", {} },       { "442Hz", {} },       { "nan", {} },        { "inf", {} },
+        { "1e400", {} },     { "-440", {} },      { "4 40", {} },
     };
     for (const auto& c : cases)
     {
         const auto read = corvane::parseReferencePitch (c.text);
         ASSERT_EQ (read.has_value(), c.expected.has_value()) << '"' << c.text << '"';
         if (read)
+        {
             EXPECT_EQ (std::bit_cast<std::uint32_t> (*read), std::bit_cast<std::uint32_t> (*c.expected)) << c.text;
+        }
     }
 
     // What is written reads back to the same value, every tenth of the range.
     for (int tenths = 3800; tenths <= 4800; ++tenths)
     {
-        const auto hz = *corvane::parseReferencePitch (std::to_string (tenths / 10) + "." + std::to_string (tenths % 10));
+        const auto hz =
+            *corvane::parseReferencePitch (std::to_string (tenths / 10) + "." + std::to_string (tenths % 10));
         ASSERT_EQ (corvane::parseReferencePitch (corvane::formatReferencePitch (hz)), hz);
     }
     EXPECT_EQ (corvane::spokenReferencePitch (442.0f), "442");
@@ -52,9 +55,8 @@ TEST (YardstickChoice, AnchorsAreTheRootOrAPitchClass)
     };
     const std::optional<std::optional<int>> onRoot { std::in_place, std::nullopt };
     const Case cases[] = {
-        { "root", onRoot }, { "C", 0 },  { "c", 0 },   { "F#", 6 }, { "Gb", 6 }, { "B", 11 },
-        { "Cb", 11 },                      { "B#", 0 }, { "H", {} },  { "", {} },  { "C4", {} }, { "C-", {} },
-        { "60", {} },                      { "Root", {} },
+        { "root", onRoot }, { "C", 0 },  { "c", 0 }, { "F#", 6 },  { "Gb", 6 },  { "B", 11 },  { "Cb", 11 },
+        { "B#", 0 },        { "H", {} }, { "", {} }, { "C4", {} }, { "C-", {} }, { "60", {} }, { "Root", {} },
     };
     for (const auto& c : cases)
         EXPECT_EQ (corvane::parseAnchor (c.text), c.expected) << c.text;

@@ -140,33 +140,158 @@ juce::Image XSession::grab (juce::Rectangle<int> area) const
     return image;
 }
 
+namespace
+{
+    /** A window's property of 32-bit items, as Xlib hands them out (in longs). */
+    std::vector<long> longListProperty (Display* display, ::Window window, Atom property, Atom type)
+    {
+        std::vector<long> items;
+        Atom actualType = None;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty (display, window, property, 0, 64, False, type, &actualType, &format, &count, &remaining,
+                                &data) == Success &&
+            data != nullptr && actualType == type && format == 32)
+        {
+            const auto* values = reinterpret_cast<const long*> (data);
+            items.assign (values, values + count);
+        }
+        if (data != nullptr)
+            XFree (data);
+        return items;
+    }
+
+    /** The atoms of the XDND protocol, as the target created them; empty when it has not. */
+    struct DragAndDropAtoms
+    {
+        Atom selection, enter, position, status, drop, finished, copy, uriList;
+
+        static std::optional<DragAndDropAtoms> find (Display* display)
+        {
+            const auto atom = [display] (const char* name) { return XInternAtom (display, name, True); };
+            const DragAndDropAtoms atoms { atom ("XdndSelection"),  atom ("XdndEnter"),    atom ("XdndPosition"),
+                                           atom ("XdndStatus"),     atom ("XdndDrop"),     atom ("XdndFinished"),
+                                           atom ("XdndActionCopy"), atom ("text/uri-list") };
+            for (auto found : { atoms.selection, atoms.enter, atoms.position, atoms.status, atoms.drop, atoms.finished,
+                                atoms.copy, atoms.uriList })
+                if (found == None)
+                    return std::nullopt;
+            return atoms;
+        }
+    };
+
+    void sendClientMessage (Display* display, ::Window target, Atom type, std::initializer_list<long> data)
+    {
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.display = display;
+        event.xclient.window = target;
+        event.xclient.message_type = type;
+        event.xclient.format = 32;
+        std::copy (data.begin(), data.end(), event.xclient.data.l);
+        XSendEvent (display, target, False, NoEventMask, &event);
+        XFlush (display);
+    }
+
+    /** Hands the files to the window that asked for the selection, as the asked type allows. */
+    void answerSelectionRequest (Display* display, const XSelectionRequestEvent& request, Atom uriList,
+                                 const std::string& uris)
+    {
+        XEvent reply {};
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.display = display;
+        reply.xselection.requestor = request.requestor;
+        reply.xselection.selection = request.selection;
+        reply.xselection.target = request.target;
+        reply.xselection.time = request.time;
+        reply.xselection.property = None;
+        if (request.target == uriList && request.property != None)
+        {
+            XChangeProperty (display, request.requestor, request.property, uriList, 8, PropModeReplace,
+                             reinterpret_cast<const unsigned char*> (uris.data()), static_cast<int> (uris.size()));
+            reply.xselection.property = request.property;
+        }
+        XSendEvent (display, request.requestor, False, NoEventMask, &reply);
+        XFlush (display);
+    }
+} // namespace
+
+bool XSession::dropFiles (WindowId target, juce::Point<int> position, const juce::StringArray& paths,
+                          int timeoutMs) const
+{
+    const auto atoms = DragAndDropAtoms::find (display);
+    if (! atoms.has_value())
+        return false;
+
+    std::string uris;
+    for (const auto& path : paths)
+        uris += juce::URL (juce::File (path)).toString (false).toStdString() + "\r\n";
+
+    // The version both sides speak: ours, 5, or the lower one the window says it knows.
+    const auto aware = XInternAtom (display, "XdndAware", True);
+    const auto versions = aware == None ? std::vector<long> {} : longListProperty (display, target, aware, XA_ATOM);
+    if (versions.empty())
+        return false;
+    const auto version = std::min (5L, versions.front());
+
+    // The drag's source: a window of ours, never shown, that owns the selection.
+    const auto source = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner (display, atoms->selection, source, CurrentTime);
+    const auto sourceId = static_cast<long> (source);
+    sendClientMessage (display, target, atoms->enter,
+                       { sourceId, version << 24, static_cast<long> (atoms->uriList), None, None });
+    sendClientMessage (display, target, atoms->position,
+                       { sourceId, 0, (static_cast<long> (position.x) << 16) | position.y, CurrentTime,
+                         static_cast<long> (atoms->copy) });
+
+    // The target says it takes the drop and asks for the files; once it has them, the drop,
+    // and it says when it is done. (Dropping before it has them works too, but then it asks
+    // again after saying it is done, which would reach the next drag.)
+    bool accepted = false, answered = false, dropped = false, finished = false;
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+    while (! finished && juce::Time::getMillisecondCounter() < end)
+    {
+        while (XPending (display) > 0)
+        {
+            XEvent event;
+            XNextEvent (display, &event);
+            if (event.type == SelectionRequest)
+            {
+                answerSelectionRequest (display, event.xselectionrequest, atoms->uriList, uris);
+                answered = true;
+            }
+            else if (event.type == ClientMessage && event.xclient.message_type == atoms->status)
+                accepted = accepted || (event.xclient.data.l[1] & 1) != 0;
+            else if (event.type == ClientMessage && event.xclient.message_type == atoms->finished)
+                finished = true;
+        }
+        if (accepted && answered && ! dropped)
+        {
+            sendClientMessage (display, target, atoms->drop, { sourceId, 0, CurrentTime, 0, 0 });
+            dropped = true;
+        }
+        juce::Thread::sleep (10);
+    }
+    XDestroyWindow (display, source);
+    sync();
+    return finished;
+}
+
 juce::StringArray XSession::atomListProperty (WindowId window, const char* property) const
 {
     juce::StringArray names;
     const auto propertyAtom = XInternAtom (display, property, True);
     if (propertyAtom == None)
         return names;
-
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty (display, window, propertyAtom, 0, 64, False, XA_ATOM, &type, &format, &count, &remaining,
-                            &data) == Success &&
-        data != nullptr && type == XA_ATOM && format == 32)
+    for (const auto atom : longListProperty (display, window, propertyAtom, XA_ATOM))
     {
-        const auto* atoms = reinterpret_cast<const Atom*> (data);
-        for (unsigned long i = 0; i < count; ++i)
+        if (auto* name = XGetAtomName (display, static_cast<Atom> (atom)))
         {
-            if (auto* name = XGetAtomName (display, atoms[i]))
-            {
-                names.add (name);
-                XFree (name);
-            }
+            names.add (name);
+            XFree (name);
         }
     }
-    if (data != nullptr)
-        XFree (data);
     return names;
 }
 } // namespace testing_support

@@ -49,6 +49,12 @@ public:
     /** Presses and releases the key of a keysym name, e.g. "Escape" or "Down". */
     void pressKey (const char* keysymName) const;
 
+    /** Drops files on a window as a file manager does: the XDND protocol (version 5) with the
+        files as a text/uri-list, at a point on the screen. Whether the window took the drop
+        (it said it finished) in time; false too when the window never said it knows XDND. */
+    bool dropFiles (WindowId target, juce::Point<int> screenPosition, const juce::StringArray& paths,
+                    int timeoutMs) const;
+
     /** What the screen shows in an area. */
     juce::Image grab (juce::Rectangle<int> screenArea) const;
 

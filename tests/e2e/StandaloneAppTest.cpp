@@ -651,6 +651,34 @@ protected:
                          std::move (arguments));
     }
 
+    /** What a test of the practice side starts from: the app on an X server of its own,
+        showing the tone the probe feeds it. Members end in reverse: the app before its server. */
+    struct ListeningApp
+    {
+        std::unique_ptr<PrivateXServer> server;
+        std::unique_ptr<ChildUnderTest> app;
+        std::unique_ptr<XSession> x;
+        XSession::Window window;
+        juce::Point<int> origin;
+    };
+
+    ::testing::AssertionResult startListening (ListeningApp& started)
+    {
+        started.server = std::make_unique<PrivateXServer> (1600, 1000);
+        if (started.server->getDisplay().isEmpty())
+            return ::testing::AssertionFailure() << "no X server";
+        started.app = startPracticeApp (*started.server);
+        started.x = std::make_unique<XSession> (started.server->getDisplay());
+        const auto window = waitForApp (*started.x);
+        if (! window.has_value())
+            return ::testing::AssertionFailure() << "no window\n" << err.loadFileAsString();
+        if (! XSession::waitUntil ([&] { return showsTheTone (*started.x, *window); }, 20000))
+            return ::testing::AssertionFailure() << "the tone fed is not shown\n" << err.loadFileAsString();
+        started.window = *window;
+        started.origin = editorOrigin (*window, editorWidth, editorHeight);
+        return ::testing::AssertionSuccess();
+    }
+
     static bool isRecording (const XSession& x, juce::Point<int> origin)
     {
         const auto light = origin + recordLight;
@@ -724,12 +752,12 @@ std::vector<float> probesTone (double toneHz, float amplitude, double seconds)
     return tone;
 }
 
-/** Where the tone matches the recording, exactly, from its first sample to its last, with
-    whole periods of the tone left out only where a period of the recording begins: what a
-    client that misses a cycle of the server records. Empty when any sample of the recording
-    is not the tone's next one (or the next after such a gap). */
-std::optional<PlaceInTone> placeInTone (const std::vector<float>& recorded, const std::vector<float>& tone,
-                                        size_t period)
+/** How the recording lines up with the tone from the tone's sample `start` on: exactly, with
+    whole periods of the tone left out only where a period of the recording begins (what a
+    client that misses a cycle of the server records). Empty when a sample of the recording is
+    not the tone's next one, nor the first of a later period. */
+std::optional<PlaceInTone> placeInToneFrom (const std::vector<float>& recorded, const std::vector<float>& tone,
+                                            size_t period, size_t start)
 {
     const auto matchesAt = [&] (size_t r, size_t t)
     {
@@ -738,47 +766,45 @@ std::optional<PlaceInTone> placeInTone (const std::vector<float>& recorded, cons
                                                        recorded.begin() + static_cast<std::ptrdiff_t> (r + count),
                                                        tone.begin() + static_cast<std::ptrdiff_t> (t));
     };
-    if (recorded.empty())
-        return std::nullopt;
-
-    PlaceInTone place;
-    size_t t = 0;
-    while (t < tone.size() && ! matchesAt (0, t))
-        ++t;
-    if (t == tone.size())
-        return std::nullopt;
-    place.start = static_cast<long long> (t);
-
     constexpr int mostPeriodsMissedAtOnce = 8;
+    PlaceInTone place { static_cast<long long> (start), 0 };
+    auto t = start;
     for (size_t r = 0; r < recorded.size(); r += period)
     {
-        if (matchesAt (r, t))
-        {
-            t += period;
-            continue;
-        }
-        int missed = 1;
+        int missed = 0;
         while (missed <= mostPeriodsMissedAtOnce && ! matchesAt (r, t + static_cast<size_t> (missed) * period))
             ++missed;
-        if (missed > mostPeriodsMissedAtOnce)
+        if (missed > mostPeriodsMissedAtOnce || (r == 0 && missed > 0))
             return std::nullopt;
         place.skippedPeriods += missed;
         t += static_cast<size_t> (missed + 1) * period;
     }
     return place;
 }
+
+/** Where in the tone the recording lies (see placeInToneFrom). A 440 Hz tone at 48 kHz comes
+    back to nearly the same samples every 1200, so a recording's first samples can match a
+    place they do not come from: each place they match is tried until one holds throughout. */
+std::optional<PlaceInTone> placeInTone (const std::vector<float>& recorded, const std::vector<float>& tone,
+                                        size_t period)
+{
+    if (recorded.empty())
+        return std::nullopt;
+    for (size_t start = 0; start < tone.size(); ++start)
+        if (tone[start] == recorded.front())
+            if (auto place = placeInToneFrom (recorded, tone, period, start))
+                return place;
+    return std::nullopt;
+}
 } // namespace
 
 TEST_F (PracticeApp, RecordsWithTheRKeyWhatWasFedAndReviewsTheTake)
 {
-    PrivateXServer server (1600, 1000);
-    ASSERT_TRUE (server.getDisplay().isNotEmpty());
-    const auto app = startPracticeApp (server);
-    XSession x (server.getDisplay());
-    const auto window = waitForApp (x);
-    ASSERT_TRUE (window.has_value()) << err.loadFileAsString();
-    ASSERT_TRUE (XSession::waitUntil ([&] { return showsTheTone (x, *window); }, 20000));
-    const auto origin = editorOrigin (*window, editorWidth, editorHeight);
+    ListeningApp started;
+    ASSERT_TRUE (startListening (started));
+    const auto& x = *started.x;
+    const auto& window = started.window;
+    const auto origin = started.origin;
     EXPECT_FALSE (isRecording (x, origin));
 
     const auto xrunsBefore = probe.xrunsSeen();
@@ -832,7 +858,7 @@ TEST_F (PracticeApp, RecordsWithTheRKeyWhatWasFedAndReviewsTheTake)
 
     // Escape goes back to the live view, which listens on.
     x.pressKey ("Escape");
-    EXPECT_TRUE (XSession::waitUntil ([&] { return showsTheTone (x, *window); }, 10000));
+    EXPECT_TRUE (XSession::waitUntil ([&] { return showsTheTone (x, window); }, 10000));
 }
 
 TEST_F (PracticeApp, ReviewsTheFileGivenOnTheCommandLine)
@@ -861,16 +887,13 @@ TEST_F (PracticeApp, ReviewsATakeOpenedThroughTheOptionsMenu)
     // The dialog opens in the takes folder; this machine has no desktop's own file dialog, so
     // it is the framework's, where a file name typed and Return open the file.
     ASSERT_TRUE (writeC4 (takes().getChildFile ("c4.flac")));
-    PrivateXServer server (1600, 1000);
-    ASSERT_TRUE (server.getDisplay().isNotEmpty());
-    const auto app = startPracticeApp (server);
-    XSession x (server.getDisplay());
-    const auto window = waitForApp (x);
-    ASSERT_TRUE (window.has_value()) << err.loadFileAsString();
-    ASSERT_TRUE (XSession::waitUntil ([&] { return showsTheTone (x, *window); }, 20000));
-    const auto origin = editorOrigin (*window, editorWidth, editorHeight);
+    ListeningApp started;
+    ASSERT_TRUE (startListening (started));
+    const auto& x = *started.x;
+    const auto& window = started.window;
+    const auto origin = started.origin;
 
-    ASSERT_TRUE (chooseFromOptionsMenu (x, *window, openTakeItem));
+    ASSERT_TRUE (chooseFromOptionsMenu (x, window, openTakeItem));
     const auto dialog = waitForStillWindow (x, "Open take", [] (const XSession::Window&) { return true; });
     ASSERT_TRUE (dialog.has_value()) << "no file dialog";
     // The file name box, above the buttons along the dialog's foot.
@@ -884,19 +907,41 @@ TEST_F (PracticeApp, ReviewsATakeOpenedThroughTheOptionsMenu)
         << err.loadFileAsString();
 }
 
+TEST_F (PracticeApp, ReviewsAnAudioFileDroppedOnTheWindowAndNothingElse)
+{
+    const auto take = home.getChildFile ("c4.flac");
+    ASSERT_TRUE (writeC4 (take));
+    const auto notes = home.getChildFile ("notes.txt");
+    ASSERT_TRUE (notes.replaceWithText ("C4, in tune"));
+    ListeningApp started;
+    ASSERT_TRUE (startListening (started));
+    const auto& x = *started.x;
+    const auto& window = started.window;
+    const auto origin = started.origin;
+
+    // Each drop lands on its own part of the window, as a drag coming in from a file manager
+    // crosses several: the framework looks for a new taker only where the pointer meets
+    // another part than on the drag before.
+    const auto readoutSpot = origin + readoutDeviation.getCentre();
+    ASSERT_TRUE (x.dropFiles (window.id, readoutSpot, { notes.getFullPathName() }, 5000)) << "no drop";
+    EXPECT_FALSE (XSession::waitUntil ([&] { return showsAReview (x, origin); }, 1500)) << "a text file reviewed";
+
+    ASSERT_TRUE (x.dropFiles (window.id, origin + plotSpot, { take.getFullPathName() }, 5000)) << "no drop";
+    EXPECT_TRUE (
+        XSession::waitUntil ([&] { return showsAReview (x, origin) && inTunePixels (x, origin) > 100; }, 20000))
+        << err.loadFileAsString();
+}
+
 TEST_F (PracticeApp, ATakesFolderThatCannotBeMadeSaysSoAndTheAppGoesOn)
 {
     // Where the music folder would be stands a file: no folder can be made inside it, even by
     // the superuser.
     ASSERT_TRUE (home.getChildFile ("Music").replaceWithText ("not a folder"));
-    PrivateXServer server (1600, 1000);
-    ASSERT_TRUE (server.getDisplay().isNotEmpty());
-    const auto app = startPracticeApp (server);
-    XSession x (server.getDisplay());
-    const auto window = waitForApp (x);
-    ASSERT_TRUE (window.has_value()) << err.loadFileAsString();
-    ASSERT_TRUE (XSession::waitUntil ([&] { return showsTheTone (x, *window); }, 20000));
-    const auto origin = editorOrigin (*window, editorWidth, editorHeight);
+    ListeningApp started;
+    ASSERT_TRUE (startListening (started));
+    const auto& x = *started.x;
+    const auto& window = started.window;
+    const auto origin = started.origin;
 
     // The message's text above its OK button, which stands where the record row's time is
     // otherwise shown on the window's background.
@@ -915,10 +960,10 @@ TEST_F (PracticeApp, ATakesFolderThatCannotBeMadeSaysSoAndTheAppGoesOn)
     // OK takes the message away; the app listens on, and tries again when asked.
     x.click (origin + alertButton);
     EXPECT_TRUE (XSession::waitUntil ([&] { return ! messageShown(); }, 5000));
-    EXPECT_TRUE (XSession::waitUntil ([&] { return showsTheTone (x, *window); }, 10000));
+    EXPECT_TRUE (XSession::waitUntil ([&] { return showsTheTone (x, window); }, 10000));
     pressKeyInWindow (x, origin, "r");
     EXPECT_TRUE (XSession::waitUntil (messageShown, 5000)) << "no message the second time";
-    EXPECT_TRUE (app->terminate (2000));
+    EXPECT_TRUE (started.app->terminate (2000));
 }
 
 /** The reference pitch the app was left at, and the root's frequency in equal temperament. */
@@ -939,22 +984,19 @@ TEST_P (DroneOfThePracticeApp, PlaysTheRootAtTheReferencePitchToTheOutputOnlyWhi
         plugin->yardstick.setReferencePitch (GetParam().referencePitchHz);
         ASSERT_TRUE (leaveStateForTheApp (*plugin));
     }
-    PrivateXServer server (1600, 1000);
-    ASSERT_TRUE (server.getDisplay().isNotEmpty());
-    const auto app = startPracticeApp (server);
-    XSession x (server.getDisplay());
-    const auto window = waitForApp (x);
-    ASSERT_TRUE (window.has_value()) << err.loadFileAsString();
-    ASSERT_TRUE (XSession::waitUntil ([&] { return showsTheTone (x, *window); }, 20000));
+    ListeningApp started;
+    ASSERT_TRUE (startListening (started));
+    const auto& x = *started.x;
+    const auto& window = started.window;
     EXPECT_EQ (outputPeakOverASecond(), 0.0f);
 
     // The root, C4, in equal temperament from the reference pitch.
-    ASSERT_TRUE (chooseFromOptionsMenu (x, *window, droneItem));
+    ASSERT_TRUE (chooseFromOptionsMenu (x, window, droneItem));
     juce::Thread::sleep (500); // past the fade in
     EXPECT_GT (outputPeakOverASecond(), 0.005f) << "no drone";
     EXPECT_NEAR (probe.frequencyHeard(), GetParam().rootHz, 0.05);
 
-    ASSERT_TRUE (chooseFromOptionsMenu (x, *window, droneItem));
+    ASSERT_TRUE (chooseFromOptionsMenu (x, window, droneItem));
     juce::Thread::sleep (500); // past the fade out
     EXPECT_EQ (outputPeakOverASecond(), 0.0f) << "the drone goes on";
 }

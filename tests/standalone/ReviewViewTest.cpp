@@ -3,6 +3,7 @@
 // from the picture, without the app's audio device.
 #include "practice/ReviewView.h"
 #include "practice/RecordRow.h"
+#include "practice/TakeReviewer.h"
 #include "practice/TakesCatalogue.h"
 #include "review/TakeLayout.h"
 
@@ -413,6 +414,45 @@ TEST (TakePictureView, LaysALongTakesRowsSideBySideAndFollowsThePlayheadAcrossTh
     EXPECT_NEAR (view.stripWidth(), 880, 2);
     EXPECT_NEAR (view.momentAt (view.xOfMoment (2.5)), 2.5, 0.01);
     EXPECT_GT (view.xOfMoment (5.0) - view.xOfMoment (0.0), 800.0f) << "the time axis spans the view";
+}
+
+TEST_F (ReviewViewTest, TheReviewerWorksOffTheMessageThreadAndOnlyTheLatestReviewArrives)
+{
+    // Two minutes of A4: far from done when the next review starts, or when it is cancelled.
+    const auto longTake = writeTones ("long.wav", { { 69, 0.0, 120.0 } });
+    const auto shortTake = writeTones ("short.wav", { { 60, 0.0, 1.0 } });
+    TakeReviewer reviewer;
+    std::vector<juce::File> arrived;
+    std::optional<review::TakeReviewOutcome> outcome;
+    reviewer.onReviewed = [&] (const juce::File& take, const review::TakeReviewOutcome& reviewed)
+    {
+        arrived.push_back (take);
+        outcome = reviewed;
+    };
+
+    // The call returns at once; the work goes on while the message loop runs.
+    reviewer.review (longTake, settingsFor (longTake));
+    EXPECT_TRUE (reviewer.isBusy());
+    EXPECT_LT (reviewer.progress(), 1.0);
+    EXPECT_TRUE (waitFor ([&] { return reviewer.progress() > 0.0; })) << "no progress";
+
+    // Cancelled, nothing arrives and the reviewer is free.
+    reviewer.cancel();
+    EXPECT_FALSE (reviewer.isBusy());
+    waitFor ([] { return false; }, 300);
+    EXPECT_TRUE (arrived.empty());
+
+    // A new review replaces the one under way, whose result never arrives.
+    reviewer.review (longTake, settingsFor (longTake));
+    reviewer.review (shortTake, settingsFor (shortTake));
+    ASSERT_TRUE (waitFor ([&] { return ! arrived.empty(); }));
+    waitFor ([] { return false; }, 300);
+    ASSERT_EQ (arrived.size(), 1u);
+    EXPECT_EQ (arrived.front(), shortTake);
+    EXPECT_FALSE (reviewer.isBusy());
+    ASSERT_TRUE (outcome.has_value() && outcome->take.has_value()) << (outcome ? outcome->error : "");
+    ASSERT_EQ (outcome->take->notes.size(), 1u);
+    EXPECT_EQ (outcome->take->notes.front().midiNote, 60);
 }
 
 TEST (TakesCatalogue, ReviewsTheAudioFormatsTheAppReadsWhateverTheCaseOfTheirNames)

@@ -181,6 +181,19 @@ namespace
         }
     };
 
+    /** The XDND version both sides speak: ours, 5, or the lower one the window says it knows;
+        empty when it says nothing. */
+    std::optional<long> dragAndDropVersionWith (Display* display, ::Window target)
+    {
+        const auto aware = XInternAtom (display, "XdndAware", True);
+        if (aware == None)
+            return std::nullopt;
+        const auto versions = longListProperty (display, target, aware, XA_ATOM);
+        if (versions.empty())
+            return std::nullopt;
+        return std::min (5L, versions.front());
+    }
+
     void sendClientMessage (Display* display, ::Window target, Atom type, std::initializer_list<long> data)
     {
         XEvent event {};
@@ -228,19 +241,16 @@ bool XSession::dropFiles (WindowId target, juce::Point<int> position, const juce
     for (const auto& path : paths)
         uris += juce::URL (juce::File (path)).toString (false).toStdString() + "\r\n";
 
-    // The version both sides speak: ours, 5, or the lower one the window says it knows.
-    const auto aware = XInternAtom (display, "XdndAware", True);
-    const auto versions = aware == None ? std::vector<long> {} : longListProperty (display, target, aware, XA_ATOM);
-    if (versions.empty())
+    const auto version = dragAndDropVersionWith (display, target);
+    if (! version.has_value())
         return false;
-    const auto version = std::min (5L, versions.front());
 
     // The drag's source: a window of ours, never shown, that owns the selection.
     const auto source = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1, 1, 0, 0, 0);
     XSetSelectionOwner (display, atoms->selection, source, CurrentTime);
     const auto sourceId = static_cast<long> (source);
     sendClientMessage (display, target, atoms->enter,
-                       { sourceId, version << 24, static_cast<long> (atoms->uriList), None, None });
+                       { sourceId, *version << 24, static_cast<long> (atoms->uriList), None, None });
     sendClientMessage (display, target, atoms->position,
                        { sourceId, 0, (static_cast<long> (position.x) << 16) | position.y, CurrentTime,
                          static_cast<long> (atoms->copy) });

@@ -33,6 +33,7 @@ public:
 
     const char* getName() const noexcept { return name; }
 
+    static constexpr int sampleRate = 48000;
     /** The frames of each period: what a client that misses a cycle loses at once. */
     static constexpr int periodFrames = 512;
 
@@ -49,8 +50,8 @@ private:
     bool start()
     {
         server = std::make_unique<ChildUnderTest> (
-            std::vector<std::string> { "jackd", "--no-realtime", "--name", name, "-d", "dummy", "-r", "48000", "-p",
-                                       std::to_string (periodFrames) },
+            std::vector<std::string> { "jackd", "--no-realtime", "--name", name, "-d", "dummy", "-r",
+                                       std::to_string (sampleRate), "-p", std::to_string (periodFrames) },
             std::map<std::string, std::string> { { "JACK_NO_AUDIO_RESERVATION", "1" } }, log, log);
 
         const auto probe =

@@ -8,7 +8,6 @@
 namespace testing_support
 {
 JackProbe::JackProbe (const char* serverName, float toneHz, float toneAmplitude)
-    : amplitude (toneAmplitude)
 {
     jack_status_t status {};
     client = jack_client_open ("corvane-probe", static_cast<jack_options_t> (JackServerName | JackNoStartServer),
@@ -17,7 +16,7 @@ JackProbe::JackProbe (const char* serverName, float toneHz, float toneAmplitude)
         return;
 
     sampleRate = jack_get_sample_rate (client);
-    phaseStep = 2.0 * juce::MathConstants<double>::pi * toneHz / sampleRate;
+    sine = ProbeTone (toneHz, toneAmplitude, sampleRate);
     tone = jack_port_register (client, "tone", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
     heard[0] = jack_port_register (client, "heard_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     heard[1] = jack_port_register (client, "heard_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
@@ -56,8 +55,7 @@ void JackProbe::processBlock (unsigned int numFrames)
     auto* out = static_cast<float*> (jack_port_get_buffer (tone, numFrames));
     for (unsigned int i = 0; i < numFrames; ++i)
     {
-        out[i] = amplitude * static_cast<float> (std::sin (phase));
-        phase = std::fmod (phase + phaseStep, 2.0 * juce::MathConstants<double>::pi);
+        out[i] = sine.next();
     }
 
     const auto restarting = restartRequested.load();

@@ -3,12 +3,36 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <cmath>
 
 struct _jack_client;
 struct _jack_port;
 
 namespace testing_support
 {
+/** The probe's sine, sample after sample from its first: the one recipe the probe plays and a
+    test rebuilds to compare a recording with, bit for bit. */
+class ProbeTone
+{
+public:
+    ProbeTone (double toneHz, float toneAmplitude, double sampleRate) noexcept
+        : step (2.0 * juce::MathConstants<double>::pi * toneHz / sampleRate)
+        , amplitude (toneAmplitude)
+    {
+    }
+
+    float next() noexcept
+    {
+        const auto sample = amplitude * static_cast<float> (std::sin (phase));
+        phase = std::fmod (phase + step, 2.0 * juce::MathConstants<double>::pi);
+        return sample;
+    }
+
+private:
+    double phase = 0.0, step = 0.0;
+    float amplitude = 0.0f;
+};
+
 /** A JACK client that stands in for a microphone and a pair of speakers: it plays a sine
     into every input of another client and measures the largest sample arriving from that
     client's outputs. */
@@ -44,9 +68,8 @@ private:
     _jack_client* client = nullptr;
     _jack_port* tone = nullptr;
     _jack_port* heard[2] {};
-    double phase = 0.0, phaseStep = 0.0;
-    float amplitude = 0.0f;
     double sampleRate = 48000.0;
+    ProbeTone sine { 0.0, 0.0f, sampleRate }; // [audio thread] once the client is open
 
     std::atomic<bool> restartRequested { false };
     std::atomic<float> peak { 0.0f };

@@ -738,17 +738,11 @@ struct PlaceInTone
 /** The probe's tone, sample for sample, for its first `seconds`. */
 std::vector<float> probesTone (double toneHz, float amplitude, double seconds)
 {
-    // The probe's own recipe, from its first sample on.
-    const auto step = 2.0 * juce::MathConstants<double>::pi * toneHz / 48000.0;
-    std::vector<float> tone;
-    const auto length = static_cast<size_t> (seconds * 48000.0);
-    tone.reserve (length);
-    double phase = 0.0;
-    for (size_t i = 0; i < length; ++i)
-    {
-        tone.push_back (amplitude * static_cast<float> (std::sin (phase)));
-        phase = std::fmod (phase + step, 2.0 * juce::MathConstants<double>::pi);
-    }
+    constexpr auto rate = static_cast<double> (DummyJackServer::sampleRate);
+    ProbeTone sine (toneHz, amplitude, rate);
+    std::vector<float> tone (static_cast<size_t> (seconds * rate));
+    for (auto& sample : tone)
+        sample = sine.next();
     return tone;
 }
 

@@ -25,7 +25,7 @@ packages=(
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
     libgl-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
     libxcomposite-dev libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
-    libgtest-dev libgmock-dev libbenchmark-dev libhwy-dev libaubio-dev libcli11-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libhwy-dev libaubio-dev libcli11-dev libfftw3-dev
     xvfb xauth libgl1-mesa-dri jackd2 libxtst-dev
     clang libclang-rt-14-dev python3
     sox libsox-fmt-mp3

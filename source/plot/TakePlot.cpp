@@ -1,5 +1,7 @@
 #include "plot/TakePlot.h"
 
+#include "review/UnpitchedAudio.h"
+
 #include "plot/PlotImagePainter.h"
 #include "presentation/Layout.h"
 #include "presentation/Palette.h"
@@ -33,7 +35,8 @@ namespace
     struct Frame
     {
         float left, right, height;
-        double secondsPerFrame, start, span, duration;
+        RowClock clock;
+        double start, span, duration;
 
         float xOf (double seconds) const
         {
@@ -44,8 +47,11 @@ namespace
         /** The rows' indices this row shows, with one frame either side so that lines run on. */
         std::pair<size_t, size_t> frameRange (size_t frames) const
         {
-            const auto first = std::max (0.0, std::floor (start / secondsPerFrame) - 1.0);
-            const auto last = std::ceil (end() / secondsPerFrame) + 1.0;
+            if (! (clock.secondsPerRow > 0.0))
+                return { 0, 0 };
+            const auto first =
+                std::max (0.0, std::floor ((start - clock.originSeconds) / clock.secondsPerRow) - 1.0);
+            const auto last = std::max (0.0, std::ceil ((end() - clock.originSeconds) / clock.secondsPerRow) + 1.0);
             return { std::min (frames, static_cast<size_t> (first)), std::min (frames, static_cast<size_t> (last)) };
         }
     };
@@ -55,7 +61,7 @@ namespace
     {
         const auto pointOf = [&] (size_t index)
         {
-            const auto seconds = (static_cast<double> (index) + 0.5) * frame.secondsPerFrame;
+            const auto seconds = frame.clock.centreOf (static_cast<double> (index));
             return juce::Point<float> (frame.xOf (seconds),
                                        pitchToY (*rows[index].frequencyHz, rootHz, span, frame.height));
         };
@@ -140,8 +146,14 @@ namespace
             auto end = i;
             while (unpitched (end))
                 ++end;
-            const auto left = frame.xOf (static_cast<double> (i) * frame.secondsPerFrame);
-            const auto right = frame.xOf (static_cast<double> (end) * frame.secondsPerFrame);
+            // A stretch shorter than a note is where one starts or stops within a frame.
+            if (frame.clock.secondsOf (static_cast<double> (end - i)) < shortestUnpitchedStretch)
+            {
+                i = end;
+                continue;
+            }
+            const auto left = frame.xOf (frame.clock.startOf (static_cast<double> (i)));
+            const auto right = frame.xOf (frame.clock.startOf (static_cast<double> (end)));
             g.fillRect (
                 juce::Rectangle<float> (left, frame.height + 1.0f, std::max (right - left, 1.0f), unpitchedMarkHeight));
             i = end;
@@ -157,7 +169,7 @@ namespace
         const auto rootHz = tunedRootFrequency (settings.rootNote, settings.tuning, settings.yardstick);
         for (const auto& note : notes)
         {
-            const auto start = note.firstFrame * frame.secondsPerFrame;
+            const auto start = frame.clock.startOf (note.firstFrame);
             if (note.figures.frames == 0 || start < frame.start || start >= frame.end())
                 continue;
             const auto hz = yardstickStepFrequency (settings.yardstick, settings.tuning, settings.rootNote,
@@ -188,45 +200,41 @@ namespace
     /** The layout every row of a take's picture shares. */
     struct PictureLayout
     {
-        double secondsPerFrame, duration, rowSpan;
+        RowClock clock;
+        double duration, rowSpan;
         int pages, width;
         float plotHeight;
         DisplaySpan span;
         std::vector<TuningLine> lines;
     };
 
-    double secondsPerFrameAt (double sampleRate) noexcept
-    {
-        return sampleRate > 0.0 ? frameLength / sampleRate : 0.0;
-    }
-
     /** The row of the picture that begins at page * takePageSeconds, in a picture of a take of
         duration seconds. */
-    Frame rowFrame (double duration, double secondsPerFrame, int page, int minimumWidth) noexcept
+    Frame rowFrame (double duration, const RowClock& clock, int page, int minimumWidth) noexcept
     {
         const auto rowSpan = std::min (duration, takePageSeconds);
         const auto width = static_cast<float> (takePictureRowWidth (duration, minimumWidth));
         return { plotLeft (normalPlotMetrics),
                  plotRight (normalPlotMetrics, width),
                  static_cast<float> (takePictureHeight - takeAxisHeight),
-                 secondsPerFrame,
+                 clock,
                  page * takePageSeconds,
                  rowSpan,
                  duration };
     }
 
-    PictureLayout layOutPicture (const std::vector<FrameRow>& rows, double sampleRate, double takeSeconds,
-                                 const AnalysisSettings& settings, int minimumWidth = 0)
+    PictureLayout layOutPicture (const PitchTrack& track, double takeSeconds, const AnalysisSettings& settings,
+                                 int minimumWidth = 0)
     {
         PictureLayout layout;
-        layout.secondsPerFrame = secondsPerFrameAt (sampleRate);
-        layout.duration = takePictureDuration (rows.size(), sampleRate, takeSeconds);
+        layout.clock = track.clock;
+        layout.duration = takePictureDuration (track, takeSeconds);
         layout.rowSpan = std::min (layout.duration, takePageSeconds);
         layout.pages = takePageCount (layout.duration);
         layout.width = takePictureRowWidth (layout.duration, minimumWidth);
         layout.plotHeight = static_cast<float> (takePictureHeight - takeAxisHeight);
 
-        const auto steps = takeStepSpan (rows, settings.scale);
+        const auto steps = takeStepSpan (track.rows, settings.scale);
         layout.span = { static_cast<float> (steps.highest) / 12.0f, static_cast<float> (steps.lowest) / 12.0f };
         layout.lines = buildTuningLines (settings.rootNote, settings.tuning, settings.scale, layout.span,
                                          static_cast<float> (layout.width), layout.plotHeight, normalPlotMetrics,
@@ -242,7 +250,7 @@ namespace
         PlotImagePainter::paint (
             g, { layout.lines, metrics, static_cast<float> (layout.width), settings.naming, settings.scale });
 
-        const auto frame = rowFrame (layout.duration, layout.secondsPerFrame, page, layout.width);
+        const auto frame = rowFrame (layout.duration, layout.clock, page, layout.width);
         {
             juce::Graphics::ScopedSaveState clip (g);
             g.reduceClipRegion (
@@ -256,9 +264,9 @@ namespace
     }
 } // namespace
 
-double takePictureDuration (std::size_t frames, double sampleRate, double takeSeconds) noexcept
+double takePictureDuration (const PitchTrack& track, double takeSeconds) noexcept
 {
-    return std::max ({ takeSeconds, static_cast<double> (frames) * secondsPerFrameAt (sampleRate), 1e-3 });
+    return std::max ({ takeSeconds, track.clock.startOf (static_cast<double> (track.rows.size())), 1e-3 });
 }
 
 int takePictureRowWidth (double duration, int minimumWidth) noexcept
@@ -270,23 +278,23 @@ TakePicturePlace takePicturePlace (double seconds, double duration, int minimumW
 {
     const auto pages = takePageCount (duration);
     const auto page = std::clamp (static_cast<int> (std::floor (seconds / takePageSeconds)), 0, pages - 1);
-    return { page, rowFrame (duration, 0.0, page, minimumWidth).xOf (std::clamp (seconds, 0.0, duration)) };
+    return { page, rowFrame (duration, {}, page, minimumWidth).xOf (std::clamp (seconds, 0.0, duration)) };
 }
 
 double takePictureMoment (int row, float x, double duration, int minimumWidth) noexcept
 {
-    const auto frame = rowFrame (duration, 0.0, std::clamp (row, 0, takePageCount (duration) - 1), minimumWidth);
+    const auto frame = rowFrame (duration, {}, std::clamp (row, 0, takePageCount (duration) - 1), minimumWidth);
     const auto share = static_cast<double> ((x - frame.left) / (frame.right - frame.left));
     return std::clamp (frame.start + share * frame.span, frame.start, frame.end());
 }
 
-juce::Image drawTakePicture (const std::vector<FrameRow>& rows, double sampleRate, double takeSeconds,
-                             const AnalysisSettings& settings, const TakeAnnotations& annotations)
+juce::Image drawTakePicture (const PitchTrack& track, double takeSeconds, const AnalysisSettings& settings,
+                             const TakeAnnotations& annotations)
 {
     const auto titleHeight = annotations.fileName.empty() ? 0 : takeTitleHeight;
 
     const std::scoped_lock oneAtATime (textLayout);
-    const auto layout = layOutPicture (rows, sampleRate, takeSeconds, settings);
+    const auto layout = layOutPicture (track, takeSeconds, settings);
     juce::Image picture (juce::Image::ARGB, layout.width, titleHeight + layout.pages * takePictureHeight, false);
     juce::Graphics g (picture);
     g.fillAll (juce::Colour (palette::plotClear));
@@ -299,21 +307,20 @@ juce::Image drawTakePicture (const std::vector<FrameRow>& rows, double sampleRat
     {
         juce::Graphics::ScopedSaveState pageState (g);
         g.setOrigin (0, titleHeight + page * takePictureHeight);
-        paintRow (g, rows, layout, settings, annotations.notes, page);
+        paintRow (g, track.rows, layout, settings, annotations.notes, page);
     }
     return picture;
 }
 
-juce::Image drawTakePictureRow (const std::vector<FrameRow>& rows, double sampleRate, double takeSeconds,
-                                const AnalysisSettings& settings, const std::vector<NoteEvent>& notes, int row,
-                                int minimumWidth)
+juce::Image drawTakePictureRow (const PitchTrack& track, double takeSeconds, const AnalysisSettings& settings,
+                                const std::vector<NoteEvent>& notes, int row, int minimumWidth)
 {
     const std::scoped_lock oneAtATime (textLayout);
-    const auto layout = layOutPicture (rows, sampleRate, takeSeconds, settings, minimumWidth);
+    const auto layout = layOutPicture (track, takeSeconds, settings, minimumWidth);
     juce::Image picture (juce::Image::ARGB, layout.width, takePictureHeight, false);
     juce::Graphics g (picture);
     g.fillAll (juce::Colour (palette::plotClear));
-    paintRow (g, rows, layout, settings, notes, std::clamp (row, 0, layout.pages - 1));
+    paintRow (g, track.rows, layout, settings, notes, std::clamp (row, 0, layout.pages - 1));
     return picture;
 }
 } // namespace corvane::review

@@ -3,6 +3,7 @@
 #include "review/AnalysisSettings.h"
 #include "review/FrameRow.h"
 #include "review/NoteEvents.h"
+#include "review/PitchTrack.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -30,12 +31,12 @@ struct TakeAnnotations
     annotations, a title line above (file, root, scale, tuning) and a label per note. Drawn in
     software: no display needed. [any thread: pictures asked for at once are painted one after
     the other, since the framework's text layout is not safe on two threads] */
-juce::Image drawTakePicture (const std::vector<FrameRow>& rows, double sampleRate, double takeSeconds,
-                             const AnalysisSettings& settings, const TakeAnnotations& annotations = {});
+juce::Image drawTakePicture (const PitchTrack& track, double takeSeconds, const AnalysisSettings& settings,
+                             const TakeAnnotations& annotations = {});
 
 /** The length of the take as its picture spans it: the audio's, or the frames' when they run
     longer. */
-double takePictureDuration (std::size_t frames, double sampleRate, double takeSeconds) noexcept;
+double takePictureDuration (const PitchTrack& track, double takeSeconds) noexcept;
 
 /** The width of each row of a take's picture: about takePixelsPerSecond over a full row
     (takePictureWidth), or minimumWidth where that is wider (a view that a short take should
@@ -60,7 +61,6 @@ double takePictureMoment (int row, float x, double duration, int minimumWidth = 
     last), as drawTakePicture draws it (but for the odd pixel's rounding where the whole picture
     is drawn at another origin), without the title line, at least minimumWidth wide: for a view
     that shows a long take a row at a time without painting all of it. [as drawTakePicture] */
-juce::Image drawTakePictureRow (const std::vector<FrameRow>& rows, double sampleRate, double takeSeconds,
-                                const AnalysisSettings& settings, const std::vector<NoteEvent>& notes, int row,
-                                int minimumWidth = 0);
+juce::Image drawTakePictureRow (const PitchTrack& track, double takeSeconds, const AnalysisSettings& settings,
+                                const std::vector<NoteEvent>& notes, int row, int minimumWidth = 0);
 } // namespace corvane::review

@@ -37,11 +37,6 @@ namespace
         return juce::String (juce::roundToInt (percent)) + "%";
     }
 
-    double secondsOfFrames (int frames, double sampleRate)
-    {
-        return sampleRate > 0.0 ? static_cast<double> (frames) * frameLength / sampleRate : 0.0;
-    }
-
     /** A note's name as the settings name it: written for a transposing instrument, spelled
         for the key where asked, as the review's CSV and picture name it. */
     juce::String nameOf (int midiNote, int semitonesAboveRoot, const review::AnalysisSettings& settings)
@@ -115,7 +110,7 @@ public:
         switch (column)
         {
             case time:
-                return clockText (secondsOfFrames (event.firstFrame, take.sampleRate));
+                return clockText (take.track.clock.startOf (event.firstFrame));
             case note:
                 return nameOf (event.midiNote, event.semitonesAboveRoot, take.settings);
             case degree:
@@ -206,7 +201,7 @@ public:
             case seconds:
             {
                 // Seconds with a tenth, and from a minute on minutes and seconds: "2.5 s", "12:30".
-                const auto sung = secondsOfFrames (figures.frames, take.sampleRate);
+                const auto sung = take.track.clock.secondsOf (figures.frames);
                 return sung < 60.0 ? juce::String (sung, 1) + " s" : lengthText (sung);
             }
             case median:
@@ -495,8 +490,7 @@ void ReviewView::playNote (int index)
     if (take == nullptr || index < 0 || index >= static_cast<int> (take->notes.size()))
         return;
     const auto& note = take->notes[static_cast<size_t> (index)];
-    startPlaying (secondsOfFrames (note.firstFrame, take->sampleRate),
-                  secondsOfFrames (note.endFrame, take->sampleRate));
+    startPlaying (take->track.clock.startOf (note.firstFrame), take->track.clock.startOf (note.endFrame));
 }
 
 void ReviewView::startPlaying (double from, std::optional<double> until)

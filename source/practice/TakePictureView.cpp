@@ -69,7 +69,7 @@ void TakePictureView::show (std::shared_ptr<const review::ReviewedTake> takeToSh
     playheadSeconds.reset();
     if (take != nullptr)
     {
-        duration = review::takePictureDuration (take->rows.size(), take->sampleRate, take->seconds);
+        duration = review::takePictureDuration (take->track, take->seconds);
         rowCount = review::takePageCount (duration);
     }
     else
@@ -123,8 +123,8 @@ const juce::Image& TakePictureView::rowImage (int row)
                 furthest = it;
         scaledRows.erase (furthest);
     }
-    const auto full = review::drawTakePictureRow (take->rows, take->sampleRate, take->seconds, take->settings,
-                                                  take->notes, row, minimumRowWidth);
+    const auto full = review::drawTakePictureRow (take->track, take->seconds, take->settings, take->notes, row,
+                                                  minimumRowWidth);
     const auto width = std::max (1, juce::roundToInt (static_cast<float> (full.getWidth()) * scale));
     const auto height = std::max (1, juce::roundToInt (static_cast<float> (full.getHeight()) * scale));
     return scaledRows[row] = full.rescaled (width, height, juce::Graphics::highResamplingQuality);

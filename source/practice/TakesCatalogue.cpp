@@ -56,7 +56,7 @@ juce::String TakesCatalogue::cacheKey (const juce::File& take, const review::Ana
            juce::String (static_cast<int> (settings.scale)) + "|" + juce::String (static_cast<int> (settings.tuning)) +
            "|" + juce::String (static_cast<int> (settings.frequency)) + "|" +
            juce::String (settings.yardstick.a4Hz, 2) + "|" + juce::String::fromUTF8 (settings.tuningName.c_str()) +
-           "|" + juce::String (settings.highestNote);
+           "|" + juce::String (settings.highestNote) + "|review" + juce::String (review::reviewVersion);
 }
 
 void TakesCatalogue::refresh (const juce::File& folder, const juce::File& skip)

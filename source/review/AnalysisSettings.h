@@ -10,11 +10,13 @@
 
 namespace corvane::review
 {
-/** Which frequency a take's review reports for each frame. */
+/** Which pitch track a take's review reports: one of the plug-in's own per frame, or the
+    review's track of fine steps. */
 enum class FrequencySource
 {
-    smoothed, // the plug-in's reading: lags note changes and hides vibrato
-    detector  // the detector's own result: sharper at note changes, shows vibrato
+    smoothed,   // the plug-in's reading: lags note changes and hides vibrato
+    detector,   // the plug-in detector's own result: sharper at note changes, shows vibrato
+    reviewTrack // the review's own track: steps of about 10 ms, octave errors and glitches removed
 };
 
 /** How a take is analysed and named: the same choices the plug-in's controls make, so that a

@@ -97,7 +97,7 @@ namespace
 } // namespace
 
 void writeSummaryRows (std::ostream& out, const std::string& file, const std::vector<NoteFigures>& figures,
-                       double sampleRate, const NoteNaming& naming, Scale scale)
+                       const RowClock& clock, const NoteNaming& naming, Scale scale)
 {
     for (const auto& note : figures)
     {
@@ -107,22 +107,33 @@ void writeSummaryRows (std::ostream& out, const std::string& file, const std::ve
         else
             out << "all,,,";
 
-        out << note.frames << ',' << fixedPoint (secondsOfFrames (note.frames, sampleRate), 3) << ',';
+        out << note.frames << ',' << fixedPoint (clock.secondsOf (note.frames), 3) << ',';
         writeCentsFigures (out, note);
         out << '\n';
     }
 }
 
-void writeNoteRows (std::ostream& out, const std::string& file, const std::vector<NoteEvent>& notes, double sampleRate,
-                    const NoteNaming& naming, Scale scale)
+void writeNoteRows (std::ostream& out, const std::string& file, const std::vector<NoteEvent>& notes,
+                    const RowClock& clock, const NoteNaming& naming, Scale scale)
 {
     for (const auto& note : notes)
     {
-        out << csvField (file) << ',' << fixedPoint (secondsOfFrames (note.firstFrame, sampleRate), 3) << ','
-            << fixedPoint (secondsOfFrames (note.endFrame, sampleRate), 3) << ',';
+        out << csvField (file) << ',' << fixedPoint (clock.startOf (note.firstFrame), 3) << ','
+            << fixedPoint (clock.startOf (note.endFrame), 3) << ',';
         writeNoteName (out, note.midiNote, note.semitonesAboveRoot, naming, scale);
         writeCentsFigures (out, note.figures);
         out << '\n';
+    }
+}
+
+void writeTrackRows (std::ostream& out, const std::string& file, const PitchTrack& track)
+{
+    for (std::size_t row = 0; row < track.rows.size(); ++row)
+    {
+        const auto& frequency = track.rows[row].frequencyHz;
+        out << csvField (file) << ',' << fixedPoint (track.clock.centreOf (static_cast<double> (row)), 6) << ','
+            << (frequency.has_value() ? fixedPoint (*frequency, 3) : std::string()) << ','
+            << fixedPoint (row < track.confidence.size() ? track.confidence[row] : 0.0f, 3) << '\n';
     }
 }
 } // namespace corvane::review

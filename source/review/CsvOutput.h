@@ -2,6 +2,7 @@
 
 #include "review/FrameRow.h"
 #include "review/NoteEvents.h"
+#include "review/PitchTrack.h"
 #include "review/TakeSummary.h"
 
 #include "theory/NoteNaming.h"
@@ -29,6 +30,9 @@ inline constexpr const char* summaryCsvHeader =
 inline constexpr const char* notesCsvHeader =
     "file,start_s,end_s,note,midi_note,degree,median_cents,mean_cents,spread_cents,in_tune_percent";
 
+/** The header of the review track's rows. */
+inline constexpr const char* trackCsvHeader = "file,time_s,frequency_hz,confidence";
+
 /** Writes the frame rows of one stream, each prefixed with fileColumn and a comma when it is
     given (the path as the user gave it). */
 void writeFrameRows (std::ostream& out, const std::vector<FrameRow>& rows, double sampleRate, const NoteNaming& naming,
@@ -37,12 +41,16 @@ void writeFrameRows (std::ostream& out, const std::vector<FrameRow>& rows, doubl
 /** Writes the summary rows of one take: the note named as the naming names it, the degree as the
     plug-in's plot labels that step for the scale. */
 void writeSummaryRows (std::ostream& out, const std::string& file, const std::vector<NoteFigures>& figures,
-                       double sampleRate, const NoteNaming& naming, Scale scale);
+                       const RowClock& clock, const NoteNaming& naming, Scale scale);
 
 /** Writes a row per note played, in the summary's formats: times in seconds from the start of
     the take, the note named as the naming names it, the degree as the plot labels that step. */
-void writeNoteRows (std::ostream& out, const std::string& file, const std::vector<NoteEvent>& notes, double sampleRate,
-                    const NoteNaming& naming, Scale scale);
+void writeNoteRows (std::ostream& out, const std::string& file, const std::vector<NoteEvent>& notes,
+                    const RowClock& clock, const NoteNaming& naming, Scale scale);
+
+/** Writes a row per step of a pitch track: the instant its audio is centred on, its frequency
+    (empty where it has none) and its confidence. */
+void writeTrackRows (std::ostream& out, const std::string& file, const PitchTrack& track);
 
 /** A text as one CSV field: quoted (with quotes doubled) when it holds a comma, a quote or a
     line break, as it is otherwise. */

@@ -2,6 +2,7 @@
 
 #include "review/AnalysisSettings.h"
 #include "review/FrameRow.h"
+#include "review/PitchTrack.h"
 #include "review/TakeSummary.h"
 
 #include <vector>
@@ -9,16 +10,22 @@
 namespace corvane::review
 {
 /** The rules by which a take is cut into the notes played, in seconds so that they mean the
-    same at every sample rate (a frame lasts frameLength / sampleRate: 43 ms at 48 kHz). */
+    same at every sample rate and for every track (the review's steps are about 10 ms apart). */
 namespace noteRules
 {
-    /** A break in the pitch shorter than this is a dropout inside a note (a lost frame, a
-        glitch in the recording); one this long or longer is a rest that ends the note. */
+    /** A break in the pitch shorter than this is a dropout inside a note (a lost step, a
+        consonant, a glitch in the recording); one this long or longer is a rest that ends the
+        note. */
     inline constexpr double shortestRest = 0.12;
 
-    /** Each frame's pitch is read as the median over the frames this far either side, so that
-        vibrato, a lone octave error or a scoop into the note does not move it. */
-    inline constexpr double medianReach = 0.09;
+    /** A pitch this short or shorter, more than glitchCents from the pitch on both sides, is a
+        glitch: it counts for no note and neither ends nor splits the note around it. */
+    inline constexpr double longestGlitch = 0.025;
+    inline constexpr double glitchCents = 100.0;
+
+    /** Each step's pitch is read as the median over the steps this far either side, so that a
+        lone wrong step or a scoop into the note does not move it. */
+    inline constexpr double medianReach = 0.02;
 
     /** Neighbouring stretches on two steps whose median pitches lie less than this apart are one
         note wavering across the border between the steps: a vibrato of +-50 cents on the
@@ -26,38 +33,58 @@ namespace noteRules
         about 100 cents apart. */
     inline constexpr double sameNoteWithinCents = 60.0;
 
-    /** A note is a stretch on one scale step lasting at least this long. */
-    inline constexpr double shortestNote = 0.08;
+    /** A note is a stretch on one scale step lasting at least this long: a note of 60 ms keeps
+        about this much of steady pitch once the analysis frames that straddle its edges are
+        left out. */
+    inline constexpr double shortestNote = 0.035;
 
     /** A stretch on one step whose pitch moves at least this fast (its least-squares slope, in
         cents a second) is the step a slide passes through, not a note. */
     inline constexpr double slideCentsPerSecond = 200.0;
+
+    /** The same pitch played again is a new note where the level between the two dips at least
+        repeatDipDecibels below both (the loudest level within levelReach on either side) for
+        repeatDipSeconds or longer: a breath, a tongued or bowed repeat, a re-sung syllable. */
+    inline constexpr double repeatDipDecibels = 6.0;
+    inline constexpr double repeatDipSeconds = 0.03;
+    inline constexpr double levelReach = 0.15;
+
+    /** ... or where a fresh onset starts it: the level rises by onsetRiseDecibels or more within
+        onsetRiseSeconds, to within onsetPeakDecibels of the loudest level of the next
+        levelReach. */
+    inline constexpr double onsetRiseDecibels = 9.0;
+    inline constexpr double onsetRiseSeconds = 0.03;
+    inline constexpr double onsetPeakDecibels = 3.0;
 } // namespace noteRules
 
 /** One note as played: where its steady pitch begins and ends, the scale step it was played on,
-    and the figures of its frames' deviations from that step. */
+    and the figures of its rows' deviations from that step. */
 struct NoteEvent
 {
-    int firstFrame = 0; // the frame where the steady pitch begins
-    int endFrame = 0;   // one past the note's last frame
+    int firstFrame = 0; // the track's row where the steady pitch begins
+    int endFrame = 0;   // one past the note's last row
     int midiNote = 0;
     int semitonesAboveRoot = 0;
-    NoteFigures figures; // over the note's frames that count; midiNote is set as well
+    NoteFigures figures; // over the note's rows that count; midiNote is set as well
 };
 
-/** Cuts a take's rows into the notes played, in order of time, following noteRules:
-    - only frames with a pitch loud enough to analyse take part; runs of them separated by a rest
-      (a break of shortestRest or more) are cut apart, shorter breaks are bridged;
-    - each frame's pitch is the median over medianReach either side within its run, and names
-      the scale step nearest to it; consecutive frames on one step form a stretch;
+/** Cuts a take's pitch track into the notes played, in order of time, following noteRules:
+    - only rows with a pitch loud enough to analyse take part, but for glitches (a pitch of
+      longestGlitch or less far from both sides);
+    - runs of them are cut apart at a rest (a break of shortestRest or more, shorter breaks are
+      bridged), at a dip in the level between them and at a fresh onset;
+    - each row's pitch is the median over medianReach either side within its run, and names
+      the scale step nearest to it; consecutive rows on one step form a stretch;
     - neighbouring stretches whose median pitches lie less than sameNoteWithinCents apart are
       joined, and a joined stretch is on the step nearest its median pitch;
-    - a stretch shorter than shortestNote, or one
-      whose pitch slides at slideCentsPerSecond or faster, is not a note (an onset, a slide, a
-      glitch) and its frames count for no note;
+    - a stretch shorter than shortestNote, or one whose pitch slides at slideCentsPerSecond or
+      faster, is not a note (an onset, a slide, a glitch) and its rows count for no note;
     - notes on the same step with only such stretches and dropouts between them are one note.
     A note's deviations are measured from its own step in the settings' tuning, so a vibrato
     peak nearer the next step counts as far sharp of this one rather than flat of that. */
-std::vector<NoteEvent> findNoteEvents (const std::vector<FrameRow>& rows, double sampleRate,
-                                       const AnalysisSettings& settings);
+std::vector<NoteEvent> findNoteEvents (const PitchTrack& track, const AnalysisSettings& settings);
+
+/** The moments, in seconds, where the level envelope says a new note begins whatever its pitch:
+    the middle of each dip and each fresh onset (noteRules), in order of time. */
+std::vector<double> levelBoundaries (const LevelEnvelope& envelope);
 } // namespace corvane::review

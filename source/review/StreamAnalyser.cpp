@@ -7,7 +7,15 @@ namespace corvane::review
 StreamAnalyser::StreamAnalyser (const AnalysisSettings& settingsToUse, double rate)
     : settings (settingsToUse)
     , sampleRate (rate)
+    , tracker (settings, rate)
 {
+}
+
+PitchTrack StreamAnalyser::track (FrequencySource source) const
+{
+    if (source == FrequencySource::reviewTrack)
+        return tracker.track();
+    return { rows (source), RowClock::ofFrames (sampleRate), {}, {} };
 }
 
 void StreamAnalyser::addBlock (const float* const* channels, int numChannels, int numSamples)
@@ -27,6 +35,7 @@ void StreamAnalyser::addBlock (const float* const* channels, int numChannels, in
     analyser.feed (
         channels[analysedChannel], numSamples, [&frameSettings] { return frameSettings; },
         [this] (const FrameAnalyser::FrameResult& result) { addRowsOf (result); });
+    tracker.add (channels[analysedChannel], numSamples);
 }
 
 void StreamAnalyser::addRowsOf (const FrameAnalyser::FrameResult& result)

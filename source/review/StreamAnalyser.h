@@ -2,6 +2,8 @@
 
 #include "review/AnalysisSettings.h"
 #include "review/FrameRow.h"
+#include "review/PitchTrack.h"
+#include "review/ReviewTracker.h"
 
 #include "analysis/FrameAnalyser.h"
 
@@ -11,7 +13,8 @@ namespace corvane::review
 {
 /** Runs the plug-in's analysis chain over a stream of multichannel blocks and keeps a row per
     frame: one channel is chosen per block exactly as the plug-in chooses it, and its samples
-    go through the same FrameAnalyser as the plug-in's analysis thread. */
+    go through the same FrameAnalyser as the plug-in's analysis thread. The same samples make the
+    review's own pitch track (ReviewTracker). */
 class StreamAnalyser final
 {
 public:
@@ -24,11 +27,16 @@ public:
     const std::vector<FrameRow>& rows() const noexcept { return rows (settings.frequency); }
 
     /** The rows of every whole frame so far, with the frequency from the source given: a take's
-        frame rows and its figures may each want their own. */
+        frame rows and its figures may each want their own. The review track's source gives the
+        detector's frames here; its own rows come with track(). */
     const std::vector<FrameRow>& rows (FrequencySource source) const noexcept
     {
-        return source == FrequencySource::detector ? detectorFrames : smoothedFrames;
+        return source == FrequencySource::smoothed ? smoothedFrames : detectorFrames;
     }
+
+    /** The pitch track of the source given, with when its rows lie: the review's own track, or
+        the plug-in's frames. */
+    PitchTrack track (FrequencySource source) const;
 
 private:
     AnalysisSettings settings;
@@ -36,6 +44,7 @@ private:
     FrameAnalyser analyser;
     int analysedChannel = 0;
     std::vector<FrameRow> smoothedFrames, detectorFrames;
+    ReviewTracker tracker;
 
     void addRowsOf (const FrameAnalyser::FrameResult& result);
 };

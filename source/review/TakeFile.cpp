@@ -152,9 +152,9 @@ TakeReviewOutcome reviewTakeFile (const juce::File& file, const AnalysisSettings
     take.settings = settings;
     take.sampleRate = sampleRate;
     take.seconds = static_cast<double> (length) / sampleRate;
-    take.rows = analyser.rows (settings.frequency);
-    take.notes = findNoteEvents (take.rows, sampleRate, settings);
-    take.summary = summarise (take.rows);
+    take.track = analyser.track (settings.frequency);
+    take.notes = findNoteEvents (take.track, settings);
+    take.summary = summarise (take.track.rows);
     take.reading = reading;
     take.truncated = present.has_value();
     outcome.take = std::move (take);

@@ -19,6 +19,10 @@
 
 namespace corvane::review
 {
+/** The version of a take's review: raised whenever the same take and settings would give other
+    figures, so that figures kept from an older review are worked out again. */
+inline constexpr int reviewVersion = 2;
+
 /** Frames read and analysed at a time: the host block size the plug-in most often sees, since
     the analysed channel is chosen per block. */
 inline constexpr int takeBlockSize = 512;
@@ -63,14 +67,14 @@ struct TakeReading
 TakeReading readTakeInto (juce::AudioFormatReader& reader, juce::int64 length, StreamAnalyser& analyser,
                           const std::function<bool (int framesInBlock)>& carryOn);
 
-/** A take reviewed whole: the rows its figures and picture come from, the notes as played and
+/** A take reviewed whole: the track its figures and picture come from, the notes as played and
     the summary per note, with what the reading met. */
 struct ReviewedTake
 {
-    AnalysisSettings settings; // as given, with the frequency the rows report
+    AnalysisSettings settings; // as given, with the frequency the track reports
     double sampleRate = 0.0;
     double seconds = 0.0; // the length of the audio analysed
-    std::vector<FrameRow> rows;
+    PitchTrack track;
     std::vector<NoteEvent> notes;
     std::vector<NoteFigures> summary; // per note, by MIDI note, then the whole take's
     TakeReading reading;
@@ -89,7 +93,7 @@ struct TakeReviewOutcome
 };
 
 /** Opens a file and reviews it with the settings given (their frequency source is the one the
-    rows, notes and summary are made from). carryOn is told the share of the audio done so far
+    track, notes and summary are made from). carryOn is told the share of the audio done so far
     (0..1) after each block and may stop the work by returning false. [any thread] */
 TakeReviewOutcome reviewTakeFile (const juce::File& file, const AnalysisSettings& settings,
                                   const std::function<bool (double shareDone)>& carryOn);

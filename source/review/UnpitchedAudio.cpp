@@ -1,6 +1,6 @@
 #include "review/UnpitchedAudio.h"
 
-#include "review/NoteEvents.h"
+#include "analysis/FrameMeasurements.h"
 
 namespace corvane::review
 {
@@ -17,7 +17,7 @@ double loudWithoutPitchSeconds (const std::vector<FrameRow>& rows, double sample
         while (end < rows.size() && isLoudWithoutPitch (rows[end]))
             ++end;
         const auto stretch = static_cast<double> (end - i) * secondsPerFrame;
-        if (stretch >= noteRules::shortestNote)
+        if (stretch >= shortestUnpitchedStretch)
             seconds += stretch;
         i = end > i ? end : i + 1;
     }

@@ -61,7 +61,7 @@ review::AnalysisSettings reviewSettingsFor (const juce::File& take, const Corvan
     const auto stored = settingsFileOf (take);
     const auto settings = stored.existsAsFile() ? review::readTakeSettings (stored.loadFileAsString().toStdString())
                                                 : settingsInForce (processor);
-    return settings.analysisSettings (review::FrequencySource::detector);
+    return settings.analysisSettings (review::FrequencySource::reviewTrack);
 }
 
 Yardstick yardstickInForce (const CorvanepluginAudioProcessor& processor)

@@ -56,13 +56,13 @@ std::size_t pixelDigest (const juce::Image& image)
 TEST (TakePicture, PicturesPaintedSideBySideMatchEachPaintedAlone)
 {
     const testing_support::ScopedEnvironment locale ("LC_ALL", "C.UTF-8");
-    const auto rows = threeNotes();
+    const corvane::review::PitchTrack track { threeNotes(), corvane::review::RowClock::ofFrames (48000.0), {}, {} };
     const corvane::review::AnalysisSettings settings;
     constexpr int threads = 3;
     constexpr int pictures = 300;
     const auto secondsOf = [] (int picture) { return 9.0 + 0.01 * picture; };
     const auto paint = [&] (int picture)
-    { return pixelDigest (corvane::review::drawTakePicture (rows, 48000.0, secondsOf (picture), settings)); };
+    { return pixelDigest (corvane::review::drawTakePicture (track, secondsOf (picture), settings)); };
 
     std::vector<std::size_t> sideBySide (pictures);
     std::atomic<int> next { 0 };
@@ -129,12 +129,13 @@ TEST (TakePicture, EachRowPaintedAloneIsThatRowOfTheWholePicture)
     }
     AnalysisSettings settings;
     settings.scale = corvane::Scale::chromatic;
-    const auto whole = drawTakePicture (rows, sampleRate, seconds, settings, { {}, notes });
+    const PitchTrack track { rows, RowClock::ofFrames (sampleRate), {}, {} };
+    const auto whole = drawTakePicture (track, seconds, settings, { {}, notes });
     ASSERT_EQ (whole.getHeight(), 3 * takePictureHeight);
 
     for (int row = 0; row < 4; ++row)
     {
-        const auto alone = drawTakePictureRow (rows, sampleRate, seconds, settings, notes, row);
+        const auto alone = drawTakePictureRow (track, seconds, settings, notes, row);
         const auto shown = std::min (row, 2);
         ASSERT_EQ (alone.getWidth(), whole.getWidth());
         ASSERT_EQ (alone.getHeight(), takePictureHeight);
@@ -187,5 +188,5 @@ TEST (TakePicture, PlacesMomentsOnTheRowsAndReadsThemBack)
     const auto wide = takePicturePlace (5.0, 10.0, 2000);
     EXPECT_NEAR (wide.x, (left + corvane::plotRight (corvane::normalPlotMetrics, 2000.0f)) / 2.0f, 0.01f);
     EXPECT_NEAR (takePictureMoment (0, wide.x, 10.0, 2000), 5.0, 1e-4);
-    EXPECT_EQ (drawTakePictureRow ({}, 48000.0, 10.0, {}, {}, 0, 2000).getWidth(), 2000);
+    EXPECT_EQ (drawTakePictureRow ({}, 10.0, {}, {}, 0, 2000).getWidth(), 2000);
 }

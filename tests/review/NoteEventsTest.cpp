@@ -69,7 +69,7 @@ std::vector<float> synthesise (const std::vector<Played>& phrase)
     return samples;
 }
 
-std::vector<FrameRow> detectorRows (const std::vector<float>& samples, const AnalysisSettings& settings)
+PitchTrack reviewTrack (const std::vector<float>& samples, const AnalysisSettings& settings)
 {
     StreamAnalyser analyser (settings, rate);
     for (std::size_t start = 0; start < samples.size(); start += 512)
@@ -77,7 +77,7 @@ std::vector<FrameRow> detectorRows (const std::vector<float>& samples, const Ana
         const float* channel = samples.data() + start;
         analyser.addBlock (&channel, 1, static_cast<int> (std::min<std::size_t> (512, samples.size() - start)));
     }
-    return analyser.rows (FrequencySource::detector);
+    return analyser.track (FrequencySource::reviewTrack);
 }
 
 /** A note expected among the events: its MIDI note and its planted deviation. */
@@ -169,10 +169,10 @@ TEST (NoteEvents, EachPhraseIsCutIntoTheNotesPlayed)
             { 72, 0.0, 0.15 },
             rest (0.2) },
           { { 72, 0.0 }, { 74, 0.0 }, { 76, 0.0 }, { 72, 0.0 } } },
-        { "a held note with a dropout of 50 ms",
+        { "the same pitch again after a silence of 50 ms: a breath, a new bow",
           Scale::major,
-          { { 67, -20.0, 1.0 }, rest (0.05), { 67, -20.0, 1.0 } },
-          { { 67, -20.0 } } },
+          { { 67, -20.0, 1.0 }, rest (0.05), { 67, 10.0, 1.0 } },
+          { { 67, -20.0 }, { 67, 10.0 } } },
     };
 
     for (const auto& c : cases)
@@ -180,8 +180,8 @@ TEST (NoteEvents, EachPhraseIsCutIntoTheNotesPlayed)
         SCOPED_TRACE (c.name);
         AnalysisSettings settings;
         settings.scale = c.scale;
-        settings.frequency = FrequencySource::detector;
-        const auto events = findNoteEvents (detectorRows (synthesise (c.phrase), settings), rate, settings);
+        settings.frequency = FrequencySource::reviewTrack;
+        const auto events = findNoteEvents (reviewTrack (synthesise (c.phrase), settings), settings);
 
         ASSERT_EQ (events.size(), c.notes.size()) << describe (events);
         for (std::size_t n = 0; n < events.size(); ++n)
@@ -200,22 +200,22 @@ TEST (NoteEvents, EachPhraseIsCutIntoTheNotesPlayed)
 
 TEST (NoteEvents, ANoteStartsWhereItsSteadyPitchBeginsAndEndsAtTheRest)
 {
-    // A rest of 0.5 s, E4 for 1 s, a rest of 0.5 s, G4 for 1 s: frames of 2048 samples.
+    // A rest of 0.5 s, E4 for 1 s, a rest of 0.5 s, G4 for 1 s.
     AnalysisSettings settings;
-    const auto rows =
-        detectorRows (synthesise ({ rest (0.5), { 64, 0.0, 1.0 }, rest (0.5), { 67, 0.0, 1.0 } }), settings);
-    const auto events = findNoteEvents (rows, rate, settings);
+    const auto track =
+        reviewTrack (synthesise ({ rest (0.5), { 64, 0.0, 1.0 }, rest (0.5), { 67, 0.0, 1.0 } }), settings);
+    const auto events = findNoteEvents (track, settings);
     ASSERT_EQ (events.size(), 2u) << describe (events);
 
-    const auto frameSeconds = 2048.0 / rate;
     const double starts[] = { 0.5, 2.0 }, ends[] = { 1.5, 3.0 };
     for (std::size_t n = 0; n < 2; ++n)
     {
-        // Within a frame of the planted times, either way.
-        EXPECT_NEAR (events[n].firstFrame * frameSeconds, starts[n], frameSeconds) << n;
-        EXPECT_NEAR (events[n].endFrame * frameSeconds, ends[n], frameSeconds) << n;
+        // Within 25 ms of the planted times: the steps whose frames reach into the rest are
+        // left out, at most half a frame (21 ms) at 48 kHz.
+        EXPECT_NEAR (track.clock.startOf (events[n].firstFrame), starts[n], 0.025) << n;
+        EXPECT_NEAR (track.clock.startOf (events[n].endFrame), ends[n], 0.025) << n;
         EXPECT_EQ (events[n].figures.frames, events[n].endFrame - events[n].firstFrame)
-            << "every frame of a steady note";
+            << "every step of a steady note";
     }
 }
 
@@ -225,8 +225,8 @@ TEST (NoteEvents, VibratoPeaksCountFromTheNoteTheyBelongTo)
     // cents sharp, so the note's spread shows the vibrato's width rather than hiding it.
     AnalysisSettings settings;
     settings.scale = Scale::chromatic;
-    const auto rows = detectorRows (synthesise ({ { 69, 0.0, 2.0, 0.0, 0.12, 60.0, 5.0 } }), settings);
-    const auto events = findNoteEvents (rows, rate, settings);
+    const auto events =
+        findNoteEvents (reviewTrack (synthesise ({ { 69, 0.0, 2.0, 0.0, 0.12, 60.0, 5.0 } }), settings), settings);
     ASSERT_EQ (events.size(), 1u) << describe (events);
     EXPECT_EQ (events[0].midiNote, 69);
     EXPECT_GT (events[0].figures.spreadCents, 50.0) << "the quartiles of a sine of 60 cents lie 42 cents either side";
@@ -245,7 +245,8 @@ TEST (NoteEvents, NoteRowsUseTheSummarysFormats)
     silentNote.figures = figuresOf ({});
 
     std::ostringstream csv;
-    writeNoteRows (csv, "a, b.wav", { note, silentNote }, 48000.0, corvane::NoteNaming { NoteSpelling::sharps }, Scale::minor);
+    writeNoteRows (csv, "a, b.wav", { note, silentNote }, RowClock::ofFrames (48000.0),
+                   corvane::NoteNaming { NoteSpelling::sharps }, Scale::minor);
     // 10 and 34 frames of 2048 samples at 48 kHz; the median of the four is -9.75, the mean
     // -2.875, the quartiles -10.5 and -2.125 (interpolated), three of four within 15 cents.
     EXPECT_EQ (csv.str(), "\"a, b.wav\",0.427,1.451,D#4,63,b3,-9.75,-2.88,8.38,75.0\n"
@@ -256,17 +257,19 @@ TEST (NoteEvents, NoteRowsUseTheSummarysFormats)
 
 TEST (NoteEvents, APitchTooShortToBeANoteIsNone)
 {
-    // Rows made by hand at 48 kHz (43 ms a frame): A4 for n frames between rests of half a
-    // second. A note lasts at least 80 ms: two frames are one, a lone frame (a click, a breath
-    // the detector heard as a pitch) is none.
+    // Rows made by hand, 10 ms apart: A4 for n rows between rests of 120 ms. A note lasts at
+    // least 35 ms: four rows are one, three (a click, a breath heard as a pitch) are none.
     struct Case
     {
         int frames;
         std::size_t notes;
     };
-    for (const auto& c : { Case { 1, 0 }, Case { 2, 1 }, Case { 6, 1 } })
+    for (const auto& c : { Case { 1, 0 }, Case { 3, 0 }, Case { 4, 1 }, Case { 6, 1 } })
     {
-        std::vector<FrameRow> rows (24 + static_cast<std::size_t> (c.frames));
+        PitchTrack track;
+        track.clock = { 0.01, 0.0 };
+        auto& rows = track.rows;
+        rows.resize (24 + static_cast<std::size_t> (c.frames));
         for (int i = 0; i < c.frames; ++i)
         {
             auto& row = rows[static_cast<std::size_t> (12 + i)];
@@ -274,8 +277,8 @@ TEST (NoteEvents, APitchTooShortToBeANoteIsNone)
             row.nearest = NearestNote { 69, 4.0f, 9 };
             row.level = InputLevel::loudEnough;
         }
-        const auto events = findNoteEvents (rows, rate, AnalysisSettings {});
-        ASSERT_EQ (events.size(), c.notes) << c.frames << " frames";
+        const auto events = findNoteEvents (track, AnalysisSettings {});
+        ASSERT_EQ (events.size(), c.notes) << c.frames << " rows";
         if (c.notes == 1)
         {
             EXPECT_EQ (events[0].firstFrame, 12);

@@ -25,7 +25,7 @@ std::vector<NoteEvent> notesOfTone (double hz, const AnalysisSettings& settings)
     StreamAnalyser analyser (settings, rate);
     const float* channel = samples.data();
     analyser.addBlock (&channel, 1, static_cast<int> (samples.size()));
-    return findNoteEvents (analyser.rows (FrequencySource::detector), rate, settings);
+    return findNoteEvents (analyser.track (FrequencySource::reviewTrack), settings);
 }
 } // namespace
 

@@ -388,7 +388,8 @@ TEST (TakePictureView, LaysALongTakesRowsSideBySideAndFollowsThePlayheadAcrossTh
     auto take = std::make_shared<review::ReviewedTake>();
     take->sampleRate = sampleRate;
     take->seconds = 250.0;
-    take->rows.resize (static_cast<size_t> (250.0 * sampleRate / 2048.0));
+    take->track.clock = review::RowClock::ofFrames (sampleRate);
+    take->track.rows.resize (static_cast<size_t> (250.0 * sampleRate / 2048.0));
     take->summary.resize (1);
     TakePictureView view;
     view.setSize (880, 290);
@@ -409,7 +410,7 @@ TEST (TakePictureView, LaysALongTakesRowsSideBySideAndFollowsThePlayheadAcrossTh
     // A short take spreads over the whole view.
     auto shortTake = std::make_shared<review::ReviewedTake> (*take);
     shortTake->seconds = 5.0;
-    shortTake->rows.resize (static_cast<size_t> (5.0 * sampleRate / 2048.0));
+    shortTake->track.rows.resize (static_cast<size_t> (5.0 * sampleRate / 2048.0));
     view.show (shortTake);
     EXPECT_NEAR (view.stripWidth(), 880, 2);
     EXPECT_NEAR (view.momentAt (view.xOfMoment (2.5)), 2.5, 0.01);

@@ -82,7 +82,7 @@ TEST (AnalyzeOptions, FullCommandLines)
     EXPECT_TRUE (parseArguments ({ "--help", "--bogus" }).options->help);
 }
 
-TEST (AnalyzeOptions, FiguresComeFromTheDetectorUnlessSmoothedIsAsked)
+TEST (AnalyzeOptions, FiguresComeFromTheReviewTrackUnlessSmoothedIsAsked)
 {
     using review::FrequencySource;
     struct Case
@@ -92,10 +92,10 @@ TEST (AnalyzeOptions, FiguresComeFromTheDetectorUnlessSmoothedIsAsked)
         FrequencySource figures;
     };
     const Case cases[] = {
-        { { "a.wav" }, FrequencySource::smoothed, FrequencySource::detector },
-        { { "--summary", "a.wav" }, FrequencySource::smoothed, FrequencySource::detector },
-        { { "--notes", "a.wav" }, FrequencySource::smoothed, FrequencySource::detector },
-        { { "--summary", "--raw", "a.wav" }, FrequencySource::detector, FrequencySource::detector },
+        { { "a.wav" }, FrequencySource::smoothed, FrequencySource::reviewTrack },
+        { { "--summary", "a.wav" }, FrequencySource::smoothed, FrequencySource::reviewTrack },
+        { { "--notes", "a.wav" }, FrequencySource::smoothed, FrequencySource::reviewTrack },
+        { { "--summary", "--raw", "a.wav" }, FrequencySource::detector, FrequencySource::reviewTrack },
         { { "--notes", "--smoothed", "a.wav" }, FrequencySource::smoothed, FrequencySource::smoothed },
         { { "--smoothed", "--summary", "a.wav" }, FrequencySource::smoothed, FrequencySource::smoothed },
     };

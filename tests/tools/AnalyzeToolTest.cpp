@@ -446,7 +446,8 @@ TEST_F (AnalyzeTool, SummaryGivesEachNotesOffsetInEitherTuningAndANonMajorScale)
         EXPECT_EQ (byNote["A3"][9], "100.0");
         EXPECT_EQ (byNote["C4"][3], "b3");
         EXPECT_GE (std::stoi (byNote["A3"][4]), 30);
-        EXPECT_NEAR (std::stod (byNote["A3"][5]), std::stoi (byNote["A3"][4]) * 2048.0 / rate, 0.001);
+        // The review's steps lie 512 samples apart at 44.1 and 48 kHz.
+        EXPECT_NEAR (std::stod (byNote["A3"][5]), std::stoi (byNote["A3"][4]) * 512.0 / rate, 0.001);
         EXPECT_EQ (byNote["all"][2], "");
         EXPECT_EQ (byNote["all"][3], "");
     }

@@ -166,7 +166,7 @@ std::optional<std::string> Options::readTuningFile()
 
 review::FrequencySource Options::figureSource() const noexcept
 {
-    return smoothed ? review::FrequencySource::smoothed : review::FrequencySource::detector;
+    return smoothed ? review::FrequencySource::smoothed : review::FrequencySource::reviewTrack;
 }
 
 std::optional<int> parseRootNote (const std::string& text)
@@ -208,6 +208,8 @@ namespace
             return "standard input ('-') can be read only once";
         if (options.summary && options.notes)
             return "--summary and --notes cannot be used together (run the tool once for each)";
+        if (options.track && (options.summary || options.notes))
+            return "--track cannot be used with --summary or --notes (run the tool once for each)";
         if (options.raw && options.smoothed)
             return "--raw and --smoothed cannot be used together";
         if (! options.plotPath.empty() && ! options.plotDirectory.empty())
@@ -247,6 +249,7 @@ namespace
             addFlag ("--smoothed", [this] { options.smoothed = true; });
             addFlag ("--summary", [this] { options.summary = true; });
             addFlag ("--notes", [this] { options.notes = true; });
+            addFlag ("--track", [this] { options.track = true; });
             addFlag ("--quiet", [this] { options.quiet = true; });
 
             addValueOption ("--root", [this] (const std::string& value) { applyRoot (value); });

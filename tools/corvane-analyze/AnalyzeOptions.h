@@ -30,6 +30,7 @@ struct Options
     bool smoothed = false; // --smoothed: the plug-in's smoothed line, in the figures as well
     bool summary = false;
     bool notes = false;
+    bool track = false; // --track: the review's pitch track, a row per step
     std::string plotPath;      // --plot: one picture of the one input
     std::string plotDirectory; // --plot-dir: a picture per input, named after it
     bool quiet = false;
@@ -51,8 +52,8 @@ struct Options
         reader's message, naming the line, when the file cannot be used. */
     std::optional<std::string> readTuningFile();
 
-    /** The frequency the figures (--summary, --notes) and the picture are made from: the
-        detector's own unless --smoothed, since the smoothing lags each note change. */
+    /** The track the figures (--summary, --notes) and the picture are made from: the review's
+        own unless --smoothed, since the plug-in's smoothing lags each note change. */
     review::FrequencySource figureSource() const noexcept;
 };
 

@@ -90,14 +90,15 @@ std::string takeName (const std::string& path)
 }
 
 void writeCsv (std::ostream& csv, const std::string& path, const StreamAnalyser& analyser, double sampleRate,
-               const std::vector<NoteEvent>& notes, const AnalysisSettings& settings, const Options& options,
-               bool withFileColumn)
+               const PitchTrack& figureTrack, const std::vector<NoteEvent>& notes, const AnalysisSettings& settings,
+               const Options& options, bool withFileColumn)
 {
     if (options.summary)
-        writeSummaryRows (csv, path, summarise (analyser.rows (options.figureSource())), sampleRate, settings.naming,
-                          settings.scale);
+        writeSummaryRows (csv, path, summarise (figureTrack.rows), figureTrack.clock, settings.naming, settings.scale);
     else if (options.notes)
-        writeNoteRows (csv, path, notes, sampleRate, settings.naming, settings.scale);
+        writeNoteRows (csv, path, notes, figureTrack.clock, settings.naming, settings.scale);
+    else if (options.track)
+        writeTrackRows (csv, path, figureTrack);
     else
         writeFrameRows (csv, analyser.rows(), sampleRate, settings.naming, settings.scale,
                         withFileColumn ? std::optional<std::string> (path) : std::nullopt);
@@ -183,20 +184,22 @@ TakeResult analyseInput (const std::string& path, const juce::MemoryBlock* stand
         result.diagnostics.push_back (Diagnostic::note (*unpitched));
 
     auto figureSettings = settings;
-    figureSettings.frequency = options.figureSource();
-    const auto& figureRows = analyser.rows (figureSettings.frequency);
-    const auto notes = options.notes || ! picture.empty() ? findNoteEvents (figureRows, sampleRate, figureSettings)
+    figureSettings.frequency = options.track ? FrequencySource::reviewTrack : options.figureSource();
+    const auto figureTrack = options.summary || options.notes || options.track || ! picture.empty()
+                                 ? analyser.track (figureSettings.frequency)
+                                 : PitchTrack {};
+    const auto notes = options.notes || ! picture.empty() ? findNoteEvents (figureTrack, figureSettings)
                                                           : std::vector<NoteEvent> {};
 
     std::ostringstream csv;
-    writeCsv (csv, path, analyser, sampleRate, notes, settings, options, withFileColumn);
+    writeCsv (csv, path, analyser, sampleRate, figureTrack, notes, settings, options, withFileColumn);
     result.csv = csv.str();
 
     if (! picture.empty())
     {
         const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (picture));
-        if (! corvane::writePng (drawTakePicture (figureRows, sampleRate, static_cast<double> (length) / sampleRate,
-                                                  figureSettings, { takeName (path), notes }),
+        if (! corvane::writePng (drawTakePicture (figureTrack, static_cast<double> (length) / sampleRate, figureSettings,
+                                                  { takeName (path), notes }),
                                  file))
             result.diagnostics.push_back (
                 Diagnostic::error ("could not write the picture " + quote (file.getFullPathName().toStdString())));
@@ -236,6 +239,8 @@ std::string csvHeader (const Options& options, bool withFileColumn)
         return summaryCsvHeader;
     if (options.notes)
         return notesCsvHeader;
+    if (options.track)
+        return trackCsvHeader;
     return frameCsvHeader (withFileColumn);
 }
 

@@ -1,0 +1,268 @@
+#include "review/PeriodCandidates.h"
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <mutex>
+#include <numbers>
+#include <vector>
+
+namespace corvane::review
+{
+namespace
+{
+    /** Double precision throughout: near a dip the difference is a small remainder of large
+        energies, and single precision would leave its shape between whole lags to rounding.
+        FFTW's planner keeps global state: plans are made and destroyed one at a time, while
+        executing a plan on arrays of one's own is safe on any thread. */
+    std::mutex& plannerLock()
+    {
+        static std::mutex lock;
+        return lock;
+    }
+
+    int transformSizeFor (const TrackGeometry& geometry) noexcept
+    {
+        // Long enough that the circular autocorrelation never wraps within the lags searched.
+        int size = 64;
+        while (size < geometry.frameLength + geometry.longestLag + 2)
+            size *= 2;
+        return size;
+    }
+} // namespace
+
+struct PeriodFinder::Transform
+{
+    int size;
+    double* samples;
+    fftw_complex* spectrum;
+    fftw_plan forward, backward;
+    std::vector<double> energyBefore; // energyBefore[k]: sum of the squares of the first k samples
+    std::vector<double> difference;   // per pair, lags 0..longestLag + 1
+    std::vector<double> normalised;
+    std::vector<double> runningSum;
+
+    explicit Transform (const TrackGeometry& geometry)
+        : size (transformSizeFor (geometry))
+        , energyBefore (static_cast<std::size_t> (geometry.frameLength) + 1)
+        , difference (static_cast<std::size_t> (geometry.longestLag) + 2)
+        , normalised (difference.size())
+        , runningSum (difference.size())
+    {
+        const std::lock_guard<std::mutex> planning (plannerLock());
+        samples = fftw_alloc_real (static_cast<std::size_t> (size));
+        spectrum = fftw_alloc_complex (static_cast<std::size_t> (size / 2 + 1));
+        forward = fftw_plan_dft_r2c_1d (size, samples, spectrum, FFTW_ESTIMATE);
+        backward = fftw_plan_dft_c2r_1d (size, spectrum, samples, FFTW_ESTIMATE);
+    }
+
+    ~Transform()
+    {
+        const std::lock_guard<std::mutex> planning (plannerLock());
+        fftw_destroy_plan (forward);
+        fftw_destroy_plan (backward);
+        fftw_free (samples);
+        fftw_free (spectrum);
+    }
+
+    /** samples[lag] becomes the frame's autocorrelation at lag, times the transform size. */
+    void autocorrelate (const float* frame, int frameLength) noexcept
+    {
+        std::copy_n (frame, frameLength, samples);
+        std::fill (samples + frameLength, samples + size, 0.0);
+        fftw_execute (forward);
+        for (int bin = 0; bin <= size / 2; ++bin)
+        {
+            auto& value = spectrum[bin];
+            value[0] = value[0] * value[0] + value[1] * value[1];
+            value[1] = 0.0;
+        }
+        fftw_execute (backward);
+    }
+};
+
+PeriodFinder::PeriodFinder (const TrackGeometry& geometryToUse)
+    : geometry (geometryToUse)
+    , transform (geometry.isEmpty() ? nullptr : std::make_unique<Transform> (geometry))
+{
+}
+
+PeriodFinder::~PeriodFinder() = default;
+
+namespace
+{
+    /** Half the taps of the windowed-sinc interpolation of the autocorrelation between lags. */
+    constexpr int interpolationHalfTaps = 8;
+
+    /** The fraction of a sample between the lags at which a dip's refined depth is sought. */
+    constexpr double refinementStep = 0.125;
+
+    /** Dips this shallow between whole lags are not refined: noise, not a period. A narrow dip,
+        which a tone of many harmonics makes, may lie well above its true bottom there. */
+    constexpr double refinedBelow = 0.7;
+
+    /** A dip is broad when parabolas through its whole lags one and two apart place its bottom
+        within this many samples of each other: a parabola then places it best (within a
+        hundredth of a cent on a steady tone). A narrower dip, which the harmonics of a high or
+        bright tone make, is placed by the fine search between whole lags instead. */
+    constexpr double broadDipAgreement = 0.01;
+
+    /** Parabolic interpolation through a minimum and its neighbours a step apart: the offset of
+        the vertex from the middle point, in steps (within half a step). */
+    double vertexOffset (double before, double at, double after) noexcept
+    {
+        const auto curvature = before - 2.0 * at + after;
+        if (! (curvature > 0.0))
+            return 0.0;
+        return std::clamp (0.5 * (before - after) / curvature, -0.5, 0.5);
+    }
+
+    void keepStrongest (PeriodCandidates& found, const PeriodCandidate& candidate) noexcept
+    {
+        auto& list = found.candidates;
+        if (found.count < PeriodCandidates::capacity)
+            list[static_cast<std::size_t> (found.count++)] = candidate;
+        else if (candidateScore (candidate) > candidateScore (list.back()))
+            list.back() = candidate;
+        else
+            return;
+        std::sort (list.begin(), list.begin() + found.count,
+                   [] (const auto& a, const auto& b) { return candidateScore (a) > candidateScore (b); });
+    }
+} // namespace
+
+double candidateScore (const PeriodCandidate& candidate) noexcept
+{
+    constexpr double lowestReferenceHz = 60.0;
+    return candidate.strength + octaveBonus * std::log2 (candidate.frequencyHz / lowestReferenceHz);
+}
+
+double PeriodFinder::differenceAt (double lag) const noexcept
+{
+    // The autocorrelation of a sampled signal is itself band-limited, so between whole lags it is
+    // interpolated with a Hann-windowed sinc; the energies of the pairs' first and last samples
+    // change smoothly and are interpolated linearly.
+    const auto& t = *transform;
+    const auto whole = static_cast<int> (std::floor (lag));
+    const auto fraction = lag - whole;
+    double products = 0.0;
+    if (fraction == 0.0)
+        products = t.samples[whole];
+    else
+    {
+        const auto sinPiFraction = std::sin (std::numbers::pi * fraction);
+        for (int k = -interpolationHalfTaps + 1; k <= interpolationHalfTaps; ++k)
+        {
+            const auto index = whole + k;
+            if (index < 0 || index >= t.size / 2)
+                continue;
+            const auto distance = fraction - k; // never 0: fraction lies strictly between 0 and 1
+            const auto sinc = (k % 2 == 0 ? sinPiFraction : -sinPiFraction) / (std::numbers::pi * distance);
+            const auto window = 0.5 + 0.5 * std::cos (std::numbers::pi * distance / interpolationHalfTaps);
+            products += t.samples[index] * sinc * window;
+        }
+    }
+    products /= t.size;
+
+    const auto length = geometry.frameLength;
+    const auto energyBefore = [&] (double samples)
+    {
+        const auto below = static_cast<std::size_t> (std::floor (samples));
+        const auto above = std::min (below + 1, static_cast<std::size_t> (length));
+        const auto share = samples - static_cast<double> (below);
+        return t.energyBefore[below] + share * (t.energyBefore[above] - t.energyBefore[below]);
+    };
+    const auto total = t.energyBefore[static_cast<std::size_t> (length)];
+    const auto pairs = length - lag;
+    return std::max (0.0, energyBefore (pairs) + total - energyBefore (lag) - 2.0 * products) / pairs;
+}
+
+std::pair<double, double> PeriodFinder::refinedDip (int lag) const noexcept
+{
+    // The deepest of a fine grid of lags within a sample either side (a narrow dip's bottom may
+    // lie nearer the neighbouring whole lag), then a parabola through it and its neighbours on
+    // that grid.
+    constexpr int steps = static_cast<int> (1.0 / refinementStep);
+    std::array<double, 2 * steps + 1> values {};
+    std::size_t deepest = 0;
+    for (int i = -steps; i <= steps; ++i)
+    {
+        const auto index = static_cast<std::size_t> (i + steps);
+        values[index] = differenceAt (lag + i * refinementStep);
+        if (values[index] < values[deepest])
+            deepest = index;
+    }
+    auto offset = (static_cast<double> (deepest) - steps) * refinementStep;
+    if (deepest > 0 && deepest + 1 < values.size())
+        offset += refinementStep * vertexOffset (values[deepest - 1], values[deepest], values[deepest + 1]);
+    return { lag + offset, differenceAt (lag + offset) };
+}
+
+std::pair<double, double> PeriodFinder::dipBottom (int lag) const noexcept
+{
+    const auto& d = transform->difference;
+    const auto i = static_cast<std::size_t> (lag);
+    if (i >= 2 && i + 2 < d.size())
+    {
+        const auto near = vertexOffset (d[i - 1], d[i], d[i + 1]);
+        const auto wide = 2.0 * vertexOffset (d[i - 2], d[i], d[i + 2]);
+        if (std::fabs (near - wide) < broadDipAgreement)
+        {
+            const auto bottom = d[i] - 0.25 * (d[i - 1] - d[i + 1]) * near;
+            return { lag + near, std::max (0.0, bottom) };
+        }
+    }
+    return refinedDip (lag);
+}
+
+PeriodCandidates PeriodFinder::find (const float* frame) noexcept
+{
+    PeriodCandidates found;
+    if (transform == nullptr)
+        return found;
+
+    auto& t = *transform;
+    const auto length = geometry.frameLength;
+    t.energyBefore[0] = 0.0;
+    for (int i = 0; i < length; ++i)
+        t.energyBefore[static_cast<std::size_t> (i) + 1] =
+            t.energyBefore[static_cast<std::size_t> (i)] + static_cast<double> (frame[i]) * frame[i];
+    const auto total = t.energyBefore[static_cast<std::size_t> (length)];
+    if (! (total > 0.0) || ! std::isfinite (total))
+        return found;
+
+    t.autocorrelate (frame, length);
+    const auto lastLag = geometry.longestLag + 1;
+    for (int lag = 0; lag <= lastLag; ++lag)
+        t.difference[static_cast<std::size_t> (lag)] = differenceAt (lag);
+
+    // YIN's cumulative-mean normalisation; runningSum[lag] is the sum of the difference over
+    // lags 1..lag, which the refined dips are normalised by as well.
+    t.normalised[0] = 1.0;
+    t.runningSum[0] = 0.0;
+    for (int lag = 1; lag <= lastLag; ++lag)
+    {
+        const auto i = static_cast<std::size_t> (lag);
+        t.runningSum[i] = t.runningSum[i - 1] + t.difference[i];
+        t.normalised[i] = t.runningSum[i] > 0.0 ? t.difference[i] * lag / t.runningSum[i] : 1.0;
+    }
+
+    const auto& n = t.normalised;
+    for (int lag = std::max (2, geometry.shortestLag - 1); lag <= geometry.longestLag; ++lag)
+    {
+        const auto i = static_cast<std::size_t> (lag);
+        if (! (n[i] < n[i - 1] && n[i] <= n[i + 1]) || n[i] >= refinedBelow)
+            continue;
+        const auto [refinedLag, difference] = dipBottom (lag);
+        const auto hz = geometry.sampleRate / refinedLag;
+        if (hz < geometry.lowestHz || hz > geometry.highestHz || ! (t.runningSum[i] > 0.0))
+            continue;
+        const auto depth = difference * refinedLag / t.runningSum[i];
+        keepStrongest (found, { static_cast<float> (hz), static_cast<float> (refinedLag),
+                                static_cast<float> (std::clamp (1.0 - depth, 0.0, 1.0)) });
+    }
+    return found;
+}
+} // namespace corvane::review

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "review/TrackGeometry.h"
+
+#include <array>
+#include <memory>
+#include <utility>
+
+namespace corvane::review
+{
+/** One period a frame may have: a dip of its normalised difference function. */
+struct PeriodCandidate
+{
+    float frequencyHz = 0.0f;
+    float lag = 0.0f;      // the dip's lag in samples, refined between samples
+    float strength = 0.0f; // 1 minus the normalised difference at the dip: 1 is perfectly periodic
+};
+
+/** Added to a candidate's strength per octave above the lowest note heard: a period and its
+    multiples are equally periodic, and the shortest is the pitch. */
+inline constexpr double octaveBonus = 0.02;
+
+/** How likely a candidate is the frame's pitch: its strength, a little more the higher it is. */
+double candidateScore (const PeriodCandidate& candidate) noexcept;
+
+/** The periods one frame may have, the likeliest first (by candidateScore). */
+struct PeriodCandidates
+{
+    static constexpr int capacity = 8;
+    std::array<PeriodCandidate, capacity> candidates {};
+    int count = 0;
+};
+
+/** Finds the candidate periods of one frame with the difference function of the YIN method (de
+    Cheveigné and Kawahara, JASA 2002), computed exactly through the frame's autocorrelation by
+    FFT. Every pair of samples of the frame a lag apart takes part, so each lag's sum is centred
+    on the frame's centre, and each sum is divided by its count of pairs. The cumulative-mean
+    normalisation then gives every local minimum within the searched lags a strength; the
+    strongest few are kept, since the strongest dip is not always the period (a weak fundamental
+    makes the half period almost as periodic; a tone of many harmonics, its double).
+    All buffers are allocated by the constructor. [one thread at a time] */
+class PeriodFinder final
+{
+public:
+    explicit PeriodFinder (const TrackGeometry& geometry);
+    ~PeriodFinder();
+    PeriodFinder (const PeriodFinder&) = delete;
+    PeriodFinder& operator= (const PeriodFinder&) = delete;
+
+    /** The candidates of a frame of geometry.frameLength samples, oldest first. */
+    PeriodCandidates find (const float* frame) noexcept;
+
+private:
+    struct Transform;
+
+    /** The difference per pair at any lag, between whole lags too. */
+    double differenceAt (double lag) const noexcept;
+
+    /** The bottom of the dip around a whole lag: its lag and difference per pair. */
+    std::pair<double, double> dipBottom (int lag) const noexcept;
+
+    /** The same, sought on a fine grid of lags: for a dip too narrow for a parabola. */
+    std::pair<double, double> refinedDip (int lag) const noexcept;
+
+    TrackGeometry geometry;
+    std::unique_ptr<Transform> transform;
+};
+} // namespace corvane::review

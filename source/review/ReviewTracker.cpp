@@ -1,0 +1,123 @@
+#include "review/ReviewTracker.h"
+
+#include "review/TrackPath.h"
+
+#include "analysis/FrameMeasurements.h"
+#include "theory/NearestNote.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane::review
+{
+ReviewTracker::ReviewTracker (const AnalysisSettings& settingsToUse, double sampleRate)
+    : settings (settingsToUse)
+    , shape (TrackGeometry::at (sampleRate, settings.highestNote))
+    , finder (shape)
+    , envelopeBlockLength (std::max (1, shape.hop / 4))
+{
+    envelope.secondsPerBlock = shape.isEmpty() ? 0.0 : envelopeBlockLength / sampleRate;
+}
+
+void ReviewTracker::add (const float* samples, int count)
+{
+    if (shape.isEmpty() || count <= 0)
+        return;
+    addToEnvelope (samples, count);
+    pending.insert (pending.end(), samples, samples + count);
+
+    std::size_t start = 0;
+    const auto frameLength = static_cast<std::size_t> (shape.frameLength);
+    for (; pending.size() - start >= frameLength; start += static_cast<std::size_t> (shape.hop))
+        analyseFrame (pending.data() + start);
+    pending.erase (pending.begin(), pending.begin() + static_cast<std::ptrdiff_t> (start));
+}
+
+void ReviewTracker::addToEnvelope (const float* samples, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        blockSum += static_cast<double> (samples[i]) * samples[i];
+        if (++blockFill < envelopeBlockLength)
+            continue;
+        const auto meanSquare = blockSum / envelopeBlockLength;
+        envelope.decibels.push_back (meanSquare > 0.0 ? static_cast<float> (10.0 * std::log10 (meanSquare))
+                                                      : LevelEnvelope::silentDecibels);
+        blockSum = 0.0;
+        blockFill = 0;
+    }
+}
+
+void ReviewTracker::analyseFrame (const float* frame)
+{
+    // The level gate of the plug-in's frames, for a frame of any length: a tone loud enough for
+    // the plug-in is loud enough here.
+    double energy = 0.0;
+    for (int i = 0; i < shape.frameLength; ++i)
+        energy += static_cast<double> (frame[i]) * frame[i];
+    FrameRow level;
+    level.level = inputLevelOf (energy * frameLength / shape.frameLength);
+
+    // Peak, RMS and clipping of the step's own stretch: the hop around the frame's centre.
+    const auto* middle = frame + (shape.frameLength - shape.hop) / 2;
+    double squares = 0.0;
+    for (int i = 0; i < shape.hop; ++i)
+    {
+        level.peak = std::max (level.peak, std::fabs (middle[i]));
+        squares += static_cast<double> (middle[i]) * middle[i];
+    }
+    level.rms = static_cast<float> (std::sqrt (squares / shape.hop));
+    level.clipping = level.peak >= clippingThreshold;
+
+    levels.push_back (level);
+    candidates.push_back (level.level == InputLevel::loudEnough && isSteady (frame) ? finder.find (frame)
+                                                                                  : PeriodCandidates {});
+}
+
+bool ReviewTracker::isSteady (const float* frame) const noexcept
+{
+    // A frame that a note starts or stops within is heard as having no pitch: the pairs of
+    // samples a lag apart that reach into the silence weigh on the longer lags and pull the
+    // pitch sharp, by up to 20 cents near a note's end.
+    const auto half = shape.frameLength / 2;
+    double first = 0.0, second = 0.0;
+    for (int i = 0; i < half; ++i)
+    {
+        first += static_cast<double> (frame[i]) * frame[i];
+        second += static_cast<double> (frame[half + i]) * frame[half + i];
+    }
+    return std::min (first, second) >= steadyHalvesRatio * std::max (first, second);
+}
+
+PitchTrack ReviewTracker::track() const
+{
+    PitchTrack result;
+    result.envelope = envelope;
+    if (shape.isEmpty())
+        return result;
+
+    result.clock.secondsPerRow = shape.hop / shape.sampleRate;
+    result.clock.originSeconds = (shape.frameLength / 2 - shape.hop / 2) / shape.sampleRate;
+
+    const auto path = chooseTrackPath (candidates, result.clock.secondsPerRow);
+    result.rows = levels;
+    result.confidence.resize (levels.size(), 0.0f);
+    for (std::size_t step = 0; step < levels.size(); ++step)
+    {
+        const auto& found = candidates[step];
+        if (path[step] < 0)
+        {
+            if (found.count > 0)
+                result.confidence[step] = found.candidates[0].strength;
+            continue;
+        }
+        const auto& chosen = found.candidates[static_cast<std::size_t> (path[step])];
+        auto& row = result.rows[step];
+        row.frequencyHz = chosen.frequencyHz;
+        row.nearest =
+            nearestScaleStep (chosen.frequencyHz, settings.rootNote, settings.tuning, settings.scale, settings.yardstick);
+        result.confidence[step] = chosen.strength;
+    }
+    return result;
+}
+} // namespace corvane::review

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "review/AnalysisSettings.h"
+#include "review/PeriodCandidates.h"
+#include "review/PitchTrack.h"
+#include "review/TrackGeometry.h"
+
+#include <vector>
+
+namespace corvane::review
+{
+/** The review's own pitch track of a take, made from the stream of the channel the plug-in
+    would hear: steps about 10 ms apart, each timed at the centre of its frame, each step's
+    candidate periods kept, and the path through them chosen over the whole take once it is all
+    read (see TrackPath.h), so that neither a weak fundamental nor a lone glitch moves it an
+    octave. Beside it, a level envelope in blocks of a quarter step, from which the notes are
+    told apart where the sound dips between them. [one thread at a time] */
+class ReviewTracker final
+{
+public:
+    ReviewTracker (const AnalysisSettings& settings, double sampleRate);
+
+    /** Appends samples of the analysed channel. */
+    void add (const float* samples, int count);
+
+    /** The track of everything added so far: a step for every whole frame. */
+    PitchTrack track() const;
+
+    const TrackGeometry& geometry() const noexcept { return shape; }
+
+private:
+    AnalysisSettings settings;
+    TrackGeometry shape;
+    PeriodFinder finder;
+
+    std::vector<float> pending; // samples not yet past every frame that needs them
+    std::vector<PeriodCandidates> candidates;
+    std::vector<FrameRow> levels; // each step's level, peak, RMS and clipping
+
+    LevelEnvelope envelope;
+    int envelopeBlockLength = 0;
+    double blockSum = 0.0;
+    int blockFill = 0;
+
+    /** The least share of the louder half of a frame's energy that the quieter half must hold
+        for the frame to be searched for a period. */
+    static constexpr double steadyHalvesRatio = 0.5;
+
+    void analyseFrame (const float* frame);
+    bool isSteady (const float* frame) const noexcept;
+    void addToEnvelope (const float* samples, int count);
+};
+} // namespace corvane::review

@@ -8,6 +8,7 @@ add_executable(corvane_benchmarks
     benchmarks/AnalysisBenchmark.cpp
     benchmarks/ProcessBlockBenchmark.cpp
     benchmarks/RendererBenchmark.cpp
+    benchmarks/ReviewBenchmark.cpp
     benchmarks/ToolBenchmark.cpp
     benchmarks/AppCpuBenchmark.cpp
     tests/e2e/JackProbe.cpp)

@@ -174,31 +174,97 @@ namespace
         return joined;
     }
 
-    /** The least-squares slope of the rows' pitch over time, in cents a second. */
-    double slideRate (const Phrase& phrase, const Stretch& stretch, const RowClock& clock)
+    /** The rows of a stretch that belong to its pitch: all but those more than glitchCents from
+        its median, which a median reading carries along at a note's edge. */
+    std::vector<const PitchedRow*> rowsOfPitch (const Phrase& phrase, const Stretch& stretch)
     {
-        const auto count = static_cast<double> (stretch.end - stretch.begin);
-        double meanTime = 0.0, meanCents = 0.0;
+        const auto median = medianRow (phrase, stretch.begin, stretch.end).position;
+        std::vector<const PitchedRow*> rows;
         for (auto i = stretch.begin; i < stretch.end; ++i)
+            if (std::fabs (phrase[i].position - median) * 100.0 <= noteRules::glitchCents)
+                rows.push_back (&phrase[i]);
+        return rows;
+    }
+
+    /** The least-squares slope of the rows' pitch over time, in cents a second. */
+    double slideRate (const std::vector<const PitchedRow*>& rows, const RowClock& clock)
+    {
+        const auto count = static_cast<double> (rows.size());
+        double meanTime = 0.0, meanCents = 0.0;
+        for (const auto* row : rows)
         {
-            meanTime += clock.secondsOf (phrase[i].row) / count;
-            meanCents += phrase[i].position * 100.0 / count;
+            meanTime += clock.secondsOf (row->row) / count;
+            meanCents += row->position * 100.0 / count;
         }
         double covariance = 0.0, variance = 0.0;
-        for (auto i = stretch.begin; i < stretch.end; ++i)
+        for (const auto* row : rows)
         {
-            const auto time = clock.secondsOf (phrase[i].row) - meanTime;
-            covariance += time * (phrase[i].position * 100.0 - meanCents);
+            const auto time = clock.secondsOf (row->row) - meanTime;
+            covariance += time * (row->position * 100.0 - meanCents);
             variance += time * time;
         }
         return variance > 0.0 ? covariance / variance : 0.0;
     }
 
-    bool isNote (const Phrase& phrase, const Stretch& stretch, const RowClock& clock)
+    /** The (lower) median of how fast the pitch moves from each row to the next, in cents a second. */
+    double typicalMotion (const std::vector<const PitchedRow*>& rows, const RowClock& clock)
     {
-        const auto rows = phrase[stretch.end - 1].row - phrase[stretch.begin].row + 1;
-        return clock.secondsOf (rows) >= noteRules::shortestNote - 1e-9 &&
-               std::fabs (slideRate (phrase, stretch, clock)) < noteRules::slideCentsPerSecond;
+        std::vector<double> rates;
+        for (std::size_t i = 1; i < rows.size(); ++i)
+            rates.push_back (std::fabs (rows[i]->position - rows[i - 1]->position) * 100.0 /
+                             clock.secondsOf (rows[i]->row - rows[i - 1]->row));
+        if (rates.empty())
+            return 0.0;
+        const auto middle = rates.begin() + static_cast<std::ptrdiff_t> ((rates.size() - 1) / 2);
+        std::nth_element (rates.begin(), middle, rates.end());
+        return *middle;
+    }
+
+    /** Whether the pitch holds still, from one row to the next, anywhere: moving at less than
+        half the slide rate. */
+    bool pauses (const std::vector<const PitchedRow*>& rows, const RowClock& clock)
+    {
+        for (std::size_t i = 1; i < rows.size(); ++i)
+            if (std::fabs (rows[i]->position - rows[i - 1]->position) * 100.0 <
+                0.5 * noteRules::slideCentsPerSecond * clock.secondsOf (rows[i]->row - rows[i - 1]->row))
+                return true;
+        return false;
+    }
+
+    /** A glide moves at every step, so its overall slope and its typical step are fast and it
+        never holds still; a short note's slope may be steep where its edges lean towards its
+        neighbours, but it holds its pitch between them, and a vibrato moves fast at every step
+        but goes nowhere. */
+    bool isSlide (const std::vector<const PitchedRow*>& rows, const RowClock& clock)
+    {
+        return std::fabs (slideRate (rows, clock)) >= noteRules::slideCentsPerSecond &&
+               typicalMotion (rows, clock) >= noteRules::slideCentsPerSecond && ! pauses (rows, clock);
+    }
+
+    /** The rows that lie within steadyCents of the rows' median: a short note's own pitch, without
+        the steps whose frames it shares with its neighbours, which lean towards them. */
+    std::vector<const PitchedRow*> steadyCore (const std::vector<const PitchedRow*>& rows)
+    {
+        auto sorted = rows;
+        const auto middle = sorted.begin() + static_cast<std::ptrdiff_t> ((sorted.size() - 1) / 2);
+        std::nth_element (sorted.begin(), middle, sorted.end(),
+                          [] (auto* a, auto* b) { return a->position < b->position; });
+        const auto median = (*middle)->position;
+        std::vector<const PitchedRow*> core;
+        for (const auto* row : rows)
+            if (std::fabs (row->position - median) * 100.0 <= noteRules::steadyCents)
+                core.push_back (row);
+        return core;
+    }
+
+    bool isNote (const std::vector<const PitchedRow*>& rows, const RowClock& clock)
+    {
+        if (rows.empty())
+            return false;
+        const auto span = rows.back()->row - rows.front()->row + 1;
+        const auto core = steadyCore (rows);
+        return clock.secondsOf (span) >= noteRules::shortestNote - 1e-9 &&
+               ! isSlide (core.size() >= 2 ? core : rows, clock);
     }
 
     /** A row's deviation from the note's step: its own when that step is its nearest, else
@@ -220,17 +286,18 @@ namespace
         bool noteInPhrase = false;
         for (const auto& stretch : joinWavering (phrase, stretchesOnOneStep (medianReadings (phrase, reachRows))))
         {
-            if (! isNote (phrase, stretch, clock))
+            const auto rows = rowsOfPitch (phrase, stretch);
+            if (! isNote (rows, clock))
                 continue;
             if (! noteInPhrase || notes.back().midiNote != stretch.midiNote)
             {
-                notes.push_back ({ phrase[stretch.begin].row, 0, stretch.midiNote, stretch.semitonesAboveRoot, {} });
+                notes.push_back ({ rows.front()->row, 0, stretch.midiNote, stretch.semitonesAboveRoot, {} });
                 cents.emplace_back();
             }
             noteInPhrase = true;
-            notes.back().endFrame = phrase[stretch.end - 1].row + 1;
-            for (auto i = stretch.begin; i < stretch.end; ++i)
-                cents.back().push_back (centsFromStep (*phrase[i].data, notes.back(), settings));
+            notes.back().endFrame = rows.back()->row + 1;
+            for (const auto* row : rows)
+                cents.back().push_back (centsFromStep (*row->data, notes.back(), settings));
         }
     }
 
@@ -246,10 +313,31 @@ namespace
     }
 } // namespace
 
+std::vector<float> levelDecibels (const LevelEnvelope& envelope)
+{
+    const auto& squares = envelope.meanSquares;
+    std::vector<float> decibels (squares.size());
+    if (squares.empty() || ! (envelope.secondsPerBlock > 0.0))
+        return decibels;
+    const auto half = static_cast<std::size_t> (std::lround (0.5 * noteRules::levelWindow / envelope.secondsPerBlock));
+    double sum = 0.0;
+    std::size_t first = 0, end = 0;
+    for (std::size_t j = 0; j < squares.size(); ++j)
+    {
+        for (; end < std::min (squares.size(), j + half + 1); ++end)
+            sum += squares[end];
+        for (; first + half < j; ++first)
+            sum -= squares[first];
+        const auto mean = std::max (0.0, sum / static_cast<double> (end - first));
+        decibels[j] = mean > 1e-20 ? static_cast<float> (10.0 * std::log10 (mean)) : silentDecibels;
+    }
+    return decibels;
+}
+
 std::vector<double> levelBoundaries (const LevelEnvelope& envelope)
 {
     std::vector<double> boundaries;
-    const auto& db = envelope.decibels;
+    const auto db = levelDecibels (envelope);
     const auto blockSeconds = envelope.secondsPerBlock;
     if (db.empty() || ! (blockSeconds > 0.0))
         return boundaries;
@@ -293,6 +381,50 @@ std::vector<double> levelBoundaries (const LevelEnvelope& envelope)
     return boundaries;
 }
 
+namespace
+{
+    /** Moves each note's start back from its first steady pitch to where its sound begins
+        (noteRules::soundStartDecibels): a soft attack, or a frame that a note starts within, has
+        no steady pitch yet but is part of the note. */
+    void startNotesWithTheirSound (std::vector<NoteEvent>& notes, const PitchTrack& track)
+    {
+        // How much louder a block may be than the one after it and still be part of the rise:
+        // the level of a sound without a pitch before the note (noise, a chord) wavers more.
+        constexpr float attackWobbleDecibels = 0.5f;
+        const auto db = levelDecibels (track.envelope);
+        const auto blockSeconds = track.envelope.secondsPerBlock;
+        const auto& clock = track.clock;
+        if (db.empty() || ! (blockSeconds > 0.0))
+            return;
+        double previousEnd = 0.0;
+        for (auto& note : notes)
+        {
+            // Back over the rows without a pitch before it, no further.
+            auto unpitchedFrom = note.firstFrame;
+            while (unpitchedFrom > 0 && ! hasCountablePitch (track.rows[static_cast<std::size_t> (unpitchedFrom - 1)]))
+                --unpitchedFrom;
+            const auto pitchStart = clock.startOf (note.firstFrame);
+            const auto earliest = std::max ({ 0.0, 0.5 * (previousEnd + pitchStart), clock.startOf (unpitchedFrom),
+                                              pitchStart - noteRules::soundStartReach });
+            auto block = std::min (db.size() - 1, static_cast<std::size_t> (std::max (0.0, pitchStart / blockSeconds)));
+            const auto reference = db[block];
+            const auto floor = reference - static_cast<float> (noteRules::soundStartDecibels);
+            // An attack rises to the note: back through it the level only falls, to the floor.
+            while (block > 0 && static_cast<double> (block - 1) * blockSeconds >= earliest && db[block - 1] >= floor &&
+                   db[block - 1] <= db[block] + attackWobbleDecibels)
+                --block;
+            previousEnd = clock.startOf (note.endFrame);
+            // Only a rise of some size is an attack; a level that holds before the pitch is
+            // another sound (noise, a chord), not the start of this note.
+            if (db[block] > reference - static_cast<float> (noteRules::repeatDipDecibels))
+                continue;
+            const auto soundStart = static_cast<double> (block) * blockSeconds;
+            const auto row = static_cast<int> (std::lround ((soundStart - clock.originSeconds) / clock.secondsPerRow));
+            note.firstFrame = std::clamp (row, 0, note.firstFrame);
+        }
+    }
+} // namespace
+
 std::vector<NoteEvent> findNoteEvents (const PitchTrack& track, const AnalysisSettings& settings)
 {
     if (! (track.clock.secondsPerRow > 0.0))
@@ -309,6 +441,7 @@ std::vector<NoteEvent> findNoteEvents (const PitchTrack& track, const AnalysisSe
         notes[n].figures.midiNote = notes[n].midiNote;
         notes[n].figures.semitonesAboveRoot = notes[n].semitonesAboveRoot;
     }
+    startNotesWithTheirSound (notes, track);
     return notes;
 }
 } // namespace corvane::review

@@ -38,9 +38,12 @@ namespace noteRules
         left out. */
     inline constexpr double shortestNote = 0.035;
 
-    /** A stretch on one step whose pitch moves at least this fast (its least-squares slope, in
-        cents a second) is the step a slide passes through, not a note. */
+    /** A stretch on one step whose pitch moves at least this fast, in cents a second, is the
+        step a slide passes through, not a note: both its least-squares slope and the typical
+        move from step to step, over its steady core (the steps within steadyCents of its
+        median; a vibrato moves at every step but its slope is flat). */
     inline constexpr double slideCentsPerSecond = 200.0;
+    inline constexpr double steadyCents = 25.0;
 
     /** The same pitch played again is a new note where the level between the two dips at least
         repeatDipDecibels below both (the loudest level within levelReach on either side) for
@@ -48,6 +51,16 @@ namespace noteRules
     inline constexpr double repeatDipDecibels = 6.0;
     inline constexpr double repeatDipSeconds = 0.03;
     inline constexpr double levelReach = 0.15;
+
+    /** The level is the mean square over this long, centred: long enough that a low note's own
+        waveform does not make it waver, short enough to see a dip of repeatDipSeconds. */
+    inline constexpr double levelWindow = 0.012;
+
+    /** A note begins where its sound does: as far back from its first steady pitch as the level
+        stays within soundStartDecibels of the level there, at most soundStartReach and never
+        past half way to the note before. */
+    inline constexpr double soundStartDecibels = 20.0;
+    inline constexpr double soundStartReach = 0.15;
 
     /** ... or where a fresh onset starts it: the level rises by onsetRiseDecibels or more within
         onsetRiseSeconds, to within onsetPeakDecibels of the loudest level of the next
@@ -57,11 +70,11 @@ namespace noteRules
     inline constexpr double onsetPeakDecibels = 3.0;
 } // namespace noteRules
 
-/** One note as played: where its steady pitch begins and ends, the scale step it was played on,
-    and the figures of its rows' deviations from that step. */
+/** One note as played: where it begins and where its steady pitch ends, the scale step it was
+    played on, and the figures of its rows' deviations from that step. */
 struct NoteEvent
 {
-    int firstFrame = 0; // the track's row where the steady pitch begins
+    int firstFrame = 0; // the track's row where the note's sound begins
     int endFrame = 0;   // one past the note's last row
     int midiNote = 0;
     int semitonesAboveRoot = 0;
@@ -83,6 +96,11 @@ struct NoteEvent
     A note's deviations are measured from its own step in the settings' tuning, so a vibrato
     peak nearer the next step counts as far sharp of this one rather than flat of that. */
 std::vector<NoteEvent> findNoteEvents (const PitchTrack& track, const AnalysisSettings& settings);
+
+/** The level of each block of the envelope in decibels, over noteRules::levelWindow around it;
+    silentDecibels where there is no sound. */
+inline constexpr float silentDecibels = -200.0f;
+std::vector<float> levelDecibels (const LevelEnvelope& envelope);
 
 /** The moments, in seconds, where the level envelope says a new note begins whatever its pitch:
     the middle of each dip and each fresh onset (noteRules), in order of time. */

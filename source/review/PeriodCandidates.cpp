@@ -119,6 +119,39 @@ namespace
         return std::clamp (0.5 * (before - after) / curvature, -0.5, 0.5);
     }
 
+    using Weights = std::array<double, 2 * interpolationHalfTaps>;
+
+    /** The weights of the taps -interpolationHalfTaps + 1 .. interpolationHalfTaps around a
+        whole lag, for a lag that far (strictly between 0 and 1) past it. */
+    Weights interpolationWeights (double fraction) noexcept
+    {
+        Weights weights {};
+        const auto sinPiFraction = std::sin (std::numbers::pi * fraction);
+        for (int k = -interpolationHalfTaps + 1; k <= interpolationHalfTaps; ++k)
+        {
+            const auto distance = fraction - k; // never 0
+            const auto sinc = (k % 2 == 0 ? sinPiFraction : -sinPiFraction) / (std::numbers::pi * distance);
+            const auto window = 0.5 + 0.5 * std::cos (std::numbers::pi * distance / interpolationHalfTaps);
+            weights[static_cast<std::size_t> (k + interpolationHalfTaps - 1)] = sinc * window;
+        }
+        return weights;
+    }
+
+    constexpr int gridFractions = static_cast<int> (1.0 / refinementStep);
+
+    /** The weights for each fraction of the fine search's grid (index 0 is unused). */
+    const std::array<Weights, gridFractions>& gridWeights()
+    {
+        static const auto table = []
+        {
+            std::array<Weights, gridFractions> weights {};
+            for (int i = 1; i < gridFractions; ++i)
+                weights[static_cast<std::size_t> (i)] = interpolationWeights (i * refinementStep);
+            return weights;
+        }();
+        return table;
+    }
+
     void keepStrongest (PeriodCandidates& found, const PeriodCandidate& candidate) noexcept
     {
         auto& list = found.candidates;
@@ -152,16 +185,16 @@ double PeriodFinder::differenceAt (double lag) const noexcept
         products = t.samples[whole];
     else
     {
-        const auto sinPiFraction = std::sin (std::numbers::pi * fraction);
+        // The fine search asks for the same few fractions over and over: their weights are
+        // worked out once.
+        const auto gridIndex = fraction / refinementStep;
+        const auto onGrid = gridIndex == std::floor (gridIndex);
+        const auto weights = onGrid ? gridWeights()[static_cast<std::size_t> (gridIndex)] : interpolationWeights (fraction);
         for (int k = -interpolationHalfTaps + 1; k <= interpolationHalfTaps; ++k)
         {
             const auto index = whole + k;
-            if (index < 0 || index >= t.size / 2)
-                continue;
-            const auto distance = fraction - k; // never 0: fraction lies strictly between 0 and 1
-            const auto sinc = (k % 2 == 0 ? sinPiFraction : -sinPiFraction) / (std::numbers::pi * distance);
-            const auto window = 0.5 + 0.5 * std::cos (std::numbers::pi * distance / interpolationHalfTaps);
-            products += t.samples[index] * sinc * window;
+            if (index >= 0 && index < t.size / 2)
+                products += t.samples[index] * weights[static_cast<std::size_t> (k + interpolationHalfTaps - 1)];
         }
     }
     products /= t.size;

@@ -21,14 +21,12 @@ struct RowClock
     static RowClock ofFrames (double sampleRate) noexcept;
 };
 
-/** The loudness of a take in short blocks, in decibels of mean square, so that a dip between
-    two notes is found to within a few milliseconds. Block j covers
-    [j, j + 1) * secondsPerBlock; a silent block holds silentDecibels. */
+/** The loudness of a take in short blocks, the mean square of each, so that a dip between two
+    notes is found to within a few milliseconds. Block j covers [j, j + 1) * secondsPerBlock. */
 struct LevelEnvelope
 {
-    static constexpr float silentDecibels = -200.0f;
     double secondsPerBlock = 0.0;
-    std::vector<float> decibels;
+    std::vector<float> meanSquares;
 };
 
 /** A take's pitch over time, the rows its figures, notes and picture are made from, with when

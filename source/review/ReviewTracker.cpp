@@ -40,9 +40,7 @@ void ReviewTracker::addToEnvelope (const float* samples, int count)
         blockSum += static_cast<double> (samples[i]) * samples[i];
         if (++blockFill < envelopeBlockLength)
             continue;
-        const auto meanSquare = blockSum / envelopeBlockLength;
-        envelope.decibels.push_back (meanSquare > 0.0 ? static_cast<float> (10.0 * std::log10 (meanSquare))
-                                                      : LevelEnvelope::silentDecibels);
+        envelope.meanSquares.push_back (static_cast<float> (blockSum / envelopeBlockLength));
         blockSum = 0.0;
         blockFill = 0;
     }

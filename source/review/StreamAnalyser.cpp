@@ -4,17 +4,18 @@
 
 namespace corvane::review
 {
-StreamAnalyser::StreamAnalyser (const AnalysisSettings& settingsToUse, double rate)
+StreamAnalyser::StreamAnalyser (const AnalysisSettings& settingsToUse, double rate, bool withReviewTrack)
     : settings (settingsToUse)
     , sampleRate (rate)
-    , tracker (settings, rate)
 {
+    if (withReviewTrack)
+        tracker.emplace (settings, rate);
 }
 
 PitchTrack StreamAnalyser::track (FrequencySource source) const
 {
     if (source == FrequencySource::reviewTrack)
-        return tracker.track();
+        return tracker.has_value() ? tracker->track() : PitchTrack {};
     return { rows (source), RowClock::ofFrames (sampleRate), {}, {} };
 }
 
@@ -35,7 +36,8 @@ void StreamAnalyser::addBlock (const float* const* channels, int numChannels, in
     analyser.feed (
         channels[analysedChannel], numSamples, [&frameSettings] { return frameSettings; },
         [this] (const FrameAnalyser::FrameResult& result) { addRowsOf (result); });
-    tracker.add (channels[analysedChannel], numSamples);
+    if (tracker.has_value())
+        tracker->add (channels[analysedChannel], numSamples);
 }
 
 void StreamAnalyser::addRowsOf (const FrameAnalyser::FrameResult& result)

@@ -7,6 +7,7 @@
 
 #include "analysis/FrameAnalyser.h"
 
+#include <optional>
 #include <vector>
 
 namespace corvane::review
@@ -18,7 +19,9 @@ namespace corvane::review
 class StreamAnalyser final
 {
 public:
-    StreamAnalyser (const AnalysisSettings& settings, double sampleRate);
+    /** withReviewTrack: whether the review's own track is made as well (a caller that needs only
+        the plug-in's frames saves its cost). */
+    StreamAnalyser (const AnalysisSettings& settings, double sampleRate, bool withReviewTrack = true);
 
     /** Feeds one block of every channel of the stream; numChannels >= 1. */
     void addBlock (const float* const* channels, int numChannels, int numSamples);
@@ -34,8 +37,8 @@ public:
         return source == FrequencySource::smoothed ? smoothedFrames : detectorFrames;
     }
 
-    /** The pitch track of the source given, with when its rows lie: the review's own track, or
-        the plug-in's frames. */
+    /** The pitch track of the source given, with when its rows lie: the review's own track (empty
+        when it was not asked for), or the plug-in's frames. */
     PitchTrack track (FrequencySource source) const;
 
 private:
@@ -44,7 +47,7 @@ private:
     FrameAnalyser analyser;
     int analysedChannel = 0;
     std::vector<FrameRow> smoothedFrames, detectorFrames;
-    ReviewTracker tracker;
+    std::optional<ReviewTracker> tracker;
 
     void addRowsOf (const FrameAnalyser::FrameResult& result);
 };

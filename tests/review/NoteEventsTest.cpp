@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <sstream>
@@ -44,9 +45,15 @@ double centsAt (const Played& note, double t)
     return cents + note.vibratoCents * std::sin (2.0 * std::numbers::pi * note.vibratoHz * t);
 }
 
-/** The phrase as a sawtooth-like voice (a fundamental and two overtones), phase-continuous from
-    note to note so that legato steps have no click between them. */
-std::vector<float> synthesise (const std::vector<Played>& phrase)
+/** The amplitudes of a tone's harmonics, the fundamental first. */
+using Timbre = std::vector<double>;
+
+/** A sawtooth-like voice: a fundamental and two overtones. */
+const Timbre plainVoice { 0.3, 0.12, 0.06 };
+
+/** The phrase in a timbre, phase-continuous from note to note so that legato steps have no
+    click between them. */
+std::vector<float> synthesise (const std::vector<Played>& phrase, const Timbre& timbre = plainVoice)
 {
     std::vector<float> samples;
     double phase = 0.0;
@@ -62,8 +69,10 @@ std::vector<float> synthesise (const std::vector<Played>& phrase)
             }
             const auto hz = 440.0 * std::exp2 ((centsAt (note, i / rate) - 6900.0) / 1200.0);
             phase += 2.0 * std::numbers::pi * hz / rate;
-            samples.push_back (static_cast<float> (0.3 * std::sin (phase) + 0.12 * std::sin (2.0 * phase) +
-                                                   0.06 * std::sin (3.0 * phase)));
+            double sample = 0.0;
+            for (std::size_t h = 0; h < timbre.size() && (h + 1) * hz < rate / 2.0; ++h)
+                sample += timbre[h] * std::sin (static_cast<double> (h + 1) * phase);
+            samples.push_back (static_cast<float> (sample));
         }
     }
     return samples;
@@ -214,8 +223,8 @@ TEST (NoteEvents, ANoteStartsWhereItsSteadyPitchBeginsAndEndsAtTheRest)
         // left out, at most half a frame (21 ms) at 48 kHz.
         EXPECT_NEAR (track.clock.startOf (events[n].firstFrame), starts[n], 0.025) << n;
         EXPECT_NEAR (track.clock.startOf (events[n].endFrame), ends[n], 0.025) << n;
-        EXPECT_EQ (events[n].figures.frames, events[n].endFrame - events[n].firstFrame)
-            << "every step of a steady note";
+        EXPECT_GE (events[n].figures.frames, events[n].endFrame - events[n].firstFrame - 3)
+            << "every step of a steady note but those its start is heard in";
     }
 }
 
@@ -285,5 +294,102 @@ TEST (NoteEvents, APitchTooShortToBeANoteIsNone)
             EXPECT_EQ (events[0].endFrame, 12 + c.frames);
             EXPECT_EQ (events[0].figures.medianCents, 4.0);
         }
+    }
+}
+
+// What players practise and the review once got wrong: each phrase here is one that lost,
+// merged or misnamed notes when the review read the plug-in's frames of 43 ms.
+TEST (NoteEvents, NotesAsPlayedInTheTakesMusiciansPractise)
+{
+    // A voice whose fundamental lies 20 dB under its second harmonic, and a bright string tone
+    // whose second harmonic is as strong as its fundamental.
+    const Timbre weakFundamental { 0.03, 0.3, 0.15, 0.1, 0.06 };
+    const Timbre brightString { 0.2, 0.2, 0.12, 0.1, 0.08, 0.06, 0.05, 0.04 };
+    struct Case
+    {
+        const char* name;
+        std::vector<Played> phrase;
+        std::vector<Heard> notes;
+        Timbre timbre = plainVoice;
+        int highestNote = defaultHighestNote;
+    };
+    const Case cases[] = {
+        { "a long note, a short one a glitch away from it, then the next",
+          { rest (0.2), { 65, 0.0, 0.85 }, { 57, 0.0, 0.045 }, { 69, 0.0, 0.6 }, rest (0.2) },
+          { { 65, 0.0 }, { 69, 0.0 } } },
+        { "a tongued note four times, 40 ms apart, each tuned its own way",
+          { { 67, 0.0, 0.3 }, rest (0.04), { 67, -20.0, 0.3 }, rest (0.04), { 67, 20.0, 0.3 }, rest (0.04),
+            { 67, 0.0, 0.3 } },
+          { { 67, 0.0 }, { 67, -20.0 }, { 67, 20.0 }, { 67, 0.0 } } },
+        { "a weak fundamental, from E4 to B4",
+          { { 64, 0.0, 0.4 }, { 66, 10.0, 0.4 }, { 68, -10.0, 0.4 }, { 69, 0.0, 0.4 }, { 71, 5.0, 0.4 } },
+          { { 64, 0.0 }, { 66, 10.0 }, { 68, -10.0 }, { 69, 0.0 }, { 71, 5.0 } },
+          weakFundamental },
+        { "a bright C6 and the E6 above it, heard up to C8",
+          { { 84, 0.0, 0.8 }, { 88, -15.0, 0.8 } },
+          { { 84, 0.0 }, { 88, -15.0 } },
+          brightString,
+          108 },
+        { "a run of 60 ms notes",
+          { rest (0.1), { 72, 0.0, 0.06 }, { 74, 0.0, 0.06 }, { 76, 0.0, 0.06 }, { 77, 0.0, 0.06 }, { 79, 0.0, 0.06 },
+            { 77, 0.0, 0.06 }, { 76, 0.0, 0.06 }, rest (0.1) },
+          { { 72, 0.0 }, { 74, 0.0 }, { 76, 0.0 }, { 77, 0.0 }, { 79, 0.0 }, { 77, 0.0 }, { 76, 0.0 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        AnalysisSettings settings;
+        settings.scale = Scale::chromatic;
+        settings.highestNote = c.highestNote;
+        const auto events = findNoteEvents (reviewTrack (synthesise (c.phrase, c.timbre), settings), settings);
+        ASSERT_EQ (events.size(), c.notes.size()) << describe (events);
+        for (std::size_t n = 0; n < events.size(); ++n)
+        {
+            EXPECT_EQ (events[n].midiNote, c.notes[n].midiNote) << describe (events);
+            EXPECT_NEAR (events[n].figures.medianCents, c.notes[n].medianCents, 3.0) << describe (events);
+        }
+    }
+}
+
+TEST (NoteEvents, ALoneWrongStepNeitherEndsNorSplitsNorRenamesTheNote)
+{
+    // Rows made by hand, 10 ms apart: G4 for 0.4 s with one or two steps an octave or a fifth
+    // away, in its middle or at its edge.
+    struct Case
+    {
+        const char* name;
+        std::vector<int> wrongRows;
+        int wrongNote;
+    };
+    const Case cases[] = {
+        { "one step an octave up in the middle", { 20 }, 79 },
+        { "two steps a fifth down in the middle", { 20, 21 }, 60 },
+        { "one step an octave down where the note starts", { 0 }, 55 },
+        { "two steps an octave up where the note ends", { 38, 39 }, 79 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PitchTrack track;
+        track.clock = { 0.01, 0.0 };
+        track.rows.resize (60);
+        for (int i = 0; i < 40; ++i)
+        {
+            const auto wrong = std::find (c.wrongRows.begin(), c.wrongRows.end(), i) != c.wrongRows.end();
+            const auto note = wrong ? c.wrongNote : 67;
+            auto& row = track.rows[static_cast<std::size_t> (10 + i)];
+            row.frequencyHz = 440.0f * std::exp2 (static_cast<float> (note - 69) / 12.0f);
+            row.nearest = NearestNote { note, 0.0f, note - 60 };
+            row.level = InputLevel::loudEnough;
+        }
+        AnalysisSettings settings;
+        settings.scale = Scale::chromatic;
+        const auto events = findNoteEvents (track, settings);
+        ASSERT_EQ (events.size(), 1u) << describe (events);
+        EXPECT_EQ (events[0].midiNote, 67);
+        EXPECT_EQ (events[0].firstFrame, c.wrongRows.front() == 0 ? 11 : 10);
+        EXPECT_EQ (events[0].figures.frames, 40 - static_cast<int> (c.wrongRows.size()))
+            << "the glitch counts for no note";
     }
 }

@@ -7,6 +7,7 @@
 #include "presentation/Layout.h"
 #include "review/CsvOutput.h"
 #include "review/NoteEvents.h"
+#include "review/TrackGeometry.h"
 #include "theory/ScalaFile.h"
 
 #include <CLI/CLI.hpp>
@@ -83,6 +84,11 @@ namespace
     std::string secondsText (double seconds)
     {
         return review::fixedPoint (seconds, 2) + " s";
+    }
+
+    std::string millisecondsText (double seconds)
+    {
+        return review::fixedPoint (seconds * 1000.0, 0) + " ms";
     }
 
     /** A note's pitch in concert pitch, for messages. */
@@ -490,6 +496,10 @@ ParseResult parseArguments (const std::vector<std::string>& arguments)
 std::string usage()
 {
     using review::fixedPoint;
+    // The review track's sizes where they are usually met, at 48 kHz.
+    const auto reviewGeometry = review::TrackGeometry::at (48000.0, defaultHighestNote);
+    const auto reviewHop = reviewGeometry.hop;
+    const auto reviewFrame = reviewGeometry.frameLength;
     const auto noteAt = [] (double hz) { return 69.0 + 12.0 * std::log2 (hz / 440.0); };
     // The notes whose pitch lies within the detector's range.
     const auto lowestHeard = static_cast<int> (std::ceil (noteAt (PitchDetector::lowestAcceptedHz)));
@@ -548,9 +558,9 @@ std::string usage()
         fixedPoint (2.0 * PitchDetector::highestSearchedHz * highestNoteFactor (highestNoteChoices.last), 0) +
         " Hz)\n"
         "  --raw              frame rows give the detector's unsmoothed frequency, which shows\n"
-        "                     vibrato and note changes as they are (the figures use it already)\n"
+        "                     vibrato and note changes as they are\n"
         "  --smoothed         figures and picture from the plug-in's smoothed line instead of the\n"
-        "                     detector's frequency; it lags each note change and hides vibrato\n"
+        "                     review's track; it lags each note change and hides vibrato\n"
         "  --summary          per file, one row per note of the scale and an 'all' row: frames,\n"
         "                     seconds, median, mean and spread (interquartile range) of the cents,\n"
         "                     and the share of frames within the plug-in's in-tune window of +-" +
@@ -558,7 +568,9 @@ std::string usage()
         " cents\n"
         "  --notes            per file, one row per note as played, in order of time:\n"
         "                     start_s,end_s,note,midi_note,degree and the --summary's figures\n"
-        "                     (not with --summary; see 'Notes as played' below)\n"
+        "                     (not with --summary; see 'Notes as played' below)\n"        "  --track            per file, one row per step of the review's pitch track:\n"
+        "                     file,time_s,frequency_hz,confidence, time_s the centre of the step's\n"
+        "                     frame, confidence 0..1 (not with --summary or --notes)\n"
         "  --plot PNG         draw a picture of the whole take (one input file; the folder must\n"
         "                     exist and PNG must not be an input)\n"
         "  --plot-dir DIR     draw a picture of each input as DIR/<name>.png (DIR must exist);\n"
@@ -584,33 +596,49 @@ std::string usage()
         "recorders), and standard input whatever its sizes say, is read to its end; a file that\n"
         "holds less than its real sizes promise is reported as truncated.\n"
         "\n"
-        "Notes as played (--notes, and the labels of the picture): only frames with a pitch loud\n"
-        "enough to analyse count. A break in the pitch shorter than " +
-        secondsText (review::noteRules::shortestRest) +
-        " is a dropout within a\n"
-        "note; a longer one is a rest, which ends it. Each frame's pitch is the median over " +
-        secondsText (review::noteRules::medianReach) +
+        "Figures, notes and pictures come from the review's own pitch track: a step every " +
+        std::to_string (reviewHop) + " samples\n"
+        "(about " + millisecondsText (reviewHop / 48000.0) + " at 48 kHz), each over a frame of " +
+        std::to_string (reviewFrame) +
+        " samples and timed at its centre; the path\n"
+        "through each step's candidate periods with the fewest unlikely jumps, so that neither a\n"
+        "weak fundamental nor a lone glitch moves it an octave. --summary counts its steps as\n"
+        "frames. The frame rows (default, --raw) are the plug-in's own analysis; their time_s is\n"
+        "where the frame's first sample lies.\n"
         "\n"
-        "either side and names its nearest scale step; stretches on two steps whose medians lie\n"
-        "less than " +
+        "Notes as played (--notes, and the labels of the picture): only steps with a pitch loud\n"
+        "enough to analyse count. A pitch of " +
+        millisecondsText (review::noteRules::longestGlitch) + " or less, more than " +
+        fixedPoint (review::noteRules::glitchCents, 0) +
+        " cents from the pitch on both\n"
+        "sides, is a glitch: it neither ends, splits nor renames the note around it. A break in the\n"
+        "pitch shorter than " +
+        millisecondsText (review::noteRules::shortestRest) +
+        " is a dropout within a note; a longer one is a rest, which ends it.\n"
+        "The same pitch again is a new note where the level between dips " +
+        fixedPoint (review::noteRules::repeatDipDecibels, 0) + " dB below both for\n" +
+        millisecondsText (review::noteRules::repeatDipSeconds) + " or more, or where a fresh onset (a rise of " +
+        fixedPoint (review::noteRules::onsetRiseDecibels, 0) + " dB within " +
+        millisecondsText (review::noteRules::onsetRiseSeconds) +
+        ") starts it.\n"
+        "Each step's pitch is the median over " +
+        millisecondsText (review::noteRules::medianReach) +
+        " either side and names its nearest scale step;\n"
+        "stretches on two steps whose medians lie less than " +
         fixedPoint (review::noteRules::sameNoteWithinCents, 0) +
-        " cents apart are one note wavering between them (vibrato). A stretch shorter\n"
-        "than " +
-        secondsText (review::noteRules::shortestNote) + " or sliding faster than " +
+        " cents apart are one note wavering\n"
+        "between them (vibrato up to +-50 cents at 4 to 8 Hz; its median is its centre). A stretch\n"
+        "shorter than " +
+        millisecondsText (review::noteRules::shortestNote) + " or sliding faster than " +
         fixedPoint (review::noteRules::slideCentsPerSecond, 0) +
         " cents a second is not a note (an onset, a\n"
-        "slide, a glitch); notes on one step with only such stretches between them are one note.\n"
-        "So a note starts after a rest or where a new pitch holds for " +
-        secondsText (review::noteRules::shortestNote) +
-        ". Limits: the same\n"
-        "pitch played again without a rest of " +
-        secondsText (review::noteRules::shortestRest) + " is one note; notes shorter than " +
-        secondsText (review::noteRules::shortestNote) +
-        " (fast\n"
-        "runs, trills, grace notes) are missed; a glide slower than " +
+        "glide); notes on one step with only such stretches between them are one note. So notes of\n"
+        "60 ms and longer are found and a step of a semitone or more is two notes. Limits: a repeat\n"
+        "with neither a dip nor an onset between is one note; shorter notes (trills, grace notes)\n"
+        "may be missed; a glide slower than " +
         fixedPoint (review::noteRules::slideCentsPerSecond, 0) +
-        " cents a second reads as the\n"
-        "notes it passes; one pitch at a time.\n"
+        " cents a second reads as the notes it passes; one\n"
+        "pitch at a time.\n"
         "\n"
         "Exit status: 0 when every file was analysed, 1 when a file failed, 2 for a usage error.\n"
         "\n"

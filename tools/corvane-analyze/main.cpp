@@ -155,7 +155,9 @@ TakeResult analyseInput (const std::string& path, const juce::MemoryBlock* stand
                                                         " Hz, which carries notes up to " + noteName (carried) +
                                                         "; --highest " + noteName (settings.highestNote) +
                                                         " lowered to " + noteName (carried)));
-    StreamAnalyser analyser (settings, sampleRate);
+    const auto figureSource = options.track ? FrequencySource::reviewTrack : options.figureSource();
+    const auto needsFigures = options.summary || options.notes || options.track || ! picture.empty();
+    StreamAnalyser analyser (settings, sampleRate, needsFigures && figureSource == FrequencySource::reviewTrack);
     const auto reading = readTakeInto (reader, length, analyser,
                                        [&] (int count)
                                        {
@@ -184,10 +186,8 @@ TakeResult analyseInput (const std::string& path, const juce::MemoryBlock* stand
         result.diagnostics.push_back (Diagnostic::note (*unpitched));
 
     auto figureSettings = settings;
-    figureSettings.frequency = options.track ? FrequencySource::reviewTrack : options.figureSource();
-    const auto figureTrack = options.summary || options.notes || options.track || ! picture.empty()
-                                 ? analyser.track (figureSettings.frequency)
-                                 : PitchTrack {};
+    figureSettings.frequency = figureSource;
+    const auto figureTrack = needsFigures ? analyser.track (figureSource) : PitchTrack {};
     const auto notes = options.notes || ! picture.empty() ? findNoteEvents (figureTrack, figureSettings)
                                                           : std::vector<NoteEvent> {};
 

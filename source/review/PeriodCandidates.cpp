@@ -43,6 +43,7 @@ struct PeriodFinder::Transform
     std::vector<double> difference;   // per pair, lags 0..longestLag + 1
     std::vector<double> normalised;
     std::vector<double> runningSum;
+    int length = 0; // the samples of the frame analysed now
 
     explicit Transform (const TrackGeometry& geometry)
         : size (transformSizeFor (geometry))
@@ -93,6 +94,9 @@ PeriodFinder::~PeriodFinder() = default;
 
 namespace
 {
+    /** A frame holds the longest period it is searched for at least this many times. */
+    constexpr double minimumPeriodsPerFrame = 2.5;
+
     /** Half the taps of the windowed-sinc interpolation of the autocorrelation between lags. */
     constexpr int interpolationHalfTaps = 8;
 
@@ -199,7 +203,7 @@ double PeriodFinder::differenceAt (double lag) const noexcept
     }
     products /= t.size;
 
-    const auto length = geometry.frameLength;
+    const auto length = t.length;
     const auto energyBefore = [&] (double samples)
     {
         const auto below = static_cast<std::size_t> (std::floor (samples));
@@ -250,14 +254,16 @@ std::pair<double, double> PeriodFinder::dipBottom (int lag) const noexcept
     return refinedDip (lag);
 }
 
-PeriodCandidates PeriodFinder::find (const float* frame) noexcept
+PeriodCandidates PeriodFinder::find (const float* frame, int length) noexcept
 {
     PeriodCandidates found;
-    if (transform == nullptr)
+    if (transform == nullptr || length <= 0 || length > geometry.frameLength)
         return found;
 
     auto& t = *transform;
-    const auto length = geometry.frameLength;
+    t.length = length;
+    // The lags whose pairs span enough periods of the samples given.
+    const auto longestLag = std::min (geometry.longestLag, static_cast<int> (length / minimumPeriodsPerFrame));
     t.energyBefore[0] = 0.0;
     for (int i = 0; i < length; ++i)
         t.energyBefore[static_cast<std::size_t> (i) + 1] =
@@ -267,7 +273,7 @@ PeriodCandidates PeriodFinder::find (const float* frame) noexcept
         return found;
 
     t.autocorrelate (frame, length);
-    const auto lastLag = geometry.longestLag + 1;
+    const auto lastLag = longestLag + 1;
     for (int lag = 0; lag <= lastLag; ++lag)
         t.difference[static_cast<std::size_t> (lag)] = differenceAt (lag);
 
@@ -283,7 +289,7 @@ PeriodCandidates PeriodFinder::find (const float* frame) noexcept
     }
 
     const auto& n = t.normalised;
-    for (int lag = std::max (2, geometry.shortestLag - 1); lag <= geometry.longestLag; ++lag)
+    for (int lag = std::max (2, geometry.shortestLag - 1); lag <= longestLag; ++lag)
     {
         const auto i = static_cast<std::size_t> (lag);
         if (! (n[i] < n[i - 1] && n[i] <= n[i + 1]) || n[i] >= refinedBelow)

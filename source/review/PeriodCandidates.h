@@ -47,8 +47,9 @@ public:
     PeriodFinder (const PeriodFinder&) = delete;
     PeriodFinder& operator= (const PeriodFinder&) = delete;
 
-    /** The candidates of a frame of geometry.frameLength samples, oldest first. */
-    PeriodCandidates find (const float* frame) noexcept;
+    /** The candidates of a frame of `length` samples (at most geometry.frameLength), oldest
+        first: periods up to the longest searched that the frame holds 2.5 times. */
+    PeriodCandidates find (const float* frame, int length) noexcept;
 
 private:
     struct Transform;

@@ -68,23 +68,36 @@ void ReviewTracker::analyseFrame (const float* frame)
     level.clipping = level.peak >= clippingThreshold;
 
     levels.push_back (level);
-    candidates.push_back (level.level == InputLevel::loudEnough && isSteady (frame) ? finder.find (frame)
-                                                                                  : PeriodCandidates {});
+    candidates.push_back (level.level == InputLevel::loudEnough ? candidatesOf (frame) : PeriodCandidates {});
 }
 
-bool ReviewTracker::isSteady (const float* frame) const noexcept
+PeriodCandidates ReviewTracker::candidatesOf (const float* frame) noexcept
 {
-    // A frame that a note starts or stops within is heard as having no pitch: the pairs of
-    // samples a lag apart that reach into the silence weigh on the longer lags and pull the
-    // pitch sharp, by up to 20 cents near a note's end.
+    // Pairs of samples a lag apart that reach into a silence weigh on the longer lags and pull
+    // the pitch sharp, by up to 20 cents in a frame that a note stops within. Such a frame is
+    // heard through its louder half alone, where that half is steady itself; a frame with no
+    // steady half has no pitch.
     const auto half = shape.frameLength / 2;
+    const auto [first, second] = halvesEnergy (frame, shape.frameLength);
+    if (std::min (first, second) >= steadyHalvesRatio * std::max (first, second))
+        return finder.find (frame, shape.frameLength);
+    const auto* louder = first > second ? frame : frame + half;
+    const auto [early, late] = halvesEnergy (louder, half);
+    if (std::min (early, late) >= steadyHalvesRatio * std::max (early, late))
+        return finder.find (louder, half);
+    return {};
+}
+
+std::pair<double, double> ReviewTracker::halvesEnergy (const float* samples, int length) noexcept
+{
+    const auto half = length / 2;
     double first = 0.0, second = 0.0;
     for (int i = 0; i < half; ++i)
     {
-        first += static_cast<double> (frame[i]) * frame[i];
-        second += static_cast<double> (frame[half + i]) * frame[half + i];
+        first += static_cast<double> (samples[i]) * samples[i];
+        second += static_cast<double> (samples[half + i]) * samples[half + i];
     }
-    return std::min (first, second) >= steadyHalvesRatio * std::max (first, second);
+    return { first, second };
 }
 
 PitchTrack ReviewTracker::track() const

@@ -5,6 +5,7 @@
 #include "review/PitchTrack.h"
 #include "review/TrackGeometry.h"
 
+#include <utility>
 #include <vector>
 
 namespace corvane::review
@@ -47,7 +48,8 @@ private:
     static constexpr double steadyHalvesRatio = 0.5;
 
     void analyseFrame (const float* frame);
-    bool isSteady (const float* frame) const noexcept;
+    PeriodCandidates candidatesOf (const float* frame) noexcept;
+    static std::pair<double, double> halvesEnergy (const float* samples, int length) noexcept;
     void addToEnvelope (const float* samples, int count);
 };
 } // namespace corvane::review

@@ -231,14 +231,35 @@ namespace
         return false;
     }
 
+    /** The cents between the highest and the lowest of the rows. */
+    double pitchRange (const std::vector<const PitchedRow*>& rows)
+    {
+        const auto [lowest, highest] =
+            std::minmax_element (rows.begin(), rows.end(), [] (auto* a, auto* b) { return a->position < b->position; });
+        return ((*highest)->position - (*lowest)->position) * 100.0;
+    }
+
+    /** Whether the rows hold one pitch near the step they are on, as a short note of a fast run
+        does between the steps it shares with its neighbours (a vibrato's crest also stays
+        within a few cents for a while, but half way between two steps). */
+    bool holdsAStep (const std::vector<const PitchedRow*>& core, int midiNote)
+    {
+        const auto [lowest, highest] =
+            std::minmax_element (core.begin(), core.end(), [] (auto* a, auto* b) { return a->position < b->position; });
+        const auto middle = 0.5 * ((*lowest)->position + (*highest)->position);
+        return ((*highest)->position - (*lowest)->position) * 100.0 < noteRules::heldWithinCents &&
+               std::fabs (middle - midiNote) * 100.0 <= noteRules::steadyCents;
+    }
+
     /** A glide moves at every step, so its overall slope and its typical step are fast and it
         never holds still; a short note's slope may be steep where its edges lean towards its
-        neighbours, but it holds its pitch between them, and a vibrato moves fast at every step
+        neighbours, but it holds its step between them, and a vibrato moves fast at every step
         but goes nowhere. */
-    bool isSlide (const std::vector<const PitchedRow*>& rows, const RowClock& clock)
+    bool isSlide (const std::vector<const PitchedRow*>& core, const RowClock& clock, int midiNote)
     {
-        return std::fabs (slideRate (rows, clock)) >= noteRules::slideCentsPerSecond &&
-               typicalMotion (rows, clock) >= noteRules::slideCentsPerSecond && ! pauses (rows, clock);
+        return std::fabs (slideRate (core, clock)) >= noteRules::slideCentsPerSecond &&
+               typicalMotion (core, clock) >= noteRules::slideCentsPerSecond && ! pauses (core, clock) &&
+               ! holdsAStep (core, midiNote);
     }
 
     /** The rows that lie within steadyCents of the rows' median: a short note's own pitch, without
@@ -257,14 +278,14 @@ namespace
         return core;
     }
 
-    bool isNote (const std::vector<const PitchedRow*>& rows, const RowClock& clock)
+    bool isNote (const std::vector<const PitchedRow*>& rows, const RowClock& clock, int midiNote)
     {
         if (rows.empty())
             return false;
         const auto span = rows.back()->row - rows.front()->row + 1;
         const auto core = steadyCore (rows);
         return clock.secondsOf (span) >= noteRules::shortestNote - 1e-9 &&
-               ! isSlide (core.size() >= 2 ? core : rows, clock);
+               ! isSlide (core.size() >= 2 ? core : rows, clock, midiNote);
     }
 
     /** A row's deviation from the note's step: its own when that step is its nearest, else
@@ -287,7 +308,7 @@ namespace
         for (const auto& stretch : joinWavering (phrase, stretchesOnOneStep (medianReadings (phrase, reachRows))))
         {
             const auto rows = rowsOfPitch (phrase, stretch);
-            if (! isNote (rows, clock))
+            if (! isNote (rows, clock, stretch.midiNote))
                 continue;
             if (! noteInPhrase || notes.back().midiNote != stretch.midiNote)
             {

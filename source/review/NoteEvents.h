@@ -43,7 +43,12 @@ namespace noteRules
         move from step to step, over its steady core (the steps within steadyCents of its
         median; a vibrato moves at every step but its slope is flat). */
     inline constexpr double slideCentsPerSecond = 200.0;
-    inline constexpr double steadyCents = 25.0;
+    inline constexpr double steadyCents = 20.0;
+
+    /** A stretch whose steady core stays within this many cents, within steadyCents of its
+        step, is a note held however fast its edges move: a note of a fast run, shorter than the
+        analysis frames that reach into its neighbours. */
+    inline constexpr double heldWithinCents = 15.0;
 
     /** The same pitch played again is a new note where the level between the two dips at least
         repeatDipDecibels below both (the loudest level within levelReach on either side) for

@@ -273,9 +273,18 @@ PeriodCandidates PeriodFinder::find (const float* frame, int length) noexcept
         return found;
 
     t.autocorrelate (frame, length);
+    // At whole lags the autocorrelation is read as it is: the difference per pair from the
+    // energies of the pairs' first and last samples and their products.
     const auto lastLag = longestLag + 1;
+    const auto scale = 1.0 / t.size;
     for (int lag = 0; lag <= lastLag; ++lag)
-        t.difference[static_cast<std::size_t> (lag)] = differenceAt (lag);
+    {
+        const auto i = static_cast<std::size_t> (lag);
+        const auto pairs = length - lag;
+        const auto sum = t.energyBefore[static_cast<std::size_t> (pairs)] + total - t.energyBefore[i] -
+                         2.0 * t.samples[lag] * scale;
+        t.difference[i] = std::max (0.0, sum) / pairs;
+    }
 
     // YIN's cumulative-mean normalisation; runningSum[lag] is the sum of the difference over
     // lags 1..lag, which the refined dips are normalised by as well.

@@ -50,9 +50,8 @@ void ReviewTracker::analyseFrame (const float* frame)
 {
     // The level gate of the plug-in's frames, for a frame of any length: a tone loud enough for
     // the plug-in is loud enough here.
-    double energy = 0.0;
-    for (int i = 0; i < shape.frameLength; ++i)
-        energy += static_cast<double> (frame[i]) * frame[i];
+    const auto quarters = quarterEnergies (frame);
+    const auto energy = quarters[0] + quarters[1] + quarters[2] + quarters[3];
     FrameRow level;
     level.level = inputLevelOf (energy * frameLength / shape.frameLength);
 
@@ -68,36 +67,39 @@ void ReviewTracker::analyseFrame (const float* frame)
     level.clipping = level.peak >= clippingThreshold;
 
     levels.push_back (level);
-    candidates.push_back (level.level == InputLevel::loudEnough ? candidatesOf (frame) : PeriodCandidates {});
+    candidates.push_back (level.level == InputLevel::loudEnough ? candidatesOf (frame, quarters)
+                                                                : PeriodCandidates {});
 }
 
-PeriodCandidates ReviewTracker::candidatesOf (const float* frame) noexcept
+PeriodCandidates ReviewTracker::candidatesOf (const float* frame, const std::array<double, 4>& quarters) noexcept
 {
     // Pairs of samples a lag apart that reach into a silence weigh on the longer lags and pull
     // the pitch sharp, by up to 20 cents in a frame that a note stops within. Such a frame is
     // heard through its louder half alone, where that half is steady itself; a frame with no
     // steady half has no pitch.
-    const auto half = shape.frameLength / 2;
-    const auto [first, second] = halvesEnergy (frame, shape.frameLength);
-    if (std::min (first, second) >= steadyHalvesRatio * std::max (first, second))
+    const auto steady = [] (double a, double b) { return std::min (a, b) >= steadyHalvesRatio * std::max (a, b); };
+    const auto first = quarters[0] + quarters[1], second = quarters[2] + quarters[3];
+    if (steady (first, second))
         return finder.find (frame, shape.frameLength);
-    const auto* louder = first > second ? frame : frame + half;
-    const auto [early, late] = halvesEnergy (louder, half);
-    if (std::min (early, late) >= steadyHalvesRatio * std::max (early, late))
-        return finder.find (louder, half);
+    const auto firstIsLouder = first > second;
+    if (firstIsLouder ? steady (quarters[0], quarters[1]) : steady (quarters[2], quarters[3]))
+        return finder.find (firstIsLouder ? frame : frame + shape.frameLength / 2, shape.frameLength / 2);
     return {};
 }
 
-std::pair<double, double> ReviewTracker::halvesEnergy (const float* samples, int length) noexcept
+std::array<double, 4> ReviewTracker::quarterEnergies (const float* frame) const noexcept
 {
-    const auto half = length / 2;
-    double first = 0.0, second = 0.0;
-    for (int i = 0; i < half; ++i)
+    std::array<double, 4> energies {};
+    const auto quarter = shape.frameLength / 4;
+    for (std::size_t q = 0; q < energies.size(); ++q)
     {
-        first += static_cast<double> (samples[i]) * samples[i];
-        second += static_cast<double> (samples[half + i]) * samples[half + i];
+        const auto* samples = frame + static_cast<std::ptrdiff_t> (q) * quarter;
+        double sum = 0.0;
+        for (int i = 0; i < quarter; ++i)
+            sum += static_cast<double> (samples[i]) * samples[i];
+        energies[q] = sum;
     }
-    return { first, second };
+    return energies;
 }
 
 PitchTrack ReviewTracker::track() const

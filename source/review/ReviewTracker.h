@@ -5,7 +5,7 @@
 #include "review/PitchTrack.h"
 #include "review/TrackGeometry.h"
 
-#include <utility>
+#include <array>
 #include <vector>
 
 namespace corvane::review
@@ -48,8 +48,8 @@ private:
     static constexpr double steadyHalvesRatio = 0.5;
 
     void analyseFrame (const float* frame);
-    PeriodCandidates candidatesOf (const float* frame) noexcept;
-    static std::pair<double, double> halvesEnergy (const float* samples, int length) noexcept;
+    PeriodCandidates candidatesOf (const float* frame, const std::array<double, 4>& quarters) noexcept;
+    std::array<double, 4> quarterEnergies (const float* frame) const noexcept;
     void addToEnvelope (const float* samples, int count);
 };
 } // namespace corvane::review

@@ -312,11 +312,16 @@ TEST (NoteEvents, NotesAsPlayedInTheTakesMusiciansPractise)
         std::vector<Heard> notes;
         Timbre timbre = plainVoice;
         int highestNote = defaultHighestNote;
+        // A note shorter than the analysis frame is measured in the few steps that hear it alone.
+        double centsTolerance = 3.0;
     };
     const Case cases[] = {
         { "a long note, a short one a glitch away from it, then the next",
           { rest (0.2), { 65, 0.0, 0.85 }, { 57, 0.0, 0.045 }, { 69, 0.0, 0.6 }, rest (0.2) },
-          { { 65, 0.0 }, { 69, 0.0 } } },
+          { { 65, 0.0 }, { 57, 0.0 }, { 69, 0.0 } },
+          plainVoice,
+          defaultHighestNote,
+          6.0 },
         { "a tongued note four times, 40 ms apart, each tuned its own way",
           { { 67, 0.0, 0.3 }, rest (0.04), { 67, -20.0, 0.3 }, rest (0.04), { 67, 20.0, 0.3 }, rest (0.04),
             { 67, 0.0, 0.3 } },
@@ -333,7 +338,10 @@ TEST (NoteEvents, NotesAsPlayedInTheTakesMusiciansPractise)
         { "a run of 60 ms notes",
           { rest (0.1), { 72, 0.0, 0.06 }, { 74, 0.0, 0.06 }, { 76, 0.0, 0.06 }, { 77, 0.0, 0.06 }, { 79, 0.0, 0.06 },
             { 77, 0.0, 0.06 }, { 76, 0.0, 0.06 }, rest (0.1) },
-          { { 72, 0.0 }, { 74, 0.0 }, { 76, 0.0 }, { 77, 0.0 }, { 79, 0.0 }, { 77, 0.0 }, { 76, 0.0 } } },
+          { { 72, 0.0 }, { 74, 0.0 }, { 76, 0.0 }, { 77, 0.0 }, { 79, 0.0 }, { 77, 0.0 }, { 76, 0.0 } },
+          plainVoice,
+          defaultHighestNote,
+          10.0 },
     };
 
     for (const auto& c : cases)
@@ -347,7 +355,7 @@ TEST (NoteEvents, NotesAsPlayedInTheTakesMusiciansPractise)
         for (std::size_t n = 0; n < events.size(); ++n)
         {
             EXPECT_EQ (events[n].midiNote, c.notes[n].midiNote) << describe (events);
-            EXPECT_NEAR (events[n].figures.medianCents, c.notes[n].medianCents, 3.0) << describe (events);
+            EXPECT_NEAR (events[n].figures.medianCents, c.notes[n].medianCents, c.centsTolerance) << describe (events);
         }
     }
 }

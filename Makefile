@@ -11,7 +11,7 @@ ARTEFACTS = $(BUILD_DIR)/Corvane_artefacts/$(BUILD_TYPE)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: setup configure build test run install-plugins package clean test-asan test-tsan screenshot take-picture bench fuzz soak
+.PHONY: setup configure build test run install-plugins package clean test-asan test-tsan screenshot take-picture bench bench-accuracy fuzz soak
 
 setup:
 	@scripts/setup.sh
@@ -66,6 +66,11 @@ package: build
 # Benchmarks, side by side in one run (not part of make test); see BENCHMARKS.md.
 bench: build
 	@scripts/run-benchmarks.sh $(BUILD_DIR)
+
+# The review's accuracy on takes with ground truth, scored beside Praat and aubio (not part of
+# make test; installs praat, aubio-tools, fluidsynth and its General MIDI sounds); see BENCHMARKS.md.
+bench-accuracy: build
+	@scripts/run-accuracy-benchmark.sh $(BUILD_DIR)
 
 # Regenerates the pictures shown in the README: the plug-in, and the app's review of a take.
 screenshot: build

@@ -160,7 +160,7 @@ gtest_discover_tests(corvane_host_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOU
 # Writes audio files with JUCE's formats and runs the built program on them.
 corvane_add_plugin_test(corvane_analyze_tool_tests tests/tools/AnalyzeToolTest.cpp)
 target_compile_definitions(corvane_analyze_tool_tests PRIVATE CORVANE_ANALYZE_BINARY="$<TARGET_FILE:corvane-analyze>")
-target_link_libraries(corvane_analyze_tool_tests PRIVATE corvane_review)
+target_link_libraries(corvane_analyze_tool_tests PRIVATE corvane_take_file)
 add_dependencies(corvane_analyze_tool_tests corvane-analyze)
 
 # Reviewing a take file: the shared reading of the tool and the app.

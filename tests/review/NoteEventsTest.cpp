@@ -401,3 +401,30 @@ TEST (NoteEvents, ALoneWrongStepNeitherEndsNorSplitsNorRenamesTheNote)
             << "the glitch counts for no note";
     }
 }
+
+TEST (NoteEvents, AGlitchInARestLeavesTheRestWhole)
+{
+    // G4 for 0.2 s, a rest of 0.15 s with one step an octave up in its middle, G4 again: two
+    // notes, as without the glitch. Read as a pitch, it would cut the rest into two breaks too
+    // short to be rests, and the two notes would run together.
+    PitchTrack track;
+    track.clock = { 0.01, 0.0 };
+    track.rows.resize (60);
+    const auto pitch = [&] (int row, int note)
+    {
+        auto& data = track.rows[static_cast<std::size_t> (row)];
+        data.frequencyHz = 440.0f * std::exp2 (static_cast<float> (note - 69) / 12.0f);
+        data.nearest = NearestNote { note, 0.0f, note - 60 };
+        data.level = InputLevel::loudEnough;
+    };
+    for (int row = 0; row < 20; ++row)
+    {
+        pitch (row, 67);
+        pitch (35 + row, 67);
+    }
+    pitch (27, 79);
+    const auto events = findNoteEvents (track, AnalysisSettings {});
+    ASSERT_EQ (events.size(), 2u) << describe (events);
+    EXPECT_EQ (events[0].endFrame, 20);
+    EXPECT_EQ (events[1].firstFrame, 35);
+}

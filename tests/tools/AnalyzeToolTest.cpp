@@ -1,5 +1,7 @@
 // Runs the built corvane-analyze program on audio files made here, as a user would.
 #include "presentation/Layout.h"
+#include "review/CsvOutput.h"
+#include "review/TakeFile.h"
 #include "review/TakeLayout.h"
 #include "theory/Scales.h"
 
@@ -1229,4 +1231,63 @@ TEST_F (AnalyzeTool, ATakeIsReviewedWithTheSettingsKeptBesideItUnlessAnOptionRep
     ASSERT_EQ (concert.size(), 10u);
     EXPECT_EQ (concert[3], "A4");
     EXPECT_NEAR (std::stod (concert[6]), 0.0, 0.05);
+}
+
+TEST_F (AnalyzeTool, TheTrackIsTimedAtEachFramesCentre)
+{
+    // A3 for a second, then E4: the track reads A3 up to the moment of the change and E4 from
+    // it, give or take a step, since each step is timed at the centre of the audio it hears.
+    const auto file = writeAudio ("step.wav", 1, 48000.0, samplesOf (2.0),
+                                  phrase ({ { 57, 0.0, 1.0 }, { 64, 0.0, 1.0 } }));
+    const auto result = run ({ "--track", file.getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+    const auto table = lines (result.out);
+    ASSERT_GT (table.size(), 150u);
+    EXPECT_EQ (table[0], "file,time_s,frequency_hz,confidence");
+
+    double lastA3 = -1.0, firstE4 = -1.0;
+    for (std::size_t i = 1; i < table.size(); ++i)
+    {
+        const auto f = fields (table[i]);
+        ASSERT_EQ (f.size(), 4u) << table[i];
+        const auto time = std::stod (f[1]);
+        EXPECT_NEAR (time, (1024.0 + 512.0 * static_cast<double> (i - 1)) / 48000.0, 1e-6) << "steps 512 samples apart";
+        if (f[2].empty())
+            continue;
+        const auto hz = std::stod (f[2]);
+        if (std::abs (hz - 220.0) < 0.5)
+            lastA3 = time;
+        if (firstE4 < 0.0 && std::abs (hz - 329.63) < 0.5)
+            firstE4 = time;
+        EXPECT_GE (std::stod (f[3]), 0.0);
+        EXPECT_LE (std::stod (f[3]), 1.0);
+    }
+    // The steps between hear both notes and read neither; they lie evenly about the change,
+    // which a step timed where its frame starts would put 21 ms early.
+    const auto step = 512.0 / 48000.0;
+    EXPECT_NEAR (0.5 * (lastA3 + firstE4), 1.0, step);
+    EXPECT_GT (firstE4, lastA3);
+    EXPECT_LT (firstE4 - lastA3, 2048.0 / 48000.0 + step) << "no longer than a frame without either note";
+
+    EXPECT_EQ (run ({ "--track", "--notes", file.getFullPathName() }).exitCode, 2);
+}
+
+TEST_F (AnalyzeTool, TheAppsReviewShowsTheNotesTheToolWrites)
+{
+    // The app reviews a take through the library; the tool's --notes must list the same notes.
+    const auto file = writeAudio (
+        "lesson.wav", 1, 48000.0, samplesOf (3.0),
+        phrase ({ { 62, -30.0, 0.5 }, { 0, 0.0, 0.2 }, { 62, 20.0, 0.5 }, { 64, 10.0, 0.3 }, { 67, 0.0, 1.0 } }));
+    const auto result = run ({ "--notes", file.getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+
+    corvane::review::AnalysisSettings settings;
+    settings.frequency = corvane::review::FrequencySource::reviewTrack;
+    const auto outcome = corvane::review::reviewTakeFile (file, settings, [] (double) { return true; });
+    ASSERT_TRUE (outcome.take.has_value()) << outcome.error;
+    ASSERT_EQ (outcome.take->notes.size(), 4u);
+    std::ostringstream app;
+    corvane::review::writeNoteRows (app, file.getFullPathName().toStdString(), outcome.take->notes,
+                                    outcome.take->track.clock, settings.naming, settings.scale);
+    EXPECT_EQ (std::string (corvane::review::notesCsvHeader) + "\n" + app.str(), result.out);
 }

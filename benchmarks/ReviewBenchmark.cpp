@@ -28,11 +28,12 @@ const std::vector<float>& sungMinute()
             const auto t = static_cast<double> (i) / rate;
             const auto note = static_cast<std::size_t> (t / 0.5);
             const auto inNote = t - static_cast<double> (note) * 0.5;
-            const auto midi = 60.0 + steps[note % std::size (steps)] + 0.3 * std::sin (2.0 * std::numbers::pi * 5.5 * t);
+            const auto midi =
+                60.0 + steps[note % std::size (steps)] + 0.3 * std::sin (2.0 * std::numbers::pi * 5.5 * t);
             phase += 2.0 * std::numbers::pi * 440.0 * std::exp2 ((midi - 69.0) / 12.0) / rate;
             const auto level = inNote < 0.4 ? 0.3 : 0.0;
-            out[i] = static_cast<float> (level * (std::sin (phase) + 0.4 * std::sin (2.0 * phase) +
-                                                  0.2 * std::sin (3.0 * phase)));
+            out[i] = static_cast<float> (
+                level * (std::sin (phase) + 0.4 * std::sin (2.0 * phase) + 0.2 * std::sin (3.0 * phase)));
         }
         return out;
     }();
@@ -43,8 +44,8 @@ void review (benchmark::State& state, bool withReviewTrack)
 {
     const auto& samples = sungMinute();
     corvane::review::AnalysisSettings settings;
-    const auto source = withReviewTrack ? corvane::review::FrequencySource::reviewTrack
-                                        : corvane::review::FrequencySource::detector;
+    const auto source =
+        withReviewTrack ? corvane::review::FrequencySource::reviewTrack : corvane::review::FrequencySource::detector;
     for (auto _ : state)
     {
         corvane::review::StreamAnalyser analyser (settings, rate, withReviewTrack);
@@ -55,8 +56,8 @@ void review (benchmark::State& state, bool withReviewTrack)
         }
         benchmark::DoNotOptimize (corvane::review::findNoteEvents (analyser.track (source), settings));
     }
-    state.counters["cpu_s_per_audio_s"] = benchmark::Counter (
-        seconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["cpu_s_per_audio_s"] =
+        benchmark::Counter (seconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void reviewThroughThePluginsFrames (benchmark::State& state)

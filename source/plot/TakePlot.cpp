@@ -49,8 +49,7 @@ namespace
         {
             if (! (clock.secondsPerRow > 0.0))
                 return { 0, 0 };
-            const auto first =
-                std::max (0.0, std::floor ((start - clock.originSeconds) / clock.secondsPerRow) - 1.0);
+            const auto first = std::max (0.0, std::floor ((start - clock.originSeconds) / clock.secondsPerRow) - 1.0);
             const auto last = std::max (0.0, std::ceil ((end() - clock.originSeconds) / clock.secondsPerRow) + 1.0);
             return { std::min (frames, static_cast<size_t> (first)), std::min (frames, static_cast<size_t> (last)) };
         }

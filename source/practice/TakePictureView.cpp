@@ -123,8 +123,8 @@ const juce::Image& TakePictureView::rowImage (int row)
                 furthest = it;
         scaledRows.erase (furthest);
     }
-    const auto full = review::drawTakePictureRow (take->track, take->seconds, take->settings, take->notes, row,
-                                                  minimumRowWidth);
+    const auto full =
+        review::drawTakePictureRow (take->track, take->seconds, take->settings, take->notes, row, minimumRowWidth);
     const auto width = std::max (1, juce::roundToInt (static_cast<float> (full.getWidth()) * scale));
     const auto height = std::max (1, juce::roundToInt (static_cast<float> (full.getHeight()) * scale));
     return scaledRows[row] = full.rescaled (width, height, juce::Graphics::highResamplingQuality);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "theory/NoteNaming.h"
 #include "analysis/HighestNote.h"
+#include "theory/NoteNaming.h"
 #include "theory/Scales.h"
 #include "theory/Tuning.h"
 #include "theory/Yardstick.h"
@@ -26,8 +26,8 @@ struct AnalysisSettings
     int rootNote = defaultRootNote;
     Scale scale = Scale::major;
     TuningSystem tuning = TuningSystem::equalTemperament;
-    Yardstick yardstick;     // what the steps are measured against
-    std::string tuningName;  // how the yardstick's tuning is shown, when it has one
+    Yardstick yardstick;    // what the steps are measured against
+    std::string tuningName; // how the yardstick's tuning is shown, when it has one
     NoteNaming naming;
     FrequencySource frequency = FrequencySource::smoothed;
     int highestNote = defaultHighestNote; // the highest note the detector listens for

@@ -67,8 +67,8 @@ void writeFrameRows (std::ostream& out, const std::vector<FrameRow>& rows, doubl
         out << ',';
         if (row.nearest.has_value())
             out << row.nearest->midiNote << ','
-                << writtenNoteName (row.nearest->midiNote, naming, row.nearest->midiNote - row.nearest->semitonesAboveRoot,
-                                    scale)
+                << writtenNoteName (row.nearest->midiNote, naming,
+                                    row.nearest->midiNote - row.nearest->semitonesAboveRoot, scale)
                 << ',' << fixedPoint (row.nearest->cents, 2) << ',' << row.nearest->semitonesAboveRoot;
         else
             out << ",,,";

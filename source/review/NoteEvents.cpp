@@ -47,8 +47,8 @@ namespace
         {
             const auto& data = rows[static_cast<std::size_t> (row)];
             if (hasCountablePitch (data))
-                pitched.push_back ({ row, data.nearest->midiNote + static_cast<double> (data.nearest->cents) / 100.0,
-                                     &data });
+                pitched.push_back (
+                    { row, data.nearest->midiNote + static_cast<double> (data.nearest->cents) / 100.0, &data });
         }
         return pitched;
     }
@@ -69,8 +69,7 @@ namespace
 
         const auto longest = rowsWithin (noteRules::longestGlitch, clock);
         const auto restRows = noteRules::shortestRest / clock.secondsPerRow;
-        const auto near = [&] (std::size_t a, std::size_t b)
-        { return pitched[b].row - pitched[a].row - 1 < restRows; };
+        const auto near = [&] (std::size_t a, std::size_t b) { return pitched[b].row - pitched[a].row - 1 < restRows; };
 
         std::vector<PitchedRow> kept;
         for (std::size_t r = 0; r < runs.size(); ++r)

@@ -193,7 +193,8 @@ double PeriodFinder::differenceAt (double lag) const noexcept
         // worked out once.
         const auto gridIndex = fraction / refinementStep;
         const auto onGrid = gridIndex == std::floor (gridIndex);
-        const auto weights = onGrid ? gridWeights()[static_cast<std::size_t> (gridIndex)] : interpolationWeights (fraction);
+        const auto weights =
+            onGrid ? gridWeights()[static_cast<std::size_t> (gridIndex)] : interpolationWeights (fraction);
         for (int k = -interpolationHalfTaps + 1; k <= interpolationHalfTaps; ++k)
         {
             const auto index = whole + k;
@@ -281,8 +282,8 @@ PeriodCandidates PeriodFinder::find (const float* frame, int length) noexcept
     {
         const auto i = static_cast<std::size_t> (lag);
         const auto pairs = length - lag;
-        const auto sum = t.energyBefore[static_cast<std::size_t> (pairs)] + total - t.energyBefore[i] -
-                         2.0 * t.samples[lag] * scale;
+        const auto sum =
+            t.energyBefore[static_cast<std::size_t> (pairs)] + total - t.energyBefore[i] - 2.0 * t.samples[lag] * scale;
         t.difference[i] = std::max (0.0, sum) / pairs;
     }
 

@@ -67,8 +67,7 @@ void ReviewTracker::analyseFrame (const float* frame)
     level.clipping = level.peak >= clippingThreshold;
 
     levels.push_back (level);
-    candidates.push_back (level.level == InputLevel::loudEnough ? candidatesOf (frame, quarters)
-                                                                : PeriodCandidates {});
+    candidates.push_back (level.level == InputLevel::loudEnough ? candidatesOf (frame, quarters) : PeriodCandidates {});
 }
 
 PeriodCandidates ReviewTracker::candidatesOf (const float* frame, const std::array<double, 4>& quarters) noexcept
@@ -127,8 +126,8 @@ PitchTrack ReviewTracker::track() const
         const auto& chosen = found.candidates[static_cast<std::size_t> (path[step])];
         auto& row = result.rows[step];
         row.frequencyHz = chosen.frequencyHz;
-        row.nearest =
-            nearestScaleStep (chosen.frequencyHz, settings.rootNote, settings.tuning, settings.scale, settings.yardstick);
+        row.nearest = nearestScaleStep (chosen.frequencyHz, settings.rootNote, settings.tuning, settings.scale,
+                                        settings.yardstick);
         result.confidence[step] = chosen.strength;
     }
     return result;

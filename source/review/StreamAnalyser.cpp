@@ -56,7 +56,7 @@ void StreamAnalyser::addRowsOf (const FrameAnalyser::FrameResult& result)
     row.nearest.reset();
     if (result.detectedHz.has_value())
         row.nearest = nearestScaleStep (*result.detectedHz, settings.rootNote, settings.tuning, settings.scale,
-                                       settings.yardstick);
+                                        settings.yardstick);
     detectorFrames.push_back (row);
 }
 } // namespace corvane::review

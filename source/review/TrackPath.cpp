@@ -68,8 +68,8 @@ std::vector<int> chooseTrackPath (const std::vector<PeriodCandidates>& steps, do
             {
                 if (best[static_cast<std::size_t> (p)] == impossible)
                     continue;
-                const auto total = best[static_cast<std::size_t> (p)] -
-                                   transitionCost (steps[t - 1], p, steps[t], s, perStep);
+                const auto total =
+                    best[static_cast<std::size_t> (p)] - transitionCost (steps[t - 1], p, steps[t], s, perStep);
                 if (total > value)
                 {
                     value = total;

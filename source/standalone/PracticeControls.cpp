@@ -51,7 +51,8 @@ review::TakeSettings settingsInForce (const CorvanepluginAudioProcessor& process
 
 juce::File settingsFileOf (const juce::File& take)
 {
-    return juce::File (juce::String::fromUTF8 (review::takeSettingsPathOf (take.getFullPathName().toStdString()).c_str()));
+    return juce::File (
+        juce::String::fromUTF8 (review::takeSettingsPathOf (take.getFullPathName().toStdString()).c_str()));
 }
 
 review::AnalysisSettings reviewSettingsFor (const juce::File& take, const CorvanepluginAudioProcessor& processor)

@@ -90,7 +90,8 @@ TEST (TakeSummary, FiguresPerNoteOverTheFramesThatCount)
     EXPECT_EQ (summary[2].frames, 7);
 
     std::ostringstream csv;
-    writeSummaryRows (csv, "take, one.wav", summary, RowClock::ofFrames (48000.0), corvane::NoteNaming { NoteSpelling::sharps }, Scale::minor);
+    writeSummaryRows (csv, "take, one.wav", summary, RowClock::ofFrames (48000.0),
+                      corvane::NoteNaming { NoteSpelling::sharps }, Scale::minor);
     EXPECT_EQ (csv.str(), "\"take, one.wav\",D4,62,2,3,0.128,-8.00,-8.00,2.00,100.0\n"
                           "\"take, one.wav\",E4,64,3,4,0.171,13.00,13.25,2.25,75.0\n"
                           "\"take, one.wav\",all,,,7,0.299,12.00,4.14,20.00,85.7\n");
@@ -101,7 +102,8 @@ TEST (TakeSummary, ATakeWithoutPitchHasOnlyAnEmptyAllRow)
     const auto summary = summarise ({ unvoiced(), unvoiced (InputLevel::tooQuiet) });
     ASSERT_EQ (summary.size(), 1u);
     std::ostringstream csv;
-    writeSummaryRows (csv, "quiet.wav", summary, RowClock::ofFrames (44100.0), corvane::NoteNaming { NoteSpelling::flats }, Scale::major);
+    writeSummaryRows (csv, "quiet.wav", summary, RowClock::ofFrames (44100.0),
+                      corvane::NoteNaming { NoteSpelling::flats }, Scale::major);
     EXPECT_EQ (csv.str(), "quiet.wav,all,,,0,0.000,,,,\n");
 }
 

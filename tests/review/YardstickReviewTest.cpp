@@ -20,7 +20,8 @@ std::vector<NoteEvent> notesOfTone (double hz, const AnalysisSettings& settings)
 {
     std::vector<float> samples (static_cast<size_t> (2.0 * rate));
     for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = 0.5f * static_cast<float> (std::sin (2.0 * std::numbers::pi * hz * static_cast<double> (i) / rate));
+        samples[i] =
+            0.5f * static_cast<float> (std::sin (2.0 * std::numbers::pi * hz * static_cast<double> (i) / rate));
 
     StreamAnalyser analyser (settings, rate);
     const float* channel = samples.data();

@@ -358,9 +358,10 @@ TEST (AnalyzeOptions, TheYardsticksOptionsWithTheirRangesAndMessages)
     }
 
     // Both ends of each range are accepted.
-    for (const auto& arguments : std::vector<std::vector<std::string>> {
-             { "--a4", "380.0", "a.wav" }, { "--a4", "480", "a.wav" }, { "--transpose", "-24", "a.wav" },
-             { "--transpose", "24", "a.wav" } })
+    for (const auto& arguments : std::vector<std::vector<std::string>> { { "--a4", "380.0", "a.wav" },
+                                                                         { "--a4", "480", "a.wav" },
+                                                                         { "--transpose", "-24", "a.wav" },
+                                                                         { "--transpose", "24", "a.wav" } })
         EXPECT_TRUE (parseArguments (arguments).options.has_value()) << arguments[1];
 }
 
@@ -464,7 +465,8 @@ TEST (AnalyzeOptions, ATakesStoredSettingsHoldUnlessAnOptionReplacesThatOneSetti
               s.yardstick.tuning->anchorPitchClass.reset();
           } },
         { { "--transpose", "0" }, [] (corvane::review::TakeSettings& s) { s.transposition = 0; } },
-        { { "--spelling", "sharps" }, [] (corvane::review::TakeSettings& s) { s.spelling = corvane::NoteSpelling::sharps; } },
+        { { "--spelling", "sharps" },
+          [] (corvane::review::TakeSettings& s) { s.spelling = corvane::NoteSpelling::sharps; } },
         { { "--highest", "C8" }, [] (corvane::review::TakeSettings& s) { s.highestNote = 108; } },
     };
     for (const auto& c : cases)

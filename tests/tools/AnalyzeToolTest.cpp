@@ -1237,8 +1237,8 @@ TEST_F (AnalyzeTool, TheTrackIsTimedAtEachFramesCentre)
 {
     // A3 for a second, then E4: the track reads A3 up to the moment of the change and E4 from
     // it, give or take a step, since each step is timed at the centre of the audio it hears.
-    const auto file = writeAudio ("step.wav", 1, 48000.0, samplesOf (2.0),
-                                  phrase ({ { 57, 0.0, 1.0 }, { 64, 0.0, 1.0 } }));
+    const auto file =
+        writeAudio ("step.wav", 1, 48000.0, samplesOf (2.0), phrase ({ { 57, 0.0, 1.0 }, { 64, 0.0, 1.0 } }));
     const auto result = run ({ "--track", file.getFullPathName() });
     ASSERT_EQ (result.exitCode, 0) << result.err;
     const auto table = lines (result.out);

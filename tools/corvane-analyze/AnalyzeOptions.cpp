@@ -50,7 +50,8 @@ namespace
     bool readSmallFile (const std::string& path, std::size_t limit, std::string& text)
     {
         std::error_code error;
-        if (! std::filesystem::is_regular_file (path, error) || std::filesystem::file_size (path, error) > limit || error)
+        if (! std::filesystem::is_regular_file (path, error) || std::filesystem::file_size (path, error) > limit ||
+            error)
             return false;
         std::ifstream file (path, std::ios::binary);
         text.assign (std::istreambuf_iterator<char> (file), std::istreambuf_iterator<char>());
@@ -457,8 +458,8 @@ namespace
                 options.tuningFile = value;
                 return;
             }
-            throw failure ("unknown tuning " + quote (value) + " (use equal, just, a Scala file NAME.scl or one of: " +
-                           temperamentList() + ")");
+            throw failure ("unknown tuning " + quote (value) +
+                           " (use equal, just, a Scala file NAME.scl or one of: " + temperamentList() + ")");
         }
 
         void applyHighest (const std::string& value)
@@ -568,7 +569,8 @@ std::string usage()
         " cents\n"
         "  --notes            per file, one row per note as played, in order of time:\n"
         "                     start_s,end_s,note,midi_note,degree and the --summary's figures\n"
-        "                     (not with --summary; see 'Notes as played' below)\n"        "  --track            per file, one row per step of the review's pitch track:\n"
+        "                     (not with --summary; see 'Notes as played' below)\n"
+        "  --track            per file, one row per step of the review's pitch track:\n"
         "                     file,time_s,frequency_hz,confidence, time_s the centre of the step's\n"
         "                     frame, confidence 0..1 (not with --summary or --notes)\n"
         "  --plot PNG         draw a picture of the whole take (one input file; the folder must\n"
@@ -597,9 +599,10 @@ std::string usage()
         "holds less than its real sizes promise is reported as truncated.\n"
         "\n"
         "Figures, notes and pictures come from the review's own pitch track: a step every " +
-        std::to_string (reviewHop) + " samples\n"
-        "(about " + millisecondsText (reviewHop / 48000.0) + " at 48 kHz), each over a frame of " +
-        std::to_string (reviewFrame) +
+        std::to_string (reviewHop) +
+        " samples\n"
+        "(about " +
+        millisecondsText (reviewHop / 48000.0) + " at 48 kHz), each over a frame of " + std::to_string (reviewFrame) +
         " samples and timed at its centre; the path\n"
         "through each step's candidate periods with the fewest unlikely jumps, so that neither a\n"
         "weak fundamental nor a lone glitch moves it an octave. --summary counts its steps as\n"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "review/AnalysisSettings.h"
-#include "review/TakeSettings.h"
 #include "review/AudioFileHeader.h"
+#include "review/TakeSettings.h"
 #include "theory/YardstickChoice.h"
 
 #include <optional>
@@ -20,17 +20,17 @@ struct Options
     Scale scale = Scale::major;
     TuningSystem tuning = TuningSystem::equalTemperament;
     NoteSpelling spelling = NoteSpelling::flats;
-    YardstickChoice yardstick;       // --a4 and --tuning NAME (a file's tuning is read later)
-    std::string tuningFile;          // --tuning FILE.scl, read before the analysis
+    YardstickChoice yardstick;                    // --a4 and --tuning NAME (a file's tuning is read later)
+    std::string tuningFile;                       // --tuning FILE.scl, read before the analysis
     std::optional<std::optional<int>> tuningFrom; // --tuning-from: a pitch class, or the root
-    int transposition = 0;           // --transpose
-    bool keySpelling = false;        // --key-spelling
-    int highestNote = defaultHighestNote; // --highest: the highest note the detector listens for
-    bool raw = false;      // --raw: the detector's frequency, in the frame rows as well
-    bool smoothed = false; // --smoothed: the plug-in's smoothed line, in the figures as well
+    int transposition = 0;                        // --transpose
+    bool keySpelling = false;                     // --key-spelling
+    int highestNote = defaultHighestNote;         // --highest: the highest note the detector listens for
+    bool raw = false;                             // --raw: the detector's frequency, in the frame rows as well
+    bool smoothed = false;                        // --smoothed: the plug-in's smoothed line, in the figures as well
     bool summary = false;
     bool notes = false;
-    bool track = false; // --track: the review's pitch track, a row per step
+    bool track = false;        // --track: the review's pitch track, a row per step
     std::string plotPath;      // --plot: one picture of the one input
     std::string plotDirectory; // --plot-dir: a picture per input, named after it
     bool quiet = false;

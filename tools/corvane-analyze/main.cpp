@@ -188,8 +188,8 @@ TakeResult analyseInput (const std::string& path, const juce::MemoryBlock* stand
     auto figureSettings = settings;
     figureSettings.frequency = figureSource;
     const auto figureTrack = needsFigures ? analyser.track (figureSource) : PitchTrack {};
-    const auto notes = options.notes || ! picture.empty() ? findNoteEvents (figureTrack, figureSettings)
-                                                          : std::vector<NoteEvent> {};
+    const auto notes =
+        options.notes || ! picture.empty() ? findNoteEvents (figureTrack, figureSettings) : std::vector<NoteEvent> {};
 
     std::ostringstream csv;
     writeCsv (csv, path, analyser, sampleRate, figureTrack, notes, settings, options, withFileColumn);
@@ -198,8 +198,8 @@ TakeResult analyseInput (const std::string& path, const juce::MemoryBlock* stand
     if (! picture.empty())
     {
         const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (picture));
-        if (! corvane::writePng (drawTakePicture (figureTrack, static_cast<double> (length) / sampleRate, figureSettings,
-                                                  { takeName (path), notes }),
+        if (! corvane::writePng (drawTakePicture (figureTrack, static_cast<double> (length) / sampleRate,
+                                                  figureSettings, { takeName (path), notes }),
                                  file))
             result.diagnostics.push_back (
                 Diagnostic::error ("could not write the picture " + quote (file.getFullPathName().toStdString())));

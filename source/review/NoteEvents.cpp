@@ -230,14 +230,6 @@ namespace
         return false;
     }
 
-    /** The cents between the highest and the lowest of the rows. */
-    double pitchRange (const std::vector<const PitchedRow*>& rows)
-    {
-        const auto [lowest, highest] =
-            std::minmax_element (rows.begin(), rows.end(), [] (auto* a, auto* b) { return a->position < b->position; });
-        return ((*highest)->position - (*lowest)->position) * 100.0;
-    }
-
     /** Whether the rows hold one pitch near the step they are on, as a short note of a fast run
         does between the steps it shares with its neighbours (a vibrato's crest also stays
         within a few cents for a while, but half way between two steps). */
@@ -345,9 +337,9 @@ std::vector<float> levelDecibels (const LevelEnvelope& envelope)
     for (std::size_t j = 0; j < squares.size(); ++j)
     {
         for (; end < std::min (squares.size(), j + half + 1); ++end)
-            sum += squares[end];
+            sum += static_cast<double> (squares[end]);
         for (; first + half < j; ++first)
-            sum -= squares[first];
+            sum -= static_cast<double> (squares[first]);
         const auto mean = std::max (0.0, sum / static_cast<double> (end - first));
         decibels[j] = mean > 1e-20 ? static_cast<float> (10.0 * std::log10 (mean)) : silentDecibels;
     }
@@ -378,13 +370,14 @@ std::vector<double> levelBoundaries (const LevelEnvelope& envelope)
     {
         const auto before = loudestNear (db, j, reach, true);
         const auto after = loudestNear (db, j, reach, false);
-        if (db[j] <= std::min (before, after) - noteRules::repeatDipDecibels)
+        if (static_cast<double> (db[j]) <=
+            static_cast<double> (std::min (before, after)) - noteRules::repeatDipDecibels)
         {
             if (dipLength++ == 0)
                 dipStart = j;
             continue;
         }
-        if (dipLength >= dipBlocks)
+        if (static_cast<double> (dipLength) >= dipBlocks)
             add ((static_cast<double> (dipStart) + 0.5 * static_cast<double> (dipLength)) * blockSeconds);
         dipLength = 0;
 
@@ -394,8 +387,8 @@ std::vector<double> levelBoundaries (const LevelEnvelope& envelope)
             continue;
         const auto quietest = std::min_element (db.begin() + static_cast<std::ptrdiff_t> (j - riseBlocks),
                                                 db.begin() + static_cast<std::ptrdiff_t> (j));
-        if (db[j] - *quietest >= noteRules::onsetRiseDecibels &&
-            db[j] >= std::max (db[j], after) - noteRules::onsetPeakDecibels)
+        if (static_cast<double> (db[j] - *quietest) >= noteRules::onsetRiseDecibels &&
+            static_cast<double> (db[j]) >= static_cast<double> (std::max (db[j], after)) - noteRules::onsetPeakDecibels)
             add ((static_cast<double> (quietest - db.begin()) + 0.5) * blockSeconds);
     }
     return boundaries;

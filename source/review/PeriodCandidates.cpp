@@ -173,7 +173,8 @@ namespace
 double candidateScore (const PeriodCandidate& candidate) noexcept
 {
     constexpr double lowestReferenceHz = 60.0;
-    return candidate.strength + octaveBonus * std::log2 (candidate.frequencyHz / lowestReferenceHz);
+    return static_cast<double> (candidate.strength) +
+           octaveBonus * std::log2 (static_cast<double> (candidate.frequencyHz) / lowestReferenceHz);
 }
 
 double PeriodFinder::differenceAt (double lag) const noexcept
@@ -268,7 +269,8 @@ PeriodCandidates PeriodFinder::find (const float* frame, int length) noexcept
     t.energyBefore[0] = 0.0;
     for (int i = 0; i < length; ++i)
         t.energyBefore[static_cast<std::size_t> (i) + 1] =
-            t.energyBefore[static_cast<std::size_t> (i)] + static_cast<double> (frame[i]) * frame[i];
+            t.energyBefore[static_cast<std::size_t> (i)] +
+            static_cast<double> (frame[i]) * static_cast<double> (frame[i]);
     const auto total = t.energyBefore[static_cast<std::size_t> (length)];
     if (! (total > 0.0) || ! std::isfinite (total))
         return found;

@@ -37,7 +37,7 @@ void ReviewTracker::addToEnvelope (const float* samples, int count)
 {
     for (int i = 0; i < count; ++i)
     {
-        blockSum += static_cast<double> (samples[i]) * samples[i];
+        blockSum += static_cast<double> (samples[i]) * static_cast<double> (samples[i]);
         if (++blockFill < envelopeBlockLength)
             continue;
         envelope.meanSquares.push_back (static_cast<float> (blockSum / envelopeBlockLength));
@@ -61,7 +61,7 @@ void ReviewTracker::analyseFrame (const float* frame)
     for (int i = 0; i < shape.hop; ++i)
     {
         level.peak = std::max (level.peak, std::fabs (middle[i]));
-        squares += static_cast<double> (middle[i]) * middle[i];
+        squares += static_cast<double> (middle[i]) * static_cast<double> (middle[i]);
     }
     level.rms = static_cast<float> (std::sqrt (squares / shape.hop));
     level.clipping = level.peak >= clippingThreshold;
@@ -95,7 +95,7 @@ std::array<double, 4> ReviewTracker::quarterEnergies (const float* frame) const 
         const auto* samples = frame + static_cast<std::ptrdiff_t> (q) * quarter;
         double sum = 0.0;
         for (int i = 0; i < quarter; ++i)
-            sum += static_cast<double> (samples[i]) * samples[i];
+            sum += static_cast<double> (samples[i]) * static_cast<double> (samples[i]);
         energies[q] = sum;
     }
     return energies;

@@ -31,7 +31,7 @@ namespace
             return 0.0;
         const auto ratio = from.candidates[static_cast<std::size_t> (fromState)].frequencyHz /
                            to.candidates[static_cast<std::size_t> (toState)].frequencyHz;
-        return trackPathCosts::octaveJump * std::fabs (std::log2 (ratio)) * perStep;
+        return trackPathCosts::octaveJump * std::fabs (std::log2 (static_cast<double> (ratio))) * perStep;
     }
 
     bool exists (const PeriodCandidates& step, int state) noexcept

@@ -82,11 +82,6 @@ namespace
         return noteName (lowestRootNote) + ".." + noteName (highestRootNote);
     }
 
-    std::string secondsText (double seconds)
-    {
-        return review::fixedPoint (seconds, 2) + " s";
-    }
-
     std::string millisecondsText (double seconds)
     {
         return review::fixedPoint (seconds * 1000.0, 0) + " ms";

@@ -187,6 +187,7 @@ pkg_check_modules(CORVANE_JACK REQUIRED IMPORTED_TARGET jack)
 corvane_add_plugin_test(corvane_e2e_tests OPENGL
     tests/e2e/StandaloneScreenshotTest.cpp
     tests/e2e/StandaloneAppTest.cpp
+    tests/e2e/JackServerNameTest.cpp
     tests/e2e/JackProbe.cpp
     tests/XSession.cpp)
 target_compile_definitions(corvane_e2e_tests PRIVATE

@@ -2,7 +2,7 @@
 # Installs everything Corvane needs on a Debian 12 machine. Idempotent and quiet when all
 # is present, so every make target can run it first.
 #
-#  1. Debian packages: JUCE's Linux dependencies, the test and benchmark libraries, ccache,
+#  1. Debian packages: JUCE's Linux dependencies, FFTW, the test and benchmark libraries, ccache,
 #     and what the headless tests need (Xvfb, Mesa's software OpenGL, a JACK server, XTEST);
 #     clang with its fuzzer runtime for make fuzz, Python for the fuzzers' seed script;
 #     for make package and its checks: help2man (the tool's manual page), lintian,

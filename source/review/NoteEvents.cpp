@@ -377,25 +377,87 @@ std::vector<double> levelBoundaries (const LevelEnvelope& envelope)
                 dipStart = j;
             continue;
         }
+        // The new note begins where the dip ends: what sounds in the dip (a release, a room's
+        // tail) is still the note before.
         if (static_cast<double> (dipLength) >= dipBlocks)
-            add ((static_cast<double> (dipStart) + 0.5 * static_cast<double> (dipLength)) * blockSeconds);
+            add (static_cast<double> (dipStart + dipLength) * blockSeconds);
         dipLength = 0;
 
         // A fresh onset: a steep rise from the quietest of the last few blocks to near the
-        // level the note then holds.
+        // level the note then holds. The boundary lies where the rise has come, so that what
+        // sounded before it (a release, a room's tail) stays with the note before; the new
+        // note's start is found back through its attack later.
         if (j < riseBlocks)
             continue;
         const auto quietest = std::min_element (db.begin() + static_cast<std::ptrdiff_t> (j - riseBlocks),
                                                 db.begin() + static_cast<std::ptrdiff_t> (j));
         if (static_cast<double> (db[j] - *quietest) >= noteRules::onsetRiseDecibels &&
             static_cast<double> (db[j]) >= static_cast<double> (std::max (db[j], after)) - noteRules::onsetPeakDecibels)
-            add ((static_cast<double> (quietest - db.begin()) + 0.5) * blockSeconds);
+            add (static_cast<double> (j) * blockSeconds);
     }
     return boundaries;
 }
 
 namespace
 {
+    /** The block of the envelope that a row of the track is centred in. */
+    std::size_t blockOf (int row, const PitchTrack& track)
+    {
+        return static_cast<std::size_t> (std::max (0.0, track.clock.centreOf (row) / track.envelope.secondsPerBlock));
+    }
+
+    /** A note's loudest block of the envelope, and its level. */
+    struct Loudest
+    {
+        std::size_t block = 0;
+        float decibels = silentDecibels;
+    };
+
+    Loudest loudestOf (const NoteEvent& note, const std::vector<float>& db, const PitchTrack& track)
+    {
+        Loudest loudest;
+        const auto last = std::min (blockOf (note.endFrame - 1, track), db.size() - 1);
+        for (auto block = std::min (blockOf (note.firstFrame, track), last); block <= last; ++block)
+            if (db[block] > loudest.decibels)
+                loudest = { block, db[block] };
+        return loudest;
+    }
+
+    /** Joins notes on one step that the level did not part: where it does not dip
+        repeatDipDecibels below both between where each is loudest, one is the other's attack,
+        release or a room's tail, cut off at a level boundary inside it, not a note played again. */
+    void joinTails (std::vector<NoteEvent>& notes, std::vector<std::vector<double>>& cents, const PitchTrack& track)
+    {
+        const auto db = levelDecibels (track.envelope);
+        if (db.empty() || ! (track.envelope.secondsPerBlock > 0.0))
+            return;
+        const auto restRows = noteRules::shortestRest / track.clock.secondsPerRow;
+        for (std::size_t n = 1; n < notes.size();)
+        {
+            auto& before = notes[n - 1];
+            const auto& after = notes[n];
+            if (after.midiNote != before.midiNote || after.firstFrame - before.endFrame >= restRows)
+            {
+                ++n;
+                continue;
+            }
+            const auto early = loudestOf (before, db, track), late = loudestOf (after, db, track);
+            auto dip = -silentDecibels;
+            for (auto block = early.block; block <= late.block; ++block)
+                dip = std::min (dip, db[block]);
+            if (static_cast<double> (dip) <=
+                static_cast<double> (std::min (early.decibels, late.decibels)) - noteRules::repeatDipDecibels)
+            {
+                ++n;
+                continue;
+            }
+            before.endFrame = after.endFrame;
+            cents[n - 1].insert (cents[n - 1].end(), cents[n].begin(), cents[n].end());
+            notes.erase (notes.begin() + static_cast<std::ptrdiff_t> (n));
+            cents.erase (cents.begin() + static_cast<std::ptrdiff_t> (n));
+        }
+    }
+
     /** Moves each note's start back from its first steady pitch to where its sound begins
         (noteRules::soundStartDecibels): a soft attack, or a frame that a note starts within, has
         no steady pitch yet but is part of the note. */
@@ -447,6 +509,7 @@ std::vector<NoteEvent> findNoteEvents (const PitchTrack& track, const AnalysisSe
     std::vector<std::vector<double>> cents;
     for (const auto& phrase : phrasesOf (withoutGlitches (pitchedRows (track.rows), track.clock), track))
         addNotesOfPhrase (phrase, track.clock, settings, notes, cents);
+    joinTails (notes, cents, track);
 
     for (std::size_t n = 0; n < notes.size(); ++n)
     {

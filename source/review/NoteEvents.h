@@ -108,6 +108,6 @@ inline constexpr float silentDecibels = -200.0f;
 std::vector<float> levelDecibels (const LevelEnvelope& envelope);
 
 /** The moments, in seconds, where the level envelope says a new note begins whatever its pitch:
-    the middle of each dip and each fresh onset (noteRules), in order of time. */
+    the end of each dip and each fresh onset (noteRules), in order of time. */
 std::vector<double> levelBoundaries (const LevelEnvelope& envelope);
 } // namespace corvane::review

@@ -29,6 +29,7 @@ struct Played
     double slideSeconds = 0.12;
     double vibratoCents = 0.0; // extent either way
     double vibratoHz = 5.5;
+    double level = 1.0; // the note's amplitude, as a share of the timbre's
 };
 
 Played rest (double seconds)
@@ -72,7 +73,7 @@ std::vector<float> synthesise (const std::vector<Played>& phrase, const Timbre& 
             double sample = 0.0;
             for (std::size_t h = 0; h < timbre.size() && (h + 1) * hz < rate / 2.0; ++h)
                 sample += timbre[h] * std::sin (static_cast<double> (h + 1) * phase);
-            samples.push_back (static_cast<float> (sample));
+            samples.push_back (static_cast<float> (note.level * sample));
         }
     }
     return samples;
@@ -340,6 +341,12 @@ TEST (NoteEvents, NotesAsPlayedInTheTakesMusiciansPractise)
           { { 84, 0.0 }, { 88, -15.0 } },
           brightString,
           108 },
+        { "a bowed note that starts softly and swells at once: one note, not its start apart",
+          { rest (0.2), { 71, -10.0, 0.06, 0.0, 0.12, 0.0, 5.5, 0.1 }, { 71, -10.0, 0.5 }, rest (0.2) },
+          { { 71, -10.0 } } },
+        { "the same pitch again, softly, after a breath: two notes",
+          { rest (0.2), { 67, 0.0, 0.4 }, rest (0.05), { 67, 10.0, 0.4, 0.0, 0.12, 0.0, 5.5, 0.25 }, rest (0.2) },
+          { { 67, 0.0 }, { 67, 10.0 } } },
         { "a run of 60 ms notes",
           { rest (0.1),
             { 72, 0.0, 0.06 },

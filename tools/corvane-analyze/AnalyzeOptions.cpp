@@ -618,7 +618,9 @@ std::string usage()
         millisecondsText (review::noteRules::repeatDipSeconds) + " or more, or where a fresh onset (a rise of " +
         fixedPoint (review::noteRules::onsetRiseDecibels, 0) + " dB within " +
         millisecondsText (review::noteRules::onsetRiseSeconds) +
-        ") starts it.\n"
+        ") starts it;\n"
+        "what follows a note on its pitch without such a dip (its release, a room's tail, a soft\n"
+        "start that swells) stays part of it.\n"
         "Each step's pitch is the median over " +
         millisecondsText (review::noteRules::medianReach) +
         " either side and names its nearest scale step;\n"

@@ -26,26 +26,7 @@ packages=(praat aubio-tools fluidsynth fluid-soundfont-gm sox python3 python3-nu
 
 say() { printf 'accuracy: %s\n' "$*" >&2; }
 
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then
-        "$@"
-    elif command -v sudo >/dev/null 2>&1; then
-        sudo "$@"
-    else
-        say "need root (or sudo) to run: $*"
-        exit 1
-    fi
-}
-
-missing=()
-for package in "${packages[@]}"; do
-    dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
-done
-if [ "${#missing[@]}" -gt 0 ]; then
-    say "installing ${missing[*]}"
-    as_root apt-get update -qq
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+"$here/setup.sh" "${packages[@]}"
 
 case "$build_dir" in
     /*) ;;

@@ -32,6 +32,9 @@ packages=(
     help2man lintian desktop-file-utils appstream
     liblilv-dev lilv-utils lv2-dev sordi jalv
 )
+# Packages named on the command line are installed too: a benchmark's peers and tools that
+# make test does not need.
+packages+=("$@")
 
 say() { printf 'setup: %s\n' "$*"; }
 fail() { printf 'setup: error: %s\n' "$*" >&2; exit 1; }

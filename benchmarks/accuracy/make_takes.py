@@ -702,36 +702,33 @@ def edge_takes():
     return [take]
 
 
+def melody(instrument, notes, gap, velocity=None):
+    """A General MIDI phrase from 0.3 s: (name, cents, seconds) one after another, gap apart."""
+    phrase = MidiMelody(instrument)
+    t = 0.3
+    for name, cents, length in notes:
+        if velocity is None:
+            phrase.note(t, t + length, name, cents)
+        else:
+            phrase.note(t, t + length, name, cents, velocity=velocity)
+        t += length + gap
+    return phrase
+
+
 def fluid_parts():
     """(name, rate, duration, melody, release_s, description) for the General MIDI takes."""
     parts = []
 
-    violin = MidiMelody("violin")
-    t = 0.3
-    for name, cents, length in [("G4", 0, 0.6), ("A4", -15, 0.5), ("B4", 20, 0.5), ("D5", -10, 0.6), ("E5", 8, 0.9)]:
-        violin.note(t, t + length, name, cents)
-        t += length + 0.05
+    violin = melody("violin", [("G4", 0, 0.6), ("A4", -15, 0.5), ("B4", 20, 0.5), ("D5", -10, 0.6), ("E5", 8, 0.9)], gap=0.05)
     parts.append(("fluid_violin_G4_E5", 48000, 4.2, violin, 0.35, "violin phrase G4..E5, bent detunings"))
 
-    violin = MidiMelody("violin")
-    t = 0.3
-    for name, cents, length in [("G5", 10, 0.5), ("A5", -12, 0.5), ("B5", 15, 0.5), ("C6", -10, 1.0)]:
-        violin.note(t, t + length, name, cents)
-        t += length + 0.05
+    violin = melody("violin", [("G5", 10, 0.5), ("A5", -12, 0.5), ("B5", 15, 0.5), ("C6", -10, 1.0)], gap=0.05)
     parts.append(("fluid_violin_C6", 48000, 3.6, violin, 0.35, "violin phrase rising to C6 (default top)"))
 
-    violin = MidiMelody("violin")
-    t = 0.3
-    for name, cents, length in [("D6", -8, 0.5), ("E6", 12, 0.5), ("G6", -15, 0.5), ("A6", 10, 0.5), ("C7", -5, 0.9)]:
-        violin.note(t, t + length, name, cents)
-        t += length + 0.05
+    violin = melody("violin", [("D6", -8, 0.5), ("E6", 12, 0.5), ("G6", -15, 0.5), ("A6", 10, 0.5), ("C7", -5, 0.9)], gap=0.05)
     parts.append(("fluid_violin_D6_C7", 48000, 4.0, violin, 0.35, "violin phrase above C6 up to C7 (needs --highest C8)"))
 
-    flute = MidiMelody("flute")
-    t = 0.3
-    for name, cents, length in [("C5", -10, 0.5), ("E5", 18, 0.5), ("G5", -5, 0.5), ("A5", 12, 0.5), ("F5", -20, 0.8)]:
-        flute.note(t, t + length, name, cents)
-        t += length + 0.06
+    flute = melody("flute", [("C5", -10, 0.5), ("E5", 18, 0.5), ("G5", -5, 0.5), ("A5", 12, 0.5), ("F5", -20, 0.8)], gap=0.06)
     parts.append(("fluid_flute_C5_A5", 48000, 3.9, flute, 0.25, "flute phrase C5..A5"))
 
     trumpet = MidiMelody("trumpet")
@@ -742,32 +739,16 @@ def fluid_parts():
     parts.append(("fluid_trumpet_G4_tongued", 48000, 3.0, trumpet, 0.2,
                   "trumpet G4 tongued four times at 0, -20, +20, 0 cents"))
 
-    trumpet = MidiMelody("trumpet")
-    t = 0.3
-    for name, cents, length in [("C4", 12, 0.5), ("E4", -8, 0.5), ("G4", 15, 0.5), ("C5", -18, 0.9)]:
-        trumpet.note(t, t + length, name, cents)
-        t += length + 0.05
+    trumpet = melody("trumpet", [("C4", 12, 0.5), ("E4", -8, 0.5), ("G4", 15, 0.5), ("C5", -18, 0.9)], gap=0.05)
     parts.append(("fluid_trumpet_C4_C5", 48000, 3.4, trumpet, 0.2, "trumpet arpeggio C4..C5"))
 
-    clarinet = MidiMelody("clarinet")
-    t = 0.3
-    for name, cents, length in [("E3", -12, 0.6), ("G3", 10, 0.5), ("B3", -20, 0.5), ("D4", 5, 0.5), ("G4", 16, 0.8)]:
-        clarinet.note(t, t + length, name, cents)
-        t += length + 0.05
+    clarinet = melody("clarinet", [("E3", -12, 0.6), ("G3", 10, 0.5), ("B3", -20, 0.5), ("D4", 5, 0.5), ("G4", 16, 0.8)], gap=0.05)
     parts.append(("fluid_clarinet_E3_G4", 48000, 4.0, clarinet, 0.2, "clarinet phrase E3..G4"))
 
-    choir = MidiMelody("choir")
-    t = 0.3
-    for name, cents, length in [("A3", 8, 0.8), ("C4", -14, 0.7), ("E4", 20, 0.7), ("D4", -6, 1.0)]:
-        choir.note(t, t + length, name, cents, velocity=100)
-        t += length + 0.08
+    choir = melody("choir", [("A3", 8, 0.8), ("C4", -14, 0.7), ("E4", 20, 0.7), ("D4", -6, 1.0)], gap=0.08, velocity=100)
     parts.append(("fluid_choir_A3_E4", 48000, 4.4, choir, 0.45, "choir aahs phrase A3..E4"))
 
-    flute = MidiMelody("flute")
-    t = 0.3
-    for name, cents, length in [("A4", 15, 0.6), ("B4", -10, 0.4), ("C#5", 20, 0.4), ("E5", -15, 0.9)]:
-        flute.note(t, t + length, name, cents)
-        t += length + 0.05
+    flute = melody("flute", [("A4", 15, 0.6), ("B4", -10, 0.4), ("C#5", 20, 0.4), ("E5", -15, 0.9)], gap=0.05)
     parts.append(("fluid_flute_A4_E5_44k", 44100, 3.4, flute, 0.25, "flute phrase at 44.1 kHz"))
     return parts
 
@@ -802,11 +783,7 @@ def noise_takes(workdir):
     add_noise(take, 20.0, seed=821)
     takes.append(take)
 
-    violin = MidiMelody("violin")
-    t = 0.3
-    for name, cents, length in [("D5", 10, 0.6), ("C5", -15, 0.5), ("A4", 20, 0.5), ("G4", -5, 0.9)]:
-        violin.note(t, t + length, name, cents)
-        t += length + 0.05
+    violin = melody("violin", [("D5", 10, 0.6), ("C5", -15, 0.5), ("A4", 20, 0.5), ("G4", -5, 0.9)], gap=0.05)
     take = fluid_take("noise_violin_10dB", 48000, 3.6, violin, 0.35, "violin phrase in pink noise at 10 dB SNR",
                       workdir=workdir)
     take.category = "noise"

@@ -84,9 +84,10 @@ namespace
         return kept;
     }
 
-    std::vector<Phrase> phrasesOf (const std::vector<PitchedRow>& pitched, const PitchTrack& track)
+    std::vector<Phrase> phrasesOf (const std::vector<PitchedRow>& pitched, const PitchTrack& track,
+                                   const LevelCurve& level)
     {
-        const auto boundaries = levelBoundaries (track.envelope);
+        const auto boundaries = levelBoundaries (level);
         const auto restRows = noteRules::shortestRest / track.clock.secondsPerRow;
         std::vector<Phrase> phrases;
         auto boundary = boundaries.begin();
@@ -325,12 +326,13 @@ namespace
     }
 } // namespace
 
-std::vector<float> levelDecibels (const LevelEnvelope& envelope)
+LevelCurve levelCurve (const LevelEnvelope& envelope)
 {
     const auto& squares = envelope.meanSquares;
-    std::vector<float> decibels (squares.size());
-    if (squares.empty() || ! (envelope.secondsPerBlock > 0.0))
-        return decibels;
+    LevelCurve level { std::vector<float> (squares.size()), envelope.secondsPerBlock };
+    auto& decibels = level.decibels;
+    if (level.isEmpty())
+        return level;
     const auto half = static_cast<std::size_t> (std::lround (0.5 * noteRules::levelWindow / envelope.secondsPerBlock));
     double sum = 0.0;
     std::size_t first = 0, end = 0;
@@ -343,15 +345,15 @@ std::vector<float> levelDecibels (const LevelEnvelope& envelope)
         const auto mean = std::max (0.0, sum / static_cast<double> (end - first));
         decibels[j] = mean > 1e-20 ? static_cast<float> (10.0 * std::log10 (mean)) : silentDecibels;
     }
-    return decibels;
+    return level;
 }
 
-std::vector<double> levelBoundaries (const LevelEnvelope& envelope)
+std::vector<double> levelBoundaries (const LevelCurve& level)
 {
     std::vector<double> boundaries;
-    const auto db = levelDecibels (envelope);
-    const auto blockSeconds = envelope.secondsPerBlock;
-    if (db.empty() || ! (blockSeconds > 0.0))
+    const auto& db = level.decibels;
+    const auto blockSeconds = level.secondsPerBlock;
+    if (level.isEmpty())
         return boundaries;
 
     const auto blocksIn = [&] (double seconds)
@@ -400,10 +402,10 @@ std::vector<double> levelBoundaries (const LevelEnvelope& envelope)
 
 namespace
 {
-    /** The block of the envelope that a row of the track is centred in. */
-    std::size_t blockOf (int row, const PitchTrack& track)
+    /** The block of the level that a row of the track is centred in. */
+    std::size_t blockOf (int row, const PitchTrack& track, const LevelCurve& level)
     {
-        return static_cast<std::size_t> (std::max (0.0, track.clock.centreOf (row) / track.envelope.secondsPerBlock));
+        return static_cast<std::size_t> (std::max (0.0, track.clock.centreOf (row) / level.secondsPerBlock));
     }
 
     /** A note's loudest block of the envelope, and its level. */
@@ -413,11 +415,12 @@ namespace
         float decibels = silentDecibels;
     };
 
-    Loudest loudestOf (const NoteEvent& note, const std::vector<float>& db, const PitchTrack& track)
+    Loudest loudestOf (const NoteEvent& note, const PitchTrack& track, const LevelCurve& level)
     {
+        const auto& db = level.decibels;
         Loudest loudest;
-        const auto last = std::min (blockOf (note.endFrame - 1, track), db.size() - 1);
-        for (auto block = std::min (blockOf (note.firstFrame, track), last); block <= last; ++block)
+        const auto last = std::min (blockOf (note.endFrame - 1, track, level), db.size() - 1);
+        for (auto block = std::min (blockOf (note.firstFrame, track, level), last); block <= last; ++block)
             if (db[block] > loudest.decibels)
                 loudest = { block, db[block] };
         return loudest;
@@ -426,10 +429,11 @@ namespace
     /** Joins notes on one step that the level did not part: where it does not dip
         repeatDipDecibels below both between where each is loudest, one is the other's attack,
         release or a room's tail, cut off at a level boundary inside it, not a note played again. */
-    void joinTails (std::vector<NoteEvent>& notes, std::vector<std::vector<double>>& cents, const PitchTrack& track)
+    void joinTails (std::vector<NoteEvent>& notes, std::vector<std::vector<double>>& cents, const PitchTrack& track,
+                    const LevelCurve& level)
     {
-        const auto db = levelDecibels (track.envelope);
-        if (db.empty() || ! (track.envelope.secondsPerBlock > 0.0))
+        const auto& db = level.decibels;
+        if (level.isEmpty())
             return;
         const auto restRows = noteRules::shortestRest / track.clock.secondsPerRow;
         for (std::size_t n = 1; n < notes.size();)
@@ -441,7 +445,7 @@ namespace
                 ++n;
                 continue;
             }
-            const auto early = loudestOf (before, db, track), late = loudestOf (after, db, track);
+            const auto early = loudestOf (before, track, level), late = loudestOf (after, track, level);
             auto dip = -silentDecibels;
             for (auto block = early.block; block <= late.block; ++block)
                 dip = std::min (dip, db[block]);
@@ -461,15 +465,15 @@ namespace
     /** Moves each note's start back from its first steady pitch to where its sound begins
         (noteRules::soundStartDecibels): a soft attack, or a frame that a note starts within, has
         no steady pitch yet but is part of the note. */
-    void startNotesWithTheirSound (std::vector<NoteEvent>& notes, const PitchTrack& track)
+    void startNotesWithTheirSound (std::vector<NoteEvent>& notes, const PitchTrack& track, const LevelCurve& level)
     {
         // How much louder a block may be than the one after it and still be part of the rise:
         // the level of a sound without a pitch before the note (noise, a chord) wavers more.
         constexpr float attackWobbleDecibels = 0.5f;
-        const auto db = levelDecibels (track.envelope);
-        const auto blockSeconds = track.envelope.secondsPerBlock;
+        const auto& db = level.decibels;
+        const auto blockSeconds = level.secondsPerBlock;
         const auto& clock = track.clock;
-        if (db.empty() || ! (blockSeconds > 0.0))
+        if (level.isEmpty())
             return;
         double previousEnd = 0.0;
         for (auto& note : notes)
@@ -507,9 +511,11 @@ std::vector<NoteEvent> findNoteEvents (const PitchTrack& track, const AnalysisSe
 
     std::vector<NoteEvent> notes;
     std::vector<std::vector<double>> cents;
-    for (const auto& phrase : phrasesOf (withoutGlitches (pitchedRows (track.rows), track.clock), track))
+    // The level is read once, for the boundaries between phrases, the joins and the notes' starts.
+    const auto level = levelCurve (track.envelope);
+    for (const auto& phrase : phrasesOf (withoutGlitches (pitchedRows (track.rows), track.clock), track, level))
         addNotesOfPhrase (phrase, track.clock, settings, notes, cents);
-    joinTails (notes, cents, track);
+    joinTails (notes, cents, track, level);
 
     for (std::size_t n = 0; n < notes.size(); ++n)
     {
@@ -517,7 +523,7 @@ std::vector<NoteEvent> findNoteEvents (const PitchTrack& track, const AnalysisSe
         notes[n].figures.midiNote = notes[n].midiNote;
         notes[n].figures.semitonesAboveRoot = notes[n].semitonesAboveRoot;
     }
-    startNotesWithTheirSound (notes, track);
+    startNotesWithTheirSound (notes, track, level);
     return notes;
 }
 } // namespace corvane::review

@@ -102,12 +102,19 @@ struct NoteEvent
     peak nearer the next step counts as far sharp of this one rather than flat of that. */
 std::vector<NoteEvent> findNoteEvents (const PitchTrack& track, const AnalysisSettings& settings);
 
-/** The level of each block of the envelope in decibels, over noteRules::levelWindow around it;
-    silentDecibels where there is no sound. */
+/** The level of each block of an envelope in decibels, over noteRules::levelWindow around it;
+    silentDecibels where there is no sound. Block j covers [j, j + 1) * secondsPerBlock. */
 inline constexpr float silentDecibels = -200.0f;
-std::vector<float> levelDecibels (const LevelEnvelope& envelope);
+struct LevelCurve
+{
+    std::vector<float> decibels;
+    double secondsPerBlock = 0.0;
 
-/** The moments, in seconds, where the level envelope says a new note begins whatever its pitch:
-    the end of each dip and each fresh onset (noteRules), in order of time. */
-std::vector<double> levelBoundaries (const LevelEnvelope& envelope);
+    bool isEmpty() const noexcept { return decibels.empty() || ! (secondsPerBlock > 0.0); }
+};
+LevelCurve levelCurve (const LevelEnvelope& envelope);
+
+/** The moments, in seconds, where the level says a new note begins whatever its pitch: the end
+    of each dip and each fresh onset (noteRules), in order of time. */
+std::vector<double> levelBoundaries (const LevelCurve& level);
 } // namespace corvane::review

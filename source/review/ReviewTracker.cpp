@@ -10,6 +10,14 @@
 
 namespace corvane::review
 {
+namespace
+{
+    float strongestOf (const PeriodCandidates& found) noexcept
+    {
+        return found.count > 0 ? found.candidates[0].strength : 0.0f;
+    }
+} // namespace
+
 ReviewTracker::ReviewTracker (const AnalysisSettings& settingsToUse, double sampleRate)
     : settings (settingsToUse)
     , shape (TrackGeometry::at (sampleRate, settings.highestNote))
@@ -74,16 +82,45 @@ PeriodCandidates ReviewTracker::candidatesOf (const float* frame, const std::arr
 {
     // Pairs of samples a lag apart that reach into a silence weigh on the longer lags and pull
     // the pitch sharp, by up to 20 cents in a frame that a note stops within. Such a frame is
-    // heard through its louder half alone, where that half is steady itself; a frame with no
-    // steady half has no pitch.
+    // heard through its louder half alone, where that half is steady itself and holds the pitch
+    // clearly (a low note's period may be too long for it).
     const auto steady = [] (double a, double b) { return std::min (a, b) >= steadyHalvesRatio * std::max (a, b); };
     const auto first = quarters[0] + quarters[1], second = quarters[2] + quarters[3];
     if (steady (first, second))
         return finder.find (frame, shape.frameLength);
     const auto firstIsLouder = first > second;
+    PeriodCandidates inLouderHalf;
     if (firstIsLouder ? steady (quarters[0], quarters[1]) : steady (quarters[2], quarters[3]))
-        return finder.find (firstIsLouder ? frame : frame + shape.frameLength / 2, shape.frameLength / 2);
-    return {};
+    {
+        inLouderHalf = finder.find (firstIsLouder ? frame : frame + shape.frameLength / 2, shape.frameLength / 2);
+        if (strongestOf (inLouderHalf) >= clearlyPeriodic)
+            return inLouderHalf;
+    }
+    // A loudness that wavers within the frame, as a bow's or a breath's does, but never falls
+    // silent, leaves every pair of samples a lag apart sounding: the quarters that sound, side
+    // by side, are heard together, the whole frame if none is silent.
+    const auto [firstQuarter, quarterCount] = soundingQuarters (quarters);
+    if (quarterCount < 3)
+        return inLouderHalf;
+    const auto quarterLength = shape.frameLength / 4;
+    auto inSoundingPart = finder.find (frame + firstQuarter * quarterLength, quarterCount * quarterLength);
+    return strongestOf (inSoundingPart) > strongestOf (inLouderHalf) ? inSoundingPart : inLouderHalf;
+}
+
+std::pair<int, int> ReviewTracker::soundingQuarters (const std::array<double, 4>& quarters) noexcept
+{
+    const auto loudest = *std::max_element (quarters.begin(), quarters.end());
+    const auto sounds = [&] (int q) { return quarters[static_cast<std::size_t> (q)] >= audibleQuarterShare * loudest; };
+    std::pair<int, int> longest { 0, 0 };
+    for (int first = 0; first < 4; ++first)
+    {
+        int count = 0;
+        while (first + count < 4 && sounds (first + count))
+            ++count;
+        if (count > longest.second)
+            longest = { first, count };
+    }
+    return longest;
 }
 
 std::array<double, 4> ReviewTracker::quarterEnergies (const float* frame) const noexcept

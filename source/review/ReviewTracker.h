@@ -6,6 +6,7 @@
 #include "review/TrackGeometry.h"
 
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace corvane::review
@@ -47,9 +48,20 @@ private:
         for the frame to be searched for a period. */
     static constexpr double steadyHalvesRatio = 0.5;
 
+    /** A strength at which a frame's louder half is trusted without the whole frame. */
+    static constexpr float clearlyPeriodic = 0.8f;
+
+    /** The least share of the loudest quarter's energy that every quarter of an unsteady frame
+        must hold for the frame to be heard whole: below it, a quarter is as good as silent. */
+    static constexpr double audibleQuarterShare = 0.0625;
+
     void analyseFrame (const float* frame);
     PeriodCandidates candidatesOf (const float* frame, const std::array<double, 4>& quarters) noexcept;
     std::array<double, 4> quarterEnergies (const float* frame) const noexcept;
+
+    /** The longest run of a frame's quarters none of which is as good as silent: its first
+        quarter and its length in quarters. */
+    static std::pair<int, int> soundingQuarters (const std::array<double, 4>& quarters) noexcept;
     void addToEnvelope (const float* samples, int count);
 };
 } // namespace corvane::review

@@ -29,7 +29,11 @@ struct Played
     double slideSeconds = 0.12;
     double vibratoCents = 0.0; // extent either way
     double vibratoHz = 5.5;
-    double level = 1.0; // the note's amplitude, as a share of the timbre's
+    double level = 1.0;         // the note's amplitude, as a share of the timbre's
+    double tremoloShare = 0.0;  // the amplitude wavers this share either way...
+    double tremoloHz = 6.0;     // ...this many times a second, as a bow's pressure does
+    double fadeSeconds = 0.0;   // the last this many seconds fade linearly to silence
+    double attackSeconds = 0.0; // the first this many seconds rise linearly from silence
 };
 
 Played rest (double seconds)
@@ -44,6 +48,17 @@ double centsAt (const Played& note, double t)
     if (note.slideFromCents != 0.0 && t < note.slideSeconds)
         cents += note.slideFromCents * (1.0 - t / note.slideSeconds);
     return cents + note.vibratoCents * std::sin (2.0 * std::numbers::pi * note.vibratoHz * t);
+}
+
+/** A note's amplitude, a time into it. */
+double amplitudeAt (const Played& note, double t)
+{
+    auto amplitude = note.level * (1.0 + note.tremoloShare * std::sin (2.0 * std::numbers::pi * note.tremoloHz * t));
+    if (note.fadeSeconds > 0.0)
+        amplitude *= std::clamp ((note.seconds - t) / note.fadeSeconds, 0.0, 1.0);
+    if (note.attackSeconds > 0.0)
+        amplitude *= std::clamp (t / note.attackSeconds, 0.0, 1.0);
+    return amplitude;
 }
 
 /** The amplitudes of a tone's harmonics, the fundamental first. */
@@ -73,7 +88,7 @@ std::vector<float> synthesise (const std::vector<Played>& phrase, const Timbre& 
             double sample = 0.0;
             for (std::size_t h = 0; h < timbre.size() && (h + 1) * hz < rate / 2.0; ++h)
                 sample += timbre[h] * std::sin (static_cast<double> (h + 1) * phase);
-            samples.push_back (static_cast<float> (note.level * sample));
+            samples.push_back (static_cast<float> (amplitudeAt (note, i / rate) * sample));
         }
     }
     return samples;
@@ -446,4 +461,61 @@ TEST (NoteEvents, AGlitchInARestLeavesTheRestWhole)
     ASSERT_EQ (events.size(), 2u) << describe (events);
     EXPECT_EQ (events[0].endFrame, 20);
     EXPECT_EQ (events[1].firstFrame, 35);
+}
+
+// A bow's pressure, a singer's breath and a note's release change its loudness within a single
+// frame of the track; the pitch is the same throughout, and so is every step's reading of it.
+TEST (ReviewTrack, EveryStepOfANoteWhoseLoudnessChangesHasItsPitch)
+{
+    const Timbre violinLike { 0.2, 0.15, 0.1, 0.08, 0.05 };
+    const Timbre weakLowVoice { 0.03, 0.3, 0.15, 0.1, 0.06, 0.05, 0.04 };
+    struct Case
+    {
+        const char* name;
+        Played note;
+        Timbre timbre = plainVoice;
+        int highestNote = defaultHighestNote;
+    };
+    const Case cases[] = {
+        { "a high string note whose bow pressure wavers strongly and fast",
+          { 88, 10.0, 1.2, 0.0, 0.12, 0.0, 5.5, 0.6, 0.6, 9.0 },
+          violinLike,
+          108 },
+        { "a sung A3 breathing half louder and softer", { 57, -5.0, 1.2, 0.0, 0.12, 0.0, 5.5, 1.0, 0.5, 8.0 } },
+        { "a low A2 with a weak fundamental, swelling in 40 ms",
+          { 45, 8.0, 0.8, 0.0, 0.12, 0.0, 5.5, 1.0, 0.0, 6.0, 0.0, 0.04 },
+          weakLowVoice },
+        { "an A3 that stops at once", { 57, 12.0, 1.2 } },
+        { "a low C2 fading out over 60 ms", { 36, -23.0, 1.0, 0.0, 0.12, 0.0, 5.5, 1.0, 0.0, 6.0, 0.06 } },
+        { "a G2 fading out over 60 ms", { 43, 11.0, 1.0, 0.0, 0.12, 0.0, 5.5, 1.0, 0.0, 6.0, 0.06 } },
+    };
+    constexpr double noteStart = 0.2;
+    constexpr double margin = 0.03; // a note's first and last steps may hear the rest beside it
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        AnalysisSettings settings;
+        settings.scale = Scale::chromatic;
+        settings.highestNote = c.highestNote;
+        const auto track = reviewTrack (synthesise ({ rest (noteStart), c.note, rest (0.2) }, c.timbre), settings);
+        const auto plantedCents = c.note.midiNote * 100.0 + c.note.cents;
+        int stepsHeard = 0;
+        for (std::size_t step = 0; step < track.rows.size(); ++step)
+        {
+            const auto t = track.clock.centreOf (static_cast<double> (step));
+            const auto hz = track.rows[step].frequencyHz;
+            const auto inside = t >= noteStart + margin && t <= noteStart + c.note.seconds - margin;
+            stepsHeard += inside ? 1 : 0;
+            if (! hz.has_value())
+            {
+                if (inside)
+                    ADD_FAILURE() << "no pitch at " << t << " s";
+                continue;
+            }
+            // Where a step beside the note's edges has a pitch, it is the note's.
+            EXPECT_NEAR (6900.0 + 1200.0 * std::log2 (*hz / 440.0), plantedCents, 15.0) << "at " << t << " s";
+        }
+        EXPECT_GT (stepsHeard, 50);
+    }
 }

@@ -65,6 +65,11 @@ corvane_add_pure_test(corvane_review_tests
         tests/review/UnpitchedAudioTest.cpp
     LIBRARIES corvane_review)
 
+# A take judged against a written melody.
+corvane_add_pure_test(corvane_melody_tests
+    SOURCES tests/melody/MelodyJudgementTest.cpp
+    LIBRARIES corvane_melody)
+
 # The standalone app's command line.
 corvane_add_pure_test(corvane_app_command_line_tests
     SOURCES tests/standalone/AppCommandLineTest.cpp

@@ -168,6 +168,10 @@ target_compile_definitions(corvane_analyze_tool_tests PRIVATE CORVANE_ANALYZE_BI
 target_link_libraries(corvane_analyze_tool_tests PRIVATE corvane_take_file)
 add_dependencies(corvane_analyze_tool_tests corvane-analyze)
 
+# Reading a melody from a Standard MIDI File.
+corvane_add_plugin_test(corvane_melody_file_tests tests/melody/MelodyFileTest.cpp)
+target_link_libraries(corvane_melody_file_tests PRIVATE corvane_melody_file)
+
 # Reviewing a take file: the shared reading of the tool and the app.
 corvane_add_plugin_test(corvane_take_file_tests tests/review/TakeFileTest.cpp)
 target_link_libraries(corvane_take_file_tests PRIVATE corvane_take_file)

@@ -23,6 +23,7 @@ target_compile_definitions(corvane-analyze PRIVATE
     JUCE_USE_MP3AUDIOFORMAT=1)
 target_link_libraries(corvane-analyze PRIVATE
     corvane_analyze_lib
+    corvane_melody_file
     corvane_picture
     corvane_take_file
     corvane::version

@@ -9,6 +9,13 @@ namespace
 {
     using review::fixedPoint;
 
+    /** A figure that may be either side of 0, never written as "-0.0" when it rounds to 0. */
+    std::string signedFixed (double value, int decimals)
+    {
+        const auto text = fixedPoint (value, decimals);
+        return text.find_first_not_of ("-0.") == std::string::npos && text.front() == '-' ? text.substr (1) : text;
+    }
+
     std::string nameOf (int midiNote, const review::AnalysisSettings& settings)
     {
         return writtenNoteName (midiNote, settings.naming, settings.rootNote, settings.scale);
@@ -26,10 +33,10 @@ namespace
             << (sung != nullptr ? review::csvField (nameOf (sung->midiNote, settings)) : "") << ','
             << (inMelody ? fixedPoint (row.writtenStartSeconds, 3) : "") << ','
             << (sung != nullptr ? fixedPoint (sung->startSeconds, 3) : "") << ','
-            << (inMelody && sung != nullptr ? fixedPoint (row.timingMs, 1) : "") << ','
+            << (inMelody && sung != nullptr ? signedFixed (row.timingMs, 1) : "") << ','
             << (inMelody ? fixedPoint (row.writtenLengthSeconds, 3) : "") << ','
             << (sung != nullptr ? fixedPoint (sung->lengthSeconds, 3) : "") << ','
-            << (sung != nullptr ? fixedPoint (row.cents, 2) : "") << ','
+            << (sung != nullptr ? signedFixed (row.cents, 2) : "") << ','
             << (sung != nullptr ? fixedPoint (row.inTunePercent, 1) : "") << ',' << verdictName (row.verdict) << '\n';
     }
 } // namespace
@@ -40,7 +47,7 @@ void writeMelodyRows (std::ostream& out, const std::string& file, const Judgemen
     for (const auto& row : judgement.notes)
         writeNote (out, file, row, settings);
     out << review::csvField (file) << ",all," << judgement.missedCount << " missed,," << judgement.wrongCount
-        << " wrong,," << fixedPoint (judgement.map.shiftSeconds, 3) << ',' << fixedPoint (judgement.medianTimingMs, 1)
-        << ",,," << fixedPoint (judgement.medianCents, 2) << ',' << fixedPoint (judgement.inTunePercent(), 1) << ",\n";
+        << " wrong,," << signedFixed (judgement.map.shiftSeconds, 3) << ',' << signedFixed (judgement.medianTimingMs, 1)
+        << ",,," << signedFixed (judgement.medianCents, 2) << ',' << fixedPoint (judgement.inTunePercent(), 1) << ",\n";
 }
 } // namespace corvane::melody

@@ -17,7 +17,7 @@ namespace
     {
         if (size <= largestMelodyFileBytes)
             return std::nullopt;
-        return "it is larger than " + std::to_string (largestMelodyFileBytes / (1024 * 1024)) + " MB";
+        return "larger than " + std::to_string (largestMelodyFileBytes / (1024 * 1024)) + " MB";
     }
 
     /** The notes of a sequence, those on one channel or on every channel but the drums'. */
@@ -47,12 +47,14 @@ namespace
         return false;
     }
 
-    std::variant<WrittenMelody, std::string> melodyOf (std::vector<WrittenNote> notes, int track)
+    /** The melody of a part of the file, "track" or "channel" number, as its messages name it. */
+    std::variant<WrittenMelody, std::string> melodyOf (std::vector<WrittenNote> notes, const char* part, int track)
     {
+        const auto name = std::string (part) + " " + std::to_string (track);
         if (notes.size() > mostMelodyNotes)
-            return "track " + std::to_string (track) + " has more than " + std::to_string (mostMelodyNotes) + " notes";
+            return name + " has more than " + std::to_string (mostMelodyNotes) + " notes";
         auto melody = topLineOf (std::move (notes));
-        melody.track = track;
+        melody.part = name;
         return melody;
     }
 
@@ -69,12 +71,12 @@ namespace
             auto notes = notesOf (sequence, *channel);
             if (notes.empty())
                 return "channel " + std::to_string (*channel) + " has no notes";
-            return melodyOf (std::move (notes), *channel);
+            return melodyOf (std::move (notes), "channel", *channel);
         }
         for (int c = 1; c <= 16; ++c)
             if (c != drumChannel && hasNotesOn (sequence, c))
-                return melodyOf (notesOf (sequence, c), c);
-        return std::string ("it has no notes outside channel 10 (the drums')");
+                return melodyOf (notesOf (sequence, c), "channel", c);
+        return std::string ("no notes outside channel 10 (the drums')");
     }
 
     std::variant<WrittenMelody, std::string> trackMelody (const juce::MidiFile& file, std::optional<int> track)
@@ -83,18 +85,19 @@ namespace
         if (track)
         {
             if (*track < 1 || *track > tracks)
-                return "it has no track " + std::to_string (*track) + " (it has " + std::to_string (tracks) + ")";
+                return "no track " + std::to_string (*track) + " (the file has " + std::to_string (tracks) + ")";
             const auto& sequence = *file.getTrack (*track - 1);
             auto notes = notesOf (sequence, std::nullopt);
             if (notes.empty())
-                return hasNotesOn (sequence, drumChannel) ? "track " + std::to_string (*track) + " is a drum track"
-                                                          : "track " + std::to_string (*track) + " has no notes";
-            return melodyOf (std::move (notes), *track);
+                return hasNotesOn (sequence, drumChannel)
+                           ? "track " + std::to_string (*track) + " is a drum track (channel 10)"
+                           : "track " + std::to_string (*track) + " has no notes";
+            return melodyOf (std::move (notes), "track", *track);
         }
         for (int t = 1; t <= tracks; ++t)
             if (auto notes = notesOf (*file.getTrack (t - 1), std::nullopt); ! notes.empty())
-                return melodyOf (std::move (notes), t);
-        return std::string ("it has no notes outside channel 10 (the drums')");
+                return melodyOf (std::move (notes), "track", t);
+        return std::string ("no notes outside channel 10 (the drums')");
     }
 } // namespace
 
@@ -106,9 +109,9 @@ std::variant<WrittenMelody, std::string> readMelody (const void* bytes, std::siz
     juce::MidiFile file;
     int type = -1;
     if (size < 4 || std::memcmp (bytes, "MThd", 4) != 0 || ! file.readFrom (stream, true, &type))
-        return std::string ("it is not a Standard MIDI File");
+        return std::string ("not a Standard MIDI File");
     if (type != 0 && type != 1)
-        return "it is a MIDI file of type " + std::to_string (type) + "; only types 0 and 1 hold a melody to sing";
+        return "a MIDI file of type " + std::to_string (type) + "; only types 0 and 1 hold a melody to sing";
     file.convertTimestampTicksToSeconds();
     if (type == 0 && file.getNumTracks() == 1)
         return channelMelody (*file.getTrack (0), track);
@@ -120,13 +123,13 @@ std::variant<WrittenMelody, std::string> readMelodyFile (const std::string& path
     std::error_code error;
     const auto size = std::filesystem::file_size (path, error);
     if (error || ! std::filesystem::is_regular_file (path, error))
-        return std::string ("it cannot be read");
+        return std::string ("cannot be read");
     if (auto refusal = sizeRefusal (size))
         return *refusal;
     std::ifstream in (path, std::ios::binary);
     const std::string bytes ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
     if (in.bad())
-        return std::string ("it cannot be read");
+        return std::string ("cannot be read");
     return readMelody (bytes.data(), bytes.size(), track);
 }
 } // namespace corvane::melody

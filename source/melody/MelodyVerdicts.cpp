@@ -1,5 +1,6 @@
 #include "melody/MelodyVerdicts.h"
 
+#include "theory/NearestNote.h"
 #include "theory/Yardstick.h"
 
 #include <algorithm>
@@ -139,15 +140,20 @@ review::AnalysisSettings judgingSettings (review::AnalysisSettings settings)
     return settings;
 }
 
-std::vector<SungNote> sungNotesOf (const std::vector<review::NoteEvent>& events, const review::RowClock& clock)
+std::vector<SungNote> sungNotesOf (review::PitchTrack track, const review::AnalysisSettings& settings)
 {
+    const auto judging = judgingSettings (settings);
+    for (auto& row : track.rows)
+        if (row.frequencyHz.has_value())
+            row.nearest =
+                nearestScaleStep (*row.frequencyHz, judging.rootNote, judging.tuning, judging.scale, judging.yardstick);
+
     std::vector<SungNote> notes;
-    notes.reserve (events.size());
-    for (const auto& event : events)
+    for (const auto& event : review::findNoteEvents (track, judging))
     {
-        const auto start = clock.startOf (event.firstFrame);
-        notes.push_back ({ start, clock.startOf (event.endFrame) - start, event.midiNote, event.figures.medianCents,
-                           event.figures.inTunePercent });
+        const auto start = track.clock.startOf (event.firstFrame);
+        notes.push_back ({ start, track.clock.startOf (event.endFrame) - start, event.midiNote,
+                           event.figures.medianCents, event.figures.inTunePercent });
     }
     return notes;
 }

@@ -78,8 +78,9 @@ struct Judgement
     the chromatic scale so that each is measured from the note nearest it, not the scale's. */
 review::AnalysisSettings judgingSettings (review::AnalysisSettings settings);
 
-/** The notes of a take found with judgingSettings, as the judgement takes them. */
-std::vector<SungNote> sungNotesOf (const std::vector<review::NoteEvent>& events, const review::RowClock& clock);
+/** The notes of a take as played, found in its pitch track (made under the take's settings,
+    whatever their scale) with judgingSettings, as the judgement takes them. */
+std::vector<SungNote> sungNotesOf (review::PitchTrack track, const review::AnalysisSettings& settings);
 
 /** Judges each written note of the melody against the take's notes under the yardstick of the
     settings (reference pitch, tuning), with the shift given or found. */

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace corvane::melody
@@ -16,13 +17,12 @@ struct WrittenNote
     bool operator== (const WrittenNote& other) const noexcept = default;
 };
 
-/** One line of notes to sing, in order of time, none overlapping the next; the track (or, in
-    a file of one track, the channel) it was taken from, counted from 1; whether chords were
-    met and their top notes kept. */
+/** One line of notes to sing, in order of time, none overlapping the next; the part of the
+    file it was taken from; whether chords were met and their top notes kept. */
 struct WrittenMelody
 {
     std::vector<WrittenNote> notes;
-    int track = 0;
+    std::string part; // "track 2", or in a file of one track "channel 1"
     bool chordsReducedToTopLine = false;
 };
 

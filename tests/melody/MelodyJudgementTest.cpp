@@ -258,7 +258,7 @@ TEST (WrittenMelody, TheTopLineOfChordsAndOverlaps)
 TEST (MelodyCsv, RowsNameTheWrittenAndSungNotesAndTheWholeTake)
 {
     const auto melody = topLineOf ({ { 69, 0.0, 0.5 }, { 71, 0.5, 0.5 }, { 72, 1.0, 0.5 } });
-    const std::vector<SungNote> sung { { 0.25, 0.45, 69, 20.0, 10.0 }, { 1.25, 0.4, 71, -5.0, 95.0 } };
+    const std::vector<SungNote> sung { { 0.25, 0.45, 69, 20.0, 10.0 }, { 1.24996, 0.4, 71, -5.0, 95.0 } };
     const auto judgement = judgeTake (melody, sung, settingsAtA4());
     std::ostringstream out;
     writeMelodyRows (out, "take.wav", judgement, settingsAtA4());

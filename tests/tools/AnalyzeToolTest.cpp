@@ -1,8 +1,11 @@
 // Runs the built corvane-analyze program on audio files made here, as a user would.
+#include "melody/MelodyCsv.h"
+#include "melody/MelodyFixtures.h"
 #include "presentation/Layout.h"
 #include "review/CsvOutput.h"
 #include "review/TakeFile.h"
 #include "review/TakeLayout.h"
+#include "theory/NoteNames.h"
 #include "theory/Scales.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -1290,4 +1293,202 @@ TEST_F (AnalyzeTool, TheAppsReviewShowsTheNotesTheToolWrites)
     corvane::review::writeNoteRows (app, file.getFullPathName().toStdString(), outcome.take->notes,
                                     outcome.take->track.clock, settings.naming, settings.scale);
     EXPECT_EQ (std::string (corvane::review::notesCsvHeader) + "\n" + app.str(), result.out);
+}
+
+namespace
+{
+/** The rows of the tool's output against a melody, header included, split at commas. */
+std::vector<std::vector<std::string>> melodyRows (const std::string& csv)
+{
+    std::vector<std::vector<std::string>> result;
+    for (const auto& line : lines (csv))
+        result.push_back (fields (line));
+    return result;
+}
+
+/** A written note and how it is sung: its detuning, how late, or left out, or a note sung in
+    its place. */
+struct SungAs
+{
+    corvane::testing::BeatNote written;
+    double cents = 0.0;
+    double lateSeconds = 0.0;
+    int semitonesOff = 0;
+    bool leftOut = false;
+};
+
+/** A take of a melody at 100 beats a minute: its start shift seconds into the take and every
+    beat tempo times as long as written, each note sung for nine tenths of its length. */
+std::function<float (int, int)> singMelody (const std::vector<SungAs>& notes, double shift, double tempo, double rate)
+{
+    constexpr double secondsPerBeat = 0.6;
+    struct Stretch
+    {
+        double start, end, hz;
+    };
+    std::vector<Stretch> stretches;
+    for (const auto& n : notes)
+        if (! n.leftOut)
+        {
+            const auto start = shift + tempo * n.written.startBeat * secondsPerBeat + n.lateSeconds;
+            const auto hz = 440.0 * std::pow (2.0, (n.written.midiNote + n.semitonesOff - 69 + n.cents / 100.0) / 12.0);
+            stretches.push_back ({ start, start + 0.9 * tempo * n.written.beats * secondsPerBeat, hz });
+        }
+    const auto at = [stretches] (double t) -> const Stretch*
+    {
+        for (const auto& s : stretches)
+            if (t >= s.start && t < s.end)
+                return &s;
+        return nullptr;
+    };
+    return voice (
+        [at] (double t)
+        {
+            const auto* s = at (t);
+            return s != nullptr ? s->hz : 220.0;
+        },
+        rate, [at] (double t) { return at (t) != nullptr ? 0.4f : 0.0f; });
+}
+} // namespace
+
+// A melody written here and a take of it sung entered late, 10 % slower, each note detuned its
+// own way, one note left out and one sung a semitone low: one row per written note with its
+// verdict, and the whole take's row.
+TEST_F (AnalyzeTool, JudgesATakeAgainstTheWrittenMelody)
+{
+    using corvane::testing::BeatNote;
+    const std::vector<SungAs> plan {
+        { { 62, 0.0, 1.0 }, 30.0 },
+        { { 64, 1.0, 1.0 }, -8.0, 0.02 },
+        { { 66, 2.0, 2.0 }, -25.0 },
+        { { 67, 4.0, 1.0 }, 4.0, -0.02 },
+        { { 69, 5.0, 1.0 }, 0.0, 0.0, 0, true },
+        { { 71, 6.0, 1.0 }, 12.0 },
+        { { 69, 7.0, 1.0 }, 5.0, 0.0, -1 },
+        { { 67, 8.0, 2.0 }, -40.0 },
+        { { 66, 10.0, 1.0 }, 18.0, 0.03 },
+        { { 64, 11.0, 1.0 }, -3.0 },
+        { { 62, 12.0, 2.0 }, 9.0 },
+    };
+    corvane::testing::MidiTrack melody { {}, { { 0.0, 100.0 } } };
+    for (const auto& n : plan)
+        melody.notes.push_back (n.written);
+    const auto midi = directory.getChildFile ("tune.mid");
+    corvane::testing::writeMidiFile (midi, { melody });
+
+    constexpr double rate = 48000.0, shift = 0.8, tempo = 1.1;
+    const auto take =
+        writeAudio ("sung.wav", 1, rate, static_cast<int> (11.0 * rate), singMelody (plan, shift, tempo, rate));
+    const auto result = run ({ "--melody", midi.getFullPathName(), take.getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+    const auto table = melodyRows (result.out);
+    ASSERT_EQ (table.size(), plan.size() + 2) << result.out;
+    EXPECT_EQ (lines (result.out)[0], corvane::melody::melodyCsvHeader);
+
+    const char* expected[] = { "sharp",      "in_tune", "flat",  "in_tune", "missed", "in_tune",
+                               "wrong_note", "flat",    "sharp", "in_tune", "in_tune" };
+    for (std::size_t i = 0; i < plan.size(); ++i)
+    {
+        const auto& f = table[i + 1];
+        SCOPED_TRACE ("written note " + std::to_string (i));
+        ASSERT_EQ (f.size(), 13u);
+        EXPECT_EQ (f[1], std::to_string (i));
+        EXPECT_EQ (f[3], std::to_string (plan[i].written.midiNote));
+        EXPECT_EQ (f[12], expected[i]);
+        if (plan[i].leftOut)
+        {
+            EXPECT_EQ (f[4], "");
+            EXPECT_EQ (f[7], "");
+            continue;
+        }
+        EXPECT_EQ (f[4], corvane::midiNoteToName (plan[i].written.midiNote + plan[i].semitonesOff,
+                                                  corvane::NoteSpelling::flats));
+        EXPECT_NEAR (std::stod (f[10]), plan[i].cents, 2.0);
+        EXPECT_NEAR (std::stod (f[7]), 1000.0 * plan[i].lateSeconds, 30.0);
+        const auto lengthAsSung = tempo * plan[i].written.beats * 0.6;
+        EXPECT_NEAR (std::stod (f[8]), lengthAsSung, 0.005 * lengthAsSung + 0.0005) << "the written length as sung";
+    }
+    const auto& all = table.back();
+    EXPECT_EQ (all[1], "all");
+    EXPECT_EQ (all[2], "1 missed");
+    EXPECT_EQ (all[4], "1 wrong");
+    EXPECT_NEAR (std::stod (all[6]), shift, 0.03);
+    EXPECT_EQ (all[11], "45.5") << "5 of 11 written notes in tune";
+    EXPECT_NE (result.err.find ("sung at 91 % of the written tempo"), std::string::npos) << result.err;
+
+    // Told where the melody starts, the tool keeps that shift.
+    const auto given = run ({ "--melody", midi.getFullPathName(), "--melody-offset", "0.8", take.getFullPathName() });
+    ASSERT_EQ (given.exitCode, 0) << given.err;
+    EXPECT_EQ (melodyRows (given.out).back()[6], "0.800");
+}
+
+// Melodies that cannot be read and options that do not go together are usage errors, each one
+// line; a take with nothing to judge fails.
+TEST_F (AnalyzeTool, AMelodyThatCannotBeUsedIsAUsageErrorAndATakeWithoutItsNotesFails)
+{
+    using corvane::testing::MidiTrack;
+    const auto tune = directory.getChildFile ("tune.mid");
+    corvane::testing::writeMidiFile (tune, { MidiTrack { {}, { { 0.0, 100.0 } } },
+                                             MidiTrack { { { 69, 0.0, 2.0 }, { 71, 2.0, 2.0 } }, {} },
+                                             MidiTrack { { { 36, 0.0, 1.0, 10 } }, {} } });
+    const auto notMidi = directory.getChildFile ("notes.mid");
+    notMidi.replaceWithText ("A4 B4");
+    const auto a4 = writeAudio ("a4.wav", 1, 48000.0, 48000 * 3,
+                                voice ([] (double) { return 440.0; }, 48000.0, [] (double) { return 0.4f; }));
+    const auto silence = writeAudio ("silence.wav", 1, 48000.0, 48000 * 2, [] (int, int) { return 0.0f; });
+    const auto far = writeAudio ("far.wav", 1, 48000.0, 48000 * 3,
+                                 voice ([] (double) { return 110.0; }, 48000.0, [] (double) { return 0.4f; }));
+
+    struct Case
+    {
+        const char* name;
+        std::vector<juce::String> arguments;
+        int exitCode;
+        std::string message;
+    };
+    const auto t = tune.getFullPathName();
+    const Case cases[] = {
+        { "not MIDI", { "--melody", notMidi.getFullPathName(), a4.getFullPathName() }, 2, "not a Standard MIDI File" },
+        { "vanished",
+          { "--melody", directory.getChildFile ("gone.mid").getFullPathName(), a4.getFullPathName() },
+          2,
+          "cannot be read" },
+        { "a track without notes",
+          { "--melody", t, "--melody-track", "1", a4.getFullPathName() },
+          2,
+          "track 1 has no notes" },
+        { "a drum track",
+          { "--melody", t, "--melody-track", "3", a4.getFullPathName() },
+          2,
+          "track 3 is a drum track" },
+        { "no such track number",
+          { "--melody", t, "--melody-track", "0", a4.getFullPathName() },
+          2,
+          "is not a track number" },
+        { "with --notes", { "--melody", t, "--notes", a4.getFullPathName() }, 2, "cannot be used with" },
+        { "with --summary", { "--summary", "--melody", t, a4.getFullPathName() }, 2, "cannot be used with" },
+        { "a track without a melody",
+          { "--melody-track", "2", a4.getFullPathName() },
+          2,
+          "--melody-track needs --melody" },
+        { "an offset that is no time",
+          { "--melody", t, "--melody-offset", "soon", a4.getFullPathName() },
+          2,
+          "is not a time in seconds" },
+        { "a silent take", { "--melody", t, silence.getFullPathName() }, 1, "has no notes to judge" },
+        { "a take of other notes", { "--melody", t, far.getFullPathName() }, 1, "matches none of the melody's notes" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto result = run (c.arguments);
+        EXPECT_EQ (result.exitCode, c.exitCode) << result.err;
+        EXPECT_NE (result.err.find (c.message), std::string::npos) << result.err;
+        EXPECT_EQ (std::count (result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    }
+
+    // The melody's own track is found without being named: A4 sung for a written A4 is in tune.
+    const auto judged = run ({ "--melody", t, a4.getFullPathName() });
+    ASSERT_EQ (judged.exitCode, 0) << judged.err;
+    EXPECT_EQ (melodyRows (judged.out)[1][12], "in_tune");
 }

@@ -13,6 +13,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -64,6 +65,28 @@ namespace
         for (const auto* name : temperamentNames)
             list += std::string (list.empty() ? "" : ", ") + name;
         return list;
+    }
+
+    /** A whole number given in full (digits only), within 1..highest. */
+    std::optional<int> parseCount (const std::string& text, int highest)
+    {
+        int value = 0;
+        const auto [end, error] = std::from_chars (text.data(), text.data() + text.size(), value);
+        if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 1 || value > highest)
+            return std::nullopt;
+        return value;
+    }
+
+    /** A moment in seconds given in full, such as 1.5 or -0.25, within a day either way. */
+    std::optional<double> parseSeconds (const std::string& text)
+    {
+        constexpr double day = 24.0 * 60.0 * 60.0;
+        double value = 0.0;
+        const auto [end, error] = std::from_chars (text.data(), text.data() + text.size(), value);
+        if (text.empty() || error != std::errc() || end != text.data() + text.size() || ! std::isfinite (value) ||
+            std::fabs (value) > day)
+            return std::nullopt;
+        return value;
     }
 
     std::optional<NoteSpelling> parseSpelling (const std::string& text)
@@ -220,6 +243,10 @@ namespace
             return "--plot takes one input file; use --plot-dir DIR for several";
         if (options.tuningFrom.has_value() && ! options.yardstick.tuning.has_value() && options.tuningFile.empty())
             return "--tuning-from needs --tuning with a temperament or a Scala file";
+        if (! options.melodyPath.empty() && (options.summary || options.notes || options.track))
+            return "--melody cannot be used with --summary, --notes or --track (run the tool once for each)";
+        if (options.melodyPath.empty() && (options.melodyTrack || options.melodyOffsetSeconds))
+            return std::string (options.melodyTrack ? "--melody-track" : "--melody-offset") + " needs --melody";
         return std::nullopt;
     }
 
@@ -308,6 +335,27 @@ namespace
             addValueOption ("--plot", [this] (const std::string& value) { options.plotPath = path ("--plot", value); });
             addValueOption ("--plot-dir",
                             [this] (const std::string& value) { options.plotDirectory = path ("--plot-dir", value); });
+            addValueOption ("--melody",
+                            [this] (const std::string& value) { options.melodyPath = path ("--melody", value); });
+            addValueOption ("--melody-track",
+                            [this] (const std::string& value)
+                            {
+                                constexpr int mostTracks = 65535;
+                                const auto track = parseCount (value, mostTracks);
+                                if (! track)
+                                    throw failure ("--melody-track " + quote (value) +
+                                                   " is not a track number (1 for the first)");
+                                options.melodyTrack = *track;
+                            });
+            addValueOption ("--melody-offset",
+                            [this] (const std::string& value)
+                            {
+                                const auto seconds = parseSeconds (value);
+                                if (! seconds)
+                                    throw failure ("--melody-offset " + quote (value) +
+                                                   " is not a time in seconds (such as 1.5)");
+                                options.melodyOffsetSeconds = *seconds;
+                            });
         }
 
         ParseResult read()
@@ -568,8 +616,17 @@ std::string usage()
         "  --track            per file, one row per step of the review's pitch track:\n"
         "                     file,time_s,frequency_hz,confidence, time_s the centre of the step's\n"
         "                     frame, confidence 0..1 (not with --summary or --notes)\n"
+        "  --melody MIDI      judge each take against the written melody of a Standard MIDI File\n"
+        "                     (type 0 or 1, sounding pitches, at most 4 MB and 10000 notes): one row\n"
+        "                     per written note (not with --summary, --notes or --track; see 'Singing\n"
+        "                     against a melody' below)\n"
+        "  --melody-track N   the file's track that holds the melody, from 1 (default the first with\n"
+        "                     notes outside channel 10, the drums'); in a file of one track, a channel\n"
+        "  --melody-offset S  the melody starts S seconds into the take, instead of where the take's\n"
+        "                     notes say\n"
         "  --plot PNG         draw a picture of the whole take (one input file; the folder must\n"
-        "                     exist and PNG must not be an input)\n"
+        "                     exist and PNG must not be an input); with --melody, the written notes\n"
+        "                     as boxes behind the pitch, each in the colour of its verdict\n"
         "  --plot-dir DIR     draw a picture of each input as DIR/<name>.png (DIR must exist);\n"
         "                     inputs of the same name get NAME-2.png, NAME-3.png..., each reported\n"
         "  --quiet            no progress line on a terminal\n"
@@ -639,6 +696,27 @@ std::string usage()
         fixedPoint (review::noteRules::slideCentsPerSecond, 0) +
         " cents a second reads as the notes it passes; one\n"
         "pitch at a time.\n"
+        "\n"
+        "Singing against a melody (--melody): the take's notes as played are matched, in order, to\n"
+        "the melody's: the shift of the take's start and its tempo (up to a fifth slower or faster\n"
+        "than written) are found where the most notes land on written notes of their pitch, then\n"
+        "each written note is matched to a note sung near its place and pitch, or to none, by\n"
+        "dynamic programming, following the take's drift. A chord keeps its top note. The rows:\n"
+        "file,index,written_note,midi_note,sung_note,written_start_s,sung_start_s,timing_ms,\n"
+        "written_length_s,sung_length_s,median_cents,in_tune_percent,verdict. index counts the\n"
+        "written notes from 0; written_note is named as written (--transpose, --spelling), midi_note\n"
+        "is sounding; written_start_s and written_length_s are where the shift and tempo found put\n"
+        "the note in the take; timing_ms is how late the sung onset is (early is negative);\n"
+        "median_cents is from the written pitch in the yardstick given (--a4, --tuning), and\n"
+        "verdict is in_tune (strictly within +-" +
+        fixedPoint (inTuneWindowCents, 0) +
+        " cents), sharp or flat (up to 50 cents), wrong_note\n"
+        "(another note sung: sung_note and median_cents are that note's), missed (nothing sung;\n"
+        "the sung fields empty) or extra (a note sung where none was written: a row with an empty\n"
+        "index after the written note before it). Last comes the row 'all': the written notes\n"
+        "missed and wrong in written_note and sung_note, the shift in sung_start_s, the median\n"
+        "timing_ms and median_cents, and the share of written notes in tune. A take with no notes,\n"
+        "or none that match the melody, is a failure (status 1).\n"
         "\n"
         "Exit status: 0 when every file was analysed, 1 when a file failed, 2 for a usage error.\n"
         "\n"

@@ -30,9 +30,12 @@ struct Options
     bool smoothed = false;                        // --smoothed: the plug-in's smoothed line, in the figures as well
     bool summary = false;
     bool notes = false;
-    bool track = false;        // --track: the review's pitch track, a row per step
-    std::string plotPath;      // --plot: one picture of the one input
-    std::string plotDirectory; // --plot-dir: a picture per input, named after it
+    bool track = false;                        // --track: the review's pitch track, a row per step
+    std::string plotPath;                      // --plot: one picture of the one input
+    std::string plotDirectory;                 // --plot-dir: a picture per input, named after it
+    std::string melodyPath;                    // --melody: a Standard MIDI File each take is judged against
+    std::optional<int> melodyTrack;            // --melody-track: its track (or channel), from 1
+    std::optional<double> melodyOffsetSeconds; // --melody-offset: where its start lies in the take
     bool quiet = false;
     bool help = false;
     bool version = false;

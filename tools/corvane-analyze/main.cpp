@@ -8,6 +8,9 @@
 
 #include "analysis/FrameMeasurements.h"
 #include "analysis/HighestNote.h"
+#include "melody/MelodyCsv.h"
+#include "melody/MelodyFile.h"
+#include "melody/MelodyVerdicts.h"
 #include "plot/PngFile.h"
 #include "plot/TakePlot.h"
 #include "review/CsvOutput.h"
@@ -121,8 +124,31 @@ std::optional<TakeSettings> storedSettingsOf (const std::string& path, const juc
     return readTakeSettings (stored.loadFileAsString().toStdString());
 }
 
+/** The take against the melody, or the line that says why it cannot be judged. */
+std::variant<corvane::melody::Judgement, std::string> judgedAgainst (const corvane::melody::WrittenMelody& melody,
+                                                                     const std::string& path, const PitchTrack& track,
+                                                                     const AnalysisSettings& settings,
+                                                                     const Options& options)
+{
+    const auto sung = corvane::melody::sungNotesOf (track, settings);
+    if (sung.empty())
+        return quote (path) + " has no notes to judge against the melody";
+    auto judgement = corvane::melody::judgeTake (melody, sung, settings, options.melodyOffsetSeconds);
+    if (judgement.matchedNothing())
+        return quote (path) + " matches none of the melody's notes";
+    return judgement;
+}
+
+std::string matchedNote (const std::string& path, const corvane::melody::TimeMap& map)
+{
+    return quote (path) + " is matched to the melody " + (map.shiftSeconds < 0.0 ? "" : "+") +
+           fixedPoint (map.shiftSeconds, 2) + " s into it, sung at " + fixedPoint (100.0 / map.tempo, 0) +
+           " % of the written tempo";
+}
+
 TakeResult analyseInput (const std::string& path, const juce::MemoryBlock* standardInput, const Options& options,
-                         const std::string& picture, bool withFileColumn, ProgressLine& progress)
+                         const corvane::melody::WrittenMelody* melody, const std::string& picture, bool withFileColumn,
+                         ProgressLine& progress)
 {
     TakeResult result;
     juce::AudioFormatManager formats;
@@ -156,7 +182,8 @@ TakeResult analyseInput (const std::string& path, const juce::MemoryBlock* stand
                                                         "; --highest " + noteName (settings.highestNote) +
                                                         " lowered to " + noteName (carried)));
     const auto figureSource = options.track ? FrequencySource::reviewTrack : options.figureSource();
-    const auto needsFigures = options.summary || options.notes || options.track || ! picture.empty();
+    const auto needsFigures =
+        options.summary || options.notes || options.track || melody != nullptr || ! picture.empty();
     StreamAnalyser analyser (settings, sampleRate, needsFigures && figureSource == FrequencySource::reviewTrack);
     const auto reading = readTakeInto (reader, length, analyser,
                                        [&] (int count)
@@ -192,7 +219,20 @@ TakeResult analyseInput (const std::string& path, const juce::MemoryBlock* stand
         options.notes || ! picture.empty() ? findNoteEvents (figureTrack, figureSettings) : std::vector<NoteEvent> {};
 
     std::ostringstream csv;
-    writeCsv (csv, path, analyser, sampleRate, figureTrack, notes, settings, options, withFileColumn);
+    if (melody != nullptr)
+    {
+        auto judged = judgedAgainst (*melody, path, figureTrack, figureSettings, options);
+        if (auto* why = std::get_if<std::string> (&judged))
+        {
+            result.diagnostics.push_back (Diagnostic::error (*why));
+            return result;
+        }
+        const auto& judgement = std::get<corvane::melody::Judgement> (judged);
+        result.diagnostics.push_back (Diagnostic::note (matchedNote (path, judgement.map)));
+        corvane::melody::writeMelodyRows (csv, path, judgement, settings);
+    }
+    else
+        writeCsv (csv, path, analyser, sampleRate, figureTrack, notes, settings, options, withFileColumn);
     result.csv = csv.str();
 
     if (! picture.empty())
@@ -235,6 +275,8 @@ double audioSeconds (const std::vector<std::string>& paths, const std::optional<
 
 std::string csvHeader (const Options& options, bool withFileColumn)
 {
+    if (! options.melodyPath.empty())
+        return corvane::melody::melodyCsvHeader;
     if (options.summary)
         return summaryCsvHeader;
     if (options.notes)
@@ -244,7 +286,7 @@ std::string csvHeader (const Options& options, bool withFileColumn)
     return frameCsvHeader (withFileColumn);
 }
 
-int analyseInputs (const Options& options)
+int analyseInputs (const Options& options, const corvane::melody::WrittenMelody* melody)
 {
     const auto plan = planPictures (options);
     if (! plan.error.empty())
@@ -283,7 +325,7 @@ int analyseInputs (const Options& options)
                 {
                     const auto* bytes = paths[i] == "-" ? &*standardInput : nullptr;
                     promises[i].set_value (
-                        analyseInput (paths[i], bytes, options, plan.pictures[i], withFileColumn, progress));
+                        analyseInput (paths[i], bytes, options, melody, plan.pictures[i], withFileColumn, progress));
                     progress.fileDone();
                 }
             });
@@ -352,5 +394,19 @@ int main (int argc, char** argv)
         report (Diagnostic::error (*error));
         return 2;
     }
-    return analyseInputs (options);
+    std::optional<corvane::melody::WrittenMelody> melody;
+    if (! options.melodyPath.empty())
+    {
+        auto read = corvane::melody::readMelodyFile (options.melodyPath, options.melodyTrack);
+        if (auto* why = std::get_if<std::string> (&read))
+        {
+            report (Diagnostic::error ("melody file " + quote (options.melodyPath) + ": " + *why));
+            return 2;
+        }
+        melody = std::get<corvane::melody::WrittenMelody> (std::move (read));
+        if (melody->chordsReducedToTopLine)
+            report (Diagnostic::note ("melody file " + quote (options.melodyPath) + ": " + melody->part +
+                                      " holds chords; the top note of each is the melody"));
+    }
+    return analyseInputs (options, melody ? &*melody : nullptr);
 }

@@ -7,6 +7,9 @@ set(CORVANE_PACKAGE_NAME corvane)
 set(CORVANE_PACKAGE_MAINTAINER "Corvane maintainers <maintainers@users.noreply.c-seed-b11435fa.example>"
     CACHE STRING "Maintainer of the Debian package, as Name <address>")
 set(CORVANE_PACKAGE_SUMMARY "pitch display for singers and instrumentalists (VST3, LV2, app)")
+# The app's id on the desktop, in reverse-DNS form as AppStream wants it: the name of its desktop
+# entry and of its metainfo, and the component id inside the metainfo.
+set(CORVANE_APP_ID org.corvane.Corvane)
 
 set(_packaging_source "${CMAKE_CURRENT_SOURCE_DIR}/packaging")
 set(_packaging_build "${CMAKE_BINARY_DIR}/packaging")
@@ -72,16 +75,18 @@ endforeach()
 
 # The app's AppStream metainfo, for software centres: its release is the changelog's, read
 # from the changelog itself so the two never disagree.
-set(_metainfo "${_packaging_build}/corvane.metainfo.xml")
+set(_desktop_entry "${_packaging_source}/${CORVANE_APP_ID}.desktop")
+set(_metainfo "${_packaging_build}/${CORVANE_APP_ID}.metainfo.xml")
 add_custom_command(OUTPUT "${_metainfo}"
     COMMAND "${CMAKE_COMMAND}"
-        "-DTEMPLATE=${_packaging_source}/corvane.metainfo.xml.in"
-        "-DDESKTOP=${_packaging_source}/corvane.desktop"
+        "-DTEMPLATE=${_packaging_source}/${CORVANE_APP_ID}.metainfo.xml.in"
+        "-DAPP_ID=${CORVANE_APP_ID}"
+        "-DDESKTOP=${_desktop_entry}"
         "-DDESCRIPTION=${_packaging_source}/description"
         "-DCHANGELOG=${_packaging_build}/changelog"
         "-DOUTPUT=${_metainfo}"
         -P "${CMAKE_CURRENT_SOURCE_DIR}/cmake/WriteMetainfo.cmake"
-    DEPENDS packaging/corvane.metainfo.xml.in packaging/corvane.desktop packaging/description
+    DEPENDS "${_packaging_source}/${CORVANE_APP_ID}.metainfo.xml.in" "${_desktop_entry}" packaging/description
         "${_packaging_build}/changelog" cmake/WriteMetainfo.cmake
     COMMENT "Writing the AppStream metainfo"
     VERBATIM)
@@ -101,7 +106,7 @@ install(DIRECTORY "${_bundle_lv2}" DESTINATION "${_lv2_dir}" COMPONENT corvane)
 install(PROGRAMS "${_standalone}" DESTINATION "${CMAKE_INSTALL_BINDIR}" RENAME corvane COMPONENT corvane)
 install(PROGRAMS $<TARGET_FILE:corvane-analyze> DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT corvane)
 
-install(FILES packaging/corvane.desktop DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/applications" COMPONENT corvane)
+install(FILES "${_desktop_entry}" DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/applications" COMPONENT corvane)
 install(FILES "${_metainfo}" DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/metainfo" COMPONENT corvane)
 install(DIRECTORY "${_packaging_build}/icons/" DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor"
     COMPONENT corvane)
@@ -153,7 +158,7 @@ include(CPack)
 # change its exit status, so anything it says fails the test; the script also wants the entry to
 # pass the file it opens and to offer the app for the audio files it reviews.
 add_test(NAME packaging.desktop_entry_is_valid
-    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/scripts/check-desktop-entry.sh" "${_packaging_source}/corvane.desktop")
+    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/scripts/check-desktop-entry.sh" "${_desktop_entry}")
 set_tests_properties(packaging.desktop_entry_is_valid PROPERTIES FAIL_REGULAR_EXPRESSION "error|warning")
 
 # The metainfo as software centres read it: no errors, and no warnings but the accepted ones

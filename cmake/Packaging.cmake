@@ -166,3 +166,9 @@ set_tests_properties(packaging.desktop_entry_is_valid PROPERTIES FAIL_REGULAR_EX
 # build's copy.
 add_test(NAME packaging.metainfo_is_valid
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/scripts/check-metainfo.sh" "${_metainfo}")
+
+# The set-up that every make target runs first (make package among them) waits while another
+# program holds the package manager's lock, and gives up after its time in one line; checked
+# on a throwaway copy of the lock files, with apt-get stood in for (it needs root, as CI has).
+add_test(NAME setup.waits_for_the_package_manager COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/scripts/check-setup-waits.sh")
+set_tests_properties(setup.waits_for_the_package_manager PROPERTIES SKIP_RETURN_CODE 77)

@@ -219,6 +219,14 @@ void StandaloneWindow::reviewTake (const juce::File& take)
     practice.review (take);
 }
 
+void StandaloneWindow::comeToFront()
+{
+    if (isMinimised())
+        setMinimised (false);
+    setVisible (true);
+    toFront (true);
+}
+
 bool StandaloneWindow::keyPressed (const juce::KeyPress& key)
 {
     return practice.keyPressed (key) || juce::StandaloneFilterWindow::keyPressed (key);

@@ -52,14 +52,16 @@ endif()
 configure_file(packaging/changelog.in "${_packaging_build}/changelog" @ONLY)
 configure_file(packaging/corvane.1.in "${_packaging_build}/corvane.1" @ONLY)
 
-# The tool's manual page is its --help text, so it never falls behind the program.
+# The tool's manual page is its --help text, so it never falls behind the program, with the
+# sections the help does not hold (the take settings it reads) from a file of help2man's own.
 add_custom_command(OUTPUT "${_packaging_build}/corvane-analyze.1"
     COMMAND help2man --no-info --no-discard-stderr
         "--version-string=${PROJECT_VERSION}"
         "--name=analyse the pitch of an audio file as the Corvane plug-in does"
+        "--include=${_packaging_source}/corvane-analyze.h2m"
         "--output=${_packaging_build}/corvane-analyze.1"
         $<TARGET_FILE:corvane-analyze>
-    DEPENDS corvane-analyze
+    DEPENDS corvane-analyze "${_packaging_source}/corvane-analyze.h2m"
     COMMENT "Writing the manual page of corvane-analyze"
     VERBATIM)
 
@@ -166,6 +168,11 @@ set_tests_properties(packaging.desktop_entry_is_valid PROPERTIES FAIL_REGULAR_EX
 # build's copy.
 add_test(NAME packaging.metainfo_is_valid
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/scripts/check-metainfo.sh" "${_metainfo}")
+
+# The manual pages as a reader meets them (scripts/check-manual-pages.sh says what it looks for).
+add_test(NAME packaging.manual_pages_are_tidy
+    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/scripts/check-manual-pages.sh"
+        "${_packaging_build}/corvane.1" "${_packaging_build}/corvane-analyze.1")
 
 # The set-up that every make target runs first (make package among them) waits while another
 # program holds the package manager's lock, and gives up after its time in one line; checked

@@ -100,6 +100,7 @@ private:
     void fitToScreen();
     void showAudioInputAlert();
     void attachPractice();
+    void wholeAgainAfterDialog();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneWindow)
 };

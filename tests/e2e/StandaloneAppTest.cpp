@@ -1112,3 +1112,63 @@ TEST_F (SecondStart, AnAppOnAnotherDisplayRunsBesideTheFirst)
     EXPECT_FALSE (second->hasEnded());
     EXPECT_FALSE (started.app->hasEnded());
 }
+
+namespace
+{
+/** The pixels in which two pictures of one size differ by more than a trace, and the box
+    around them. */
+struct Difference
+{
+    int pixels = 0;
+    juce::Rectangle<int> box;
+};
+
+Difference differenceBetween (const juce::Image& a, const juce::Image& b)
+{
+    Difference difference;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (! isNear (a.getPixelAt (x, y), b.getPixelAt (x, y).getARGB(), 2))
+            {
+                ++difference.pixels;
+                const juce::Rectangle<int> pixel (x, y, 1, 1);
+                difference.box = difference.box.isEmpty() ? pixel : difference.box.getUnion (pixel);
+            }
+    return difference;
+}
+} // namespace
+
+TEST_F (PracticeApp, TheWindowIsWholeAgainAtOnceWhenTheOpenTakeDialogCloses)
+{
+    // Without the probe's tone the window shows nothing that changes by itself.
+    PrivateXServer server (1600, 1000);
+    ASSERT_TRUE (server.getDisplay().isNotEmpty());
+    XSession x (server.getDisplay());
+    const auto app = startPracticeApp (server);
+    const auto window = waitForStillWindow (x, "Corvane", [] (const XSession::Window&) { return true; });
+    ASSERT_TRUE (window.has_value()) << err.loadFileAsString();
+    juce::Image before;
+    ASSERT_TRUE (XSession::waitUntil (
+        [&]
+        {
+            juce::Thread::sleep (300);
+            const auto previous = std::exchange (before, x.grab (window->bounds));
+            return previous.isValid() && differenceBetween (previous, before).pixels == 0;
+        },
+        20000))
+        << "the window does not stand still";
+
+    ASSERT_TRUE (chooseFromOptionsMenu (x, *window, openTakeItem));
+    const auto dialog = waitForStillWindow (x, "Open take", [] (const XSession::Window&) { return true; });
+    ASSERT_TRUE (dialog.has_value()) << "no file dialog";
+    x.click (dialog->bounds.getBottomLeft() + juce::Point<int> (10, -10));
+    x.pressKey ("Escape");
+    ASSERT_TRUE (XSession::waitUntil ([&] { return ! x.findWindow ("Open take").has_value(); }, 5000));
+
+    // Nothing moves the mouse from now on: the window has the keys again, as before the dialog
+    // (its title bar says so), and what the dialog covered, the plot among it, is drawn again.
+    Difference left;
+    EXPECT_TRUE (XSession::waitUntil (
+        [&] { return (left = differenceBetween (before, x.grab (window->bounds))).pixels == 0; }, 5000))
+        << left.pixels << " pixels differ within " << left.box.toString() << " of the window";
+}

@@ -7,6 +7,9 @@ set(CORVANE_PACKAGE_NAME corvane)
 set(CORVANE_PACKAGE_MAINTAINER "Corvane maintainers <maintainers@users.noreply.c-seed-b11435fa.example>"
     CACHE STRING "Maintainer of the Debian package, as Name <address>")
 set(CORVANE_PACKAGE_SUMMARY "pitch display for singers and instrumentalists (VST3, LV2, app)")
+# The app's id on the desktop, in reverse-DNS form as AppStream wants it: the name of its desktop
+# entry and of its metainfo, and the component id inside the metainfo.
+set(CORVANE_APP_ID org.corvane.Corvane)
 
 set(_packaging_source "${CMAKE_CURRENT_SOURCE_DIR}/packaging")
 set(_packaging_build "${CMAKE_BINARY_DIR}/packaging")
@@ -49,14 +52,16 @@ endif()
 configure_file(packaging/changelog.in "${_packaging_build}/changelog" @ONLY)
 configure_file(packaging/corvane.1.in "${_packaging_build}/corvane.1" @ONLY)
 
-# The tool's manual page is its --help text, so it never falls behind the program.
+# The tool's manual page is its --help text, so it never falls behind the program, with the
+# sections the help does not hold (the take settings it reads) from a file of help2man's own.
 add_custom_command(OUTPUT "${_packaging_build}/corvane-analyze.1"
     COMMAND help2man --no-info --no-discard-stderr
         "--version-string=${PROJECT_VERSION}"
         "--name=analyse the pitch of an audio file as the Corvane plug-in does"
+        "--include=${_packaging_source}/corvane-analyze.h2m"
         "--output=${_packaging_build}/corvane-analyze.1"
         $<TARGET_FILE:corvane-analyze>
-    DEPENDS corvane-analyze
+    DEPENDS corvane-analyze "${_packaging_source}/corvane-analyze.h2m"
     COMMENT "Writing the manual page of corvane-analyze"
     VERBATIM)
 
@@ -72,16 +77,18 @@ endforeach()
 
 # The app's AppStream metainfo, for software centres: its release is the changelog's, read
 # from the changelog itself so the two never disagree.
-set(_metainfo "${_packaging_build}/corvane.metainfo.xml")
+set(_desktop_entry "${_packaging_source}/${CORVANE_APP_ID}.desktop")
+set(_metainfo "${_packaging_build}/${CORVANE_APP_ID}.metainfo.xml")
 add_custom_command(OUTPUT "${_metainfo}"
     COMMAND "${CMAKE_COMMAND}"
-        "-DTEMPLATE=${_packaging_source}/corvane.metainfo.xml.in"
-        "-DDESKTOP=${_packaging_source}/corvane.desktop"
+        "-DTEMPLATE=${_packaging_source}/${CORVANE_APP_ID}.metainfo.xml.in"
+        "-DAPP_ID=${CORVANE_APP_ID}"
+        "-DDESKTOP=${_desktop_entry}"
         "-DDESCRIPTION=${_packaging_source}/description"
         "-DCHANGELOG=${_packaging_build}/changelog"
         "-DOUTPUT=${_metainfo}"
         -P "${CMAKE_CURRENT_SOURCE_DIR}/cmake/WriteMetainfo.cmake"
-    DEPENDS packaging/corvane.metainfo.xml.in packaging/corvane.desktop packaging/description
+    DEPENDS "${_packaging_source}/${CORVANE_APP_ID}.metainfo.xml.in" "${_desktop_entry}" packaging/description
         "${_packaging_build}/changelog" cmake/WriteMetainfo.cmake
     COMMENT "Writing the AppStream metainfo"
     VERBATIM)
@@ -101,7 +108,7 @@ install(DIRECTORY "${_bundle_lv2}" DESTINATION "${_lv2_dir}" COMPONENT corvane)
 install(PROGRAMS "${_standalone}" DESTINATION "${CMAKE_INSTALL_BINDIR}" RENAME corvane COMPONENT corvane)
 install(PROGRAMS $<TARGET_FILE:corvane-analyze> DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT corvane)
 
-install(FILES packaging/corvane.desktop DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/applications" COMPONENT corvane)
+install(FILES "${_desktop_entry}" DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/applications" COMPONENT corvane)
 install(FILES "${_metainfo}" DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/metainfo" COMPONENT corvane)
 install(DIRECTORY "${_packaging_build}/icons/" DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor"
     COMPONENT corvane)
@@ -153,7 +160,7 @@ include(CPack)
 # change its exit status, so anything it says fails the test; the script also wants the entry to
 # pass the file it opens and to offer the app for the audio files it reviews.
 add_test(NAME packaging.desktop_entry_is_valid
-    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/scripts/check-desktop-entry.sh" "${_packaging_source}/corvane.desktop")
+    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/scripts/check-desktop-entry.sh" "${_desktop_entry}")
 set_tests_properties(packaging.desktop_entry_is_valid PROPERTIES FAIL_REGULAR_EXPRESSION "error|warning")
 
 # The metainfo as software centres read it: no errors, and no warnings but the accepted ones
@@ -161,3 +168,14 @@ set_tests_properties(packaging.desktop_entry_is_valid PROPERTIES FAIL_REGULAR_EX
 # build's copy.
 add_test(NAME packaging.metainfo_is_valid
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/scripts/check-metainfo.sh" "${_metainfo}")
+
+# The manual pages as a reader meets them (scripts/check-manual-pages.sh says what it looks for).
+add_test(NAME packaging.manual_pages_are_tidy
+    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/scripts/check-manual-pages.sh"
+        "${_packaging_build}/corvane.1" "${_packaging_build}/corvane-analyze.1")
+
+# The set-up that every make target runs first (make package among them) waits while another
+# program holds the package manager's lock, and gives up after its time in one line; checked
+# on a throwaway copy of the lock files, with apt-get stood in for (it needs root, as CI has).
+add_test(NAME setup.waits_for_the_package_manager COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/scripts/check-setup-waits.sh")
+set_tests_properties(setup.waits_for_the_package_manager PROPERTIES SKIP_RETURN_CODE 77)

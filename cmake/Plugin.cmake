@@ -116,6 +116,15 @@ target_link_libraries(corvane_app_command_line PRIVATE CLI11::CLI11)
 target_compile_options(corvane_app_command_line PRIVATE ${CORVANE_PURE_WARNING_FLAGS})
 target_link_libraries(Corvane_Standalone PRIVATE corvane_app_command_line)
 
+# One app per user and display (a second start hands its file to the first), without the
+# framework, so that its tests need no display.
+find_package(Threads REQUIRED)
+add_library(corvane_single_instance STATIC source/standalone/SingleInstance.cpp)
+target_include_directories(corvane_single_instance PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/source")
+target_link_libraries(corvane_single_instance PUBLIC Threads::Threads)
+target_compile_options(corvane_single_instance PRIVATE ${CORVANE_PURE_WARNING_FLAGS})
+target_link_libraries(Corvane_Standalone PRIVATE corvane_single_instance)
+
 # What a program needs to use the plug-in's shared code (tests, benchmarks, fuzzers): the code
 # itself with the include paths and definitions it was compiled with, so that they see the
 # framework's modules exactly as the plug-in does without compiling them again.

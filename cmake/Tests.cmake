@@ -75,6 +75,11 @@ corvane_add_pure_test(corvane_app_command_line_tests
     SOURCES tests/standalone/AppCommandLineTest.cpp
     LIBRARIES corvane_app_command_line)
 
+# One app per user and display: the place, its lock and the hand-over.
+corvane_add_pure_test(corvane_single_instance_tests
+    SOURCES tests/standalone/SingleInstanceTest.cpp
+    LIBRARIES corvane_single_instance)
+
 # The offline tool's option parsing, without the tool's JUCE audio reading.
 corvane_add_pure_test(corvane_analyze_options_tests
     SOURCES tests/tools/AnalyzeOptionsTest.cpp tests/tools/DiagnosticsTest.cpp

@@ -1,8 +1,8 @@
 # Writes the app's AppStream metainfo from its template, taking each part from the one file
-# that already says it: the summary from the desktop entry's Comment, the description from the
+# that already says it: the id from the build (APP_ID), the summary from the desktop entry's Comment, the description from the
 # package's, the release's version and date from the package's changelog (as dpkg reads it).
-#   cmake -DTEMPLATE=... -DDESKTOP=... -DDESCRIPTION=... -DCHANGELOG=... -DOUTPUT=... -P WriteMetainfo.cmake
-foreach(input TEMPLATE DESKTOP DESCRIPTION CHANGELOG OUTPUT)
+#   cmake -DTEMPLATE=... -DAPP_ID=... -DDESKTOP=... -DDESCRIPTION=... -DCHANGELOG=... -DOUTPUT=... -P WriteMetainfo.cmake
+foreach(input TEMPLATE APP_ID DESKTOP DESCRIPTION CHANGELOG OUTPUT)
     if(NOT DEFINED ${input})
         message(FATAL_ERROR "WriteMetainfo.cmake needs -D${input}=")
     endif()

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Validates the app's AppStream metainfo as software centres' tools do, without the network:
 # a metainfo file alone, or (--tree) an installed tree, where the validator also finds the
-# desktop entry and icon the metainfo names. The validator fails a file for warnings too; here
-# it fails for an error, or for a warning other than the ones known and accepted (below).
+# desktop entry and icon the metainfo names. It fails for any error or warning; the pedantic
+# remarks are shown but pass (the id's capital letter is the reverse-DNS form's own).
 # Everything the validator says is shown.
 #   usage: check-metainfo.sh METAINFO_FILE
 #          check-metainfo.sh --tree ROOT     (ROOT/usr/share/metainfo/...)
@@ -15,11 +15,8 @@ else
     command=(validate)
 fi
 
-# Accepted: the component id is "corvane", as the desktop entry and the package are named,
-# rather than a reverse domain name, since Corvane has no domain of its own.
-accepted_warnings=(cid-desktopapp-is-not-rdns)
-
-report="$(appstreamcli "${command[@]}" --no-net --pedantic "$what" 2>&1 || true)"
+status=0
+report="$(appstreamcli "${command[@]}" --no-net --pedantic "$what" 2>&1)" || status=$?
 printf '%s\n' "$report"
 
 if ! grep -q 'Validation was successful\|Validation failed' <<<"$report"; then
@@ -30,14 +27,7 @@ if [ "${command[0]}" = validate-tree ] && ! grep -q '\.metainfo\.xml$' <<<"$repo
     echo "check-metainfo: no metainfo found in $what" >&2
     exit 1
 fi
-if grep -q '^ *E:' <<<"$report"; then
-    echo "check-metainfo: $what has errors" >&2
-    exit 1
-fi
-accepted="$(IFS='|'; printf '%s' "${accepted_warnings[*]}")"
-unexpected="$(grep '^ *W:' <<<"$report" | grep -v -E ":[0-9~]*: ($accepted)( |$)" || true)"
-if [ -n "$unexpected" ]; then
-    echo "check-metainfo: $what has warnings not accepted:" >&2
-    printf '%s\n' "$unexpected" >&2
+if grep -q '^ *[EW]:' <<<"$report" || [ "$status" -ne 0 ]; then
+    echo "check-metainfo: $what has errors or warnings (the validator's status: $status)" >&2
     exit 1
 fi

@@ -31,6 +31,19 @@ package="${packages[0]}"
 mapfile -t contents < <(dpkg-deb --fsys-tarfile "$package" | tar -t | sed -n 's:^\./\(.\):/\1:p')
 printf '%s\n' "${contents[@]}" | grep -qx /usr/bin/corvane || fail "could not read the contents of $package"
 
+# The desktop entry and the metainfo, each named after the app's one id.
+the_one() {
+    local found
+    mapfile -t found < <(printf '%s\n' "${contents[@]}" | grep -x "$1")
+    [ "${#found[@]}" -eq 1 ] || { printf 'check-package: FAILED: expected one %s in the package, found: %s\n' \
+        "$2" "${found[*]:-none}" >&2; return 1; }
+    printf '%s' "${found[0]}"
+}
+desktop_entry="$(the_one '/usr/share/applications/[^/]*\.desktop' 'desktop entry')"
+metainfo="$(the_one '/usr/share/metainfo/[^/]*\.metainfo\.xml' metainfo)"
+app_id="$(basename "$desktop_entry" .desktop)"
+[ "$(basename "$metainfo")" = "$app_id.metainfo.xml" ] || fail "$metainfo is not named after the desktop entry $desktop_entry"
+
 status="$(dpkg-query -W -f='${db:Status-Status}' corvane 2>/dev/null || true)"
 [ -z "$status" ] || [ "$status" = not-installed ] || fail "corvane is installed on this machine already ($status)"
 for path in "${contents[@]}"; do
@@ -78,7 +91,7 @@ fi
 say "the standalone app as /usr/bin/corvane, its review of a take, and its desktop entry"
 "$here/screenshot.sh" /usr/bin/corvane "$work/corvane.png" "$work/review.png" ||
     fail "/usr/bin/corvane did not show its window, or the review of a staged take"
-"$here/check-desktop-entry.sh" /usr/share/applications/corvane.desktop || fail "the installed desktop entry"
+"$here/check-desktop-entry.sh" "$desktop_entry" || fail "the installed desktop entry"
 
 say "the AppStream metainfo, with the desktop entry and icon it names, and the package's release"
 # Validated in the package's own tree, so that nothing else installed on this machine counts.
@@ -86,7 +99,6 @@ mkdir "$work/tree"
 dpkg-deb -x "$package" "$work/tree"
 "$here/check-metainfo.sh" --tree "$work/tree" >"$work/metainfo.log" 2>&1 ||
     { cat "$work/metainfo.log" >&2; fail "the package's metainfo"; }
-metainfo=/usr/share/metainfo/corvane.metainfo.xml
 [ -f "$metainfo" ] || fail "$metainfo is not installed"
 version="$(dpkg-query -W -f='${Version}' corvane)"
 zcat /usr/share/doc/corvane/changelog.gz >"$work/changelog"

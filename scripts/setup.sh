@@ -8,6 +8,9 @@
 #     for make package and its checks: help2man (the tool's manual page), lintian,
 #     desktop-file-utils, appstream (the metainfo's validator), and the LV2 hosts and
 #     validator (lilv, jalv, lv2_validate).
+#     While another program uses the package manager (an apt-get in another terminal, an
+#     update running in the background), set-up says so and waits for it, up to
+#     CORVANE_APT_LOCK_WAIT seconds (600 by default), then stops with one line naming it.
 #  2. JUCE 8 sources. Debian 12 only ships JUCE 7, so the next release's source package
 #     is fetched with `apt-get source` through a private apt configuration that lives in
 #     our cache directory. The archive address is taken from this machine's own Debian
@@ -39,6 +42,10 @@ packages+=("$@")
 say() { printf 'setup: %s\n' "$*"; }
 fail() { printf 'setup: error: %s\n' "$*" >&2; exit 1; }
 
+lock_wait_seconds="${CORVANE_APT_LOCK_WAIT:-600}"
+[[ "$lock_wait_seconds" =~ ^[0-9]+$ ]] || fail "CORVANE_APT_LOCK_WAIT must be a whole number of seconds"
+lock_poll_seconds=2
+
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then
         "$@"
@@ -47,6 +54,86 @@ as_root() {
     else
         fail "need root (or sudo) to run: $*"
     fi
+}
+
+# The package manager's lock files, where this machine's apt configuration (APT_CONFIG too)
+# puts them: dpkg's two beside its status file, and those of apt's lists and its archives.
+package_manager_locks() {
+    local status='' lists='' archives=''
+    eval "$(apt-config shell status Dir::State::status/f lists Dir::State::Lists/d archives Dir::Cache::Archives/d)"
+    [ -z "$status" ] || printf '%s\n' "$(dirname "$status")/lock-frontend" "$(dirname "$status")/lock"
+    [ -z "$lists" ] || printf '%s\n' "${lists%/}/lock"
+    [ -z "$archives" ] || printf '%s\n' "${archives%/}/lock"
+}
+
+# Who holds one of the package manager's locks, as "process PID (NAME)"; nothing when none is
+# held. Read from the kernel's table of locks (/proc/locks, open to every user), which names
+# each lock's file by its device and inode, so that no lock is taken to find out.
+package_manager_holder() {
+    local file major minor inode pid name
+    while IFS= read -r file; do
+        [ -e "$file" ] || continue
+        read -r major minor inode < <(stat -L -c '%Hd %Ld %i' "$file") || continue
+        pid="$(awk -v id="$(printf '%02x:%02x:%s' "$major" "$minor" "$inode")" \
+            '$2 != "->" && $6 == id { print $5; exit }' /proc/locks)"
+        if [ -n "$pid" ]; then
+            name="$(cat "/proc/$pid/comm" 2>/dev/null || echo unknown)"
+            printf 'process %s (%s)' "$pid" "$name"
+            return 0
+        fi
+    done < <(package_manager_locks)
+}
+
+# The moment (in $SECONDS) set-up stops waiting for the package manager: one wait for the whole
+# run, however many times apt-get is called.
+lock_deadline=''
+
+gave_up_waiting() {
+    fail "the package manager is still in use${1:+ by $1} after $lock_wait_seconds seconds; run this again once it has finished"
+}
+
+# Says, the first time only, that set-up waits for the package manager.
+say_waiting() {
+    [ -n "${said_waiting:-}" ] && return 0
+    say "waiting for the package manager, in use${1:+ by $1} (up to $lock_wait_seconds seconds)"
+    said_waiting=1
+}
+
+# Waits while another program holds the package manager, until the deadline.
+wait_for_package_manager() {
+    local holder
+    while holder="$(package_manager_holder)" && [ -n "$holder" ]; do
+        [ "$SECONDS" -lt "$lock_deadline" ] || gave_up_waiting "$holder"
+        say_waiting "$holder"
+        sleep "$lock_poll_seconds"
+    done
+}
+
+# apt-get as root, once no other program holds the package manager. apt-get install itself
+# waits for dpkg's lock for the time that is left (DPkg::Lock::Timeout), should another program
+# take it in the moment between; apt-get update does not, so a lock it meets sends it back to
+# waiting.
+apt_get() {
+    local errors status holder
+    [ -n "$lock_deadline" ] || lock_deadline=$((SECONDS + lock_wait_seconds))
+    while :; do
+        wait_for_package_manager
+        errors="$(mktemp)"
+        status=0
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get \
+            -o DPkg::Lock::Timeout="$((lock_deadline > SECONDS ? lock_deadline - SECONDS : 0))" "$@" \
+            2>"$errors" || status=$?
+        if [ "$status" -eq 0 ] || ! grep -q 'Could not get lock\|Unable to acquire the dpkg frontend lock' "$errors"; then
+            cat "$errors" >&2
+            rm -f "$errors"
+            return "$status"
+        fi
+        holder="$(sed -n 's/.*It is held by \(process [0-9]* ([^)]*)\).*/\1/p' "$errors" | head -n 1)"
+        rm -f "$errors"
+        [ "$SECONDS" -lt "$lock_deadline" ] || gave_up_waiting "$holder"
+        say_waiting "$holder"
+        sleep "$lock_poll_seconds"
+    done
 }
 
 missing_packages() {
@@ -61,11 +148,10 @@ install_packages() {
     mapfile -t missing < <(missing_packages)
     [ "${#missing[@]}" -eq 0 ] && return 0
     say "installing Debian packages: ${missing[*]}"
-    as_root apt-get update -qq
+    apt_get update -qq
     # jackd2 asks whether to enable realtime scheduling; the answer does not matter here.
     echo "jackd2 jackd/tweak_rt_limits boolean false" | as_root debconf-set-selections
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-        "${missing[@]}" >/dev/null
+    apt_get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
 # The URI of the machine's main Debian archive, from either source format in /etc/apt.

@@ -288,6 +288,30 @@ bool XSession::dropFiles (WindowId target, juce::Point<int> position, const juce
     return finished;
 }
 
+void XSession::watchRequestsToTheWindowManager() const
+{
+    XSelectInput (display, DefaultRootWindow (display), SubstructureNotifyMask);
+    sync();
+}
+
+bool XSession::activationRequested (WindowId window, int timeoutMs) const
+{
+    return waitUntil (
+        [this, window]
+        {
+            // The atom exists once a client has used it; looking it up never makes it.
+            const auto activeWindow = XInternAtom (display, "_NET_ACTIVE_WINDOW", True);
+            XEvent event;
+            // Such a message names the window it is about, not the root it was sent to.
+            while (XCheckTypedEvent (display, ClientMessage, &event))
+                if (activeWindow != None && event.xclient.message_type == activeWindow &&
+                    event.xclient.window == window)
+                    return true;
+            return false;
+        },
+        timeoutMs);
+}
+
 juce::StringArray XSession::atomListProperty (WindowId window, const char* property) const
 {
     juce::StringArray names;

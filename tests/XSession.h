@@ -58,6 +58,14 @@ public:
     /** What the screen shows in an area. */
     juce::Image grab (juce::Rectangle<int> screenArea) const;
 
+    /** From now on, notes the requests clients send the window manager through the root
+        window (as a window manager sees them, even where there is none). */
+    void watchRequestsToTheWindowManager() const;
+
+    /** Whether a client has asked, since the watch began, that the window be raised and
+        activated (_NET_ACTIVE_WINDOW), waiting up to the given time for the request. */
+    bool activationRequested (WindowId window, int timeoutMs) const;
+
     /** The names of the atoms in a window's ATOM-list property, e.g. WM_PROTOCOLS; empty when
         the property (or the atom naming it) does not exist. */
     juce::StringArray atomListProperty (WindowId window, const char* property) const;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 namespace corvane::app
 {
@@ -64,6 +65,15 @@ CommandLine readCommandLine (const std::vector<std::string>& arguments, const st
     if (app.count ("FILE") > 0)
         commandLine.file = file;
     return commandLine;
+}
+
+std::optional<std::string> fileToOpen (const CommandLine& commandLine)
+{
+    if (! commandLine.file.has_value())
+        return std::nullopt;
+    std::error_code noWorkingDirectory;
+    const auto absolute = std::filesystem::absolute (*commandLine.file, noWorkingDirectory);
+    return noWorkingDirectory ? *commandLine.file : absolute.string();
 }
 
 std::string noDisplayMessage (const char* display)

@@ -34,6 +34,11 @@ struct CommandLine
 /** Reads the arguments after the program's name. */
 CommandLine readCommandLine (const std::vector<std::string>& arguments, const std::string& version);
 
+/** The file the command line names, by its absolute path (a relative one is taken from the
+    working directory): what the app opens, and what a second app hands to the first, whose
+    working directory may be another. Nothing when no file is named. */
+std::optional<std::string> fileToOpen (const CommandLine& commandLine);
+
 /** The one line (with its line break) that says the app cannot open its window because no
     display answers; `display` is the value of DISPLAY, nullptr when it is not set. */
 std::string noDisplayMessage (const char* display);

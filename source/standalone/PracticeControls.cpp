@@ -263,6 +263,8 @@ void PracticeControls::chooseTakeToOpen()
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                           [this] (const juce::FileChooser& chosen)
                           {
+                              if (onDialogClosed)
+                                  onDialogClosed();
                               const auto file = chosen.getResult();
                               if (file.existsAsFile())
                                   review (file);

@@ -71,6 +71,9 @@ public:
     /** Asks for a file to review ("Open take..."). */
     void chooseTakeToOpen();
 
+    /** Called once the dialog chooseTakeToOpen opened has closed, a file chosen or not. */
+    std::function<void()> onDialogClosed;
+
     /** Reviews the first of the files that the app can review; false when there is none. */
     bool openDroppedFiles (const juce::StringArray& files);
 

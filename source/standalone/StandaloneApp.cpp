@@ -4,9 +4,12 @@
 #include "platform/XDisplayConnection.h"
 #include "presentation/Palette.h"
 #include "standalone/AppCommandLine.h"
+#include "standalone/SingleInstance.h"
 
 #include <cstdlib>
 #include <iostream>
+#include <optional>
+#include <variant>
 
 namespace
 {
@@ -16,6 +19,50 @@ int reportNoDisplay()
 {
     std::cerr << corvane::app::noDisplayMessage (std::getenv ("DISPLAY")) << std::flush;
     return corvane::app::noDisplayStatus;
+}
+
+// How long a second app tries to reach the first: long enough for one that is just starting
+// (it answers as soon as it holds the place, before its window opens) or on its way out.
+constexpr auto handOverTimeout = std::chrono::seconds (5);
+
+// What main() found before the framework started, for the app to take over.
+std::optional<std::string> fileAtStart;
+std::unique_ptr<corvane::app::SingleInstance> placeAtStart;
+
+/** The place of this user's app on this display, taken by this process; or 0, the exit status,
+    when the app that holds it has taken the file; or nothing when there is no place to take
+    (the app then runs on its own, as it would where no place can be made). */
+std::variant<std::unique_ptr<corvane::app::SingleInstance>, int> takeThePlace (const std::optional<std::string>& file)
+{
+    using corvane::app::SingleInstance;
+    const auto* display = std::getenv ("DISPLAY");
+    const auto directory = corvane::app::rendezvousDirectory (std::getenv ("XDG_RUNTIME_DIR"));
+    const auto place = directory.has_value() ? corvane::app::rendezvousFor (*directory, display) : std::nullopt;
+    if (! place.has_value())
+        return std::unique_ptr<SingleInstance>();
+
+    auto instance = std::make_unique<SingleInstance> (*place);
+    switch (instance->claimOrHandOver (file.value_or (std::string()), handOverTimeout))
+    {
+        case SingleInstance::Outcome::claimed:
+            return instance;
+        case SingleInstance::Outcome::handedOver:
+            return 0;
+        case SingleInstance::Outcome::noAnswer:
+            std::cerr << corvane::app::programName
+                      << ": the app already running on this display does not answer; starting another\n"
+                      << std::flush;
+            break;
+        case SingleInstance::Outcome::unavailable:
+            break;
+    }
+    return std::unique_ptr<SingleInstance>();
+}
+
+/** A file named by a path, as the command line or a second app gives it. */
+juce::File fileNamed (const std::string& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (path.c_str()));
 }
 } // namespace
 
@@ -42,6 +89,8 @@ const juce::String StandaloneApp::getApplicationVersion()
 
 bool StandaloneApp::moreThanOneInstanceAllowed()
 {
+    // The framework's own check knows neither the user's display nor the file to hand over;
+    // main() has made sure already that this is the one app on this display.
     return true;
 }
 
@@ -67,18 +116,38 @@ void StandaloneApp::initialise (const juce::String&)
     mainWindow->setVisible (true);
 
     // A file named on the command line is reviewed at once (main() has read it already).
-    const auto& arguments = getCommandLineParameterArray();
-    std::vector<std::string> words;
-    for (const auto& argument : arguments)
-        words.push_back (argument.toStdString());
-    const auto read = corvane::app::readCommandLine (words, JucePlugin_VersionString);
-    if (read.file.has_value())
-        mainWindow->reviewTake (
-            juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (read.file->c_str())));
+    if (fileAtStart.has_value())
+        mainWindow->reviewTake (fileNamed (*fileAtStart));
+
+    // A file a second app hands over (even one handed over while this window was still being
+    // made) is reviewed the same way, and the window comes to the front.
+    place = std::move (placeAtStart);
+    if (place != nullptr)
+        place->deliverTo (
+            [] (const std::string& file)
+            {
+                juce::MessageManager::callAsync (
+                    [file]
+                    {
+                        if (auto* app = dynamic_cast<StandaloneApp*> (juce::JUCEApplicationBase::getInstance()))
+                            app->openHandedOver (file);
+                    });
+            });
+}
+
+void StandaloneApp::openHandedOver (const std::string& file)
+{
+    if (mainWindow == nullptr)
+        return;
+    if (! file.empty())
+        mainWindow->reviewTake (fileNamed (file));
+    mainWindow->comeToFront();
 }
 
 void StandaloneApp::shutdown()
 {
+    // No more files are handed over; another app may now take the place.
+    place = nullptr;
     mainWindow = nullptr;
     appProperties.saveIfNeeded();
 }
@@ -120,6 +189,13 @@ int main (int argc, char* argv[])
 
     if (XDisplayConnection::display() == nullptr)
         return reportNoDisplay();
+
+    // One app per user and display: a second one hands its file to the first and ends.
+    fileAtStart = corvane::app::fileToOpen (commandLine);
+    auto place = takeThePlace (fileAtStart);
+    if (const auto* handedOver = std::get_if<int> (&place))
+        return *handedOver;
+    placeAtStart = std::move (std::get<0> (place));
 
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
     return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "standalone/SingleInstance.h"
 #include "standalone/StandaloneWindow.h"
 
 #include <memory>
@@ -8,7 +9,8 @@
     window (StandaloneHolder, StandaloneWindow). Its settings (audio devices, monitoring, the
     processor's state, the window's place) stay in the same file as before,
     ~/.config/Corvane.settings. The app starts from its own main() (see StandaloneApp.cpp),
-    which answers the command line first. [message thread] */
+    which answers the command line first and, since there is one app per user and display,
+    hands a file to the app already running there instead of starting another. [message thread] */
 class StandaloneApp final : public juce::JUCEApplication
 {
 public:
@@ -24,9 +26,15 @@ public:
     void shutdown() override;
     void systemRequestedQuit() override;
 
+    /** Opens the review of a file another start of the app has handed over (empty: none) and
+        brings the window to the front. */
+    void openHandedOver (const std::string& file);
+
 private:
     juce::ApplicationProperties appProperties;
     std::unique_ptr<StandaloneWindow> mainWindow;
+    // The place of this user's app on this display, while the app holds it (see SingleInstance).
+    std::unique_ptr<corvane::app::SingleInstance> place;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneApp)
 };

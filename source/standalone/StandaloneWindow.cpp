@@ -23,6 +23,7 @@ StandaloneWindow::StandaloneWindow (const juce::String& title, juce::Colour back
     , holder (static_cast<StandaloneHolder&> (*pluginHolder))
     , practice (holder, [this] { showAudioInputAlert(); })
 {
+    practice.onDialogClosed = [this] { wholeAgainAfterDialog(); };
     attachPractice();
     // The framework has centred the window, or put it where it was last time, at the
     // editor's own size.
@@ -217,6 +218,29 @@ void StandaloneWindow::buttonClicked (juce::Button*)
 void StandaloneWindow::reviewTake (const juce::File& take)
 {
     practice.review (take);
+}
+
+void StandaloneWindow::wholeAgainAfterDialog()
+{
+    // The window gets the keys back from the dialog, as a window manager would give them to
+    // it, and is drawn again whole. The plot draws only when what it shows changes, and a
+    // component drawn with OpenGL draws again only when it is itself repainted: each one is.
+    comeToFront();
+    std::function<void (juce::Component&)> repaintAll = [&repaintAll] (juce::Component& component)
+    {
+        component.repaint();
+        for (auto* child : component.getChildren())
+            repaintAll (*child);
+    };
+    repaintAll (*this);
+}
+
+void StandaloneWindow::comeToFront()
+{
+    if (isMinimised())
+        setMinimised (false);
+    setVisible (true);
+    toFront (true);
 }
 
 bool StandaloneWindow::keyPressed (const juce::KeyPress& key)

@@ -71,6 +71,10 @@ public:
     /** Opens the review of a file (the app's command line gives one). */
     void reviewTake (const juce::File& take);
 
+    /** Shows the window, restored if it was minimised, and asks the window manager to raise
+        and activate it (a second start of the app hands its file to this one). */
+    void comeToFront();
+
     bool keyPressed (const juce::KeyPress&) override;
 
     // Audio files dropped on the window are reviewed.
@@ -96,6 +100,7 @@ private:
     void fitToScreen();
     void showAudioInputAlert();
     void attachPractice();
+    void wholeAgainAfterDialog();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneWindow)
 };

@@ -22,10 +22,12 @@ class ChildUnderTest
 {
 public:
     /** Starts the program with the test's environment plus (or overridden by) the given
-        variables; an empty value removes a variable. */
+        variables; an empty value removes a variable. It starts in the test's working
+        directory, or in the one given. */
     ChildUnderTest (std::vector<std::string> arguments, const std::map<std::string, std::string>& environment,
-                    const juce::File& outFile, const juce::File& errFile)
+                    const juce::File& outFile, const juce::File& errFile, const juce::File& workingDirectory = {})
     {
+        const std::string directory = workingDirectory.getFullPathName().toStdString();
         std::vector<std::string> envStrings;
         for (char** e = environ; *e != nullptr; ++e)
         {
@@ -59,6 +61,8 @@ public:
                 _exit (127);
             dup2 (outFd, 1);
             dup2 (errFd, 2);
+            if (! directory.empty() && chdir (directory.c_str()) != 0)
+                _exit (127);
             execvpe (argv[0], argv.data(), envp.data());
             _exit (127);
         }

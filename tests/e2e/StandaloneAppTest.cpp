@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <utility>
@@ -83,6 +84,17 @@ protected:
                                               std::map<std::string, std::string> extraEnvironment = {},
                                               std::vector<std::string> arguments = {})
     {
+        return startAppWithOutput (server, std::move (extraEnvironment), std::move (arguments), out, err);
+    }
+
+    /** The same with its output in files of its own (for an app started beside another), and
+        from a working directory of its own when one is given. */
+    std::unique_ptr<ChildUnderTest> startAppWithOutput (const PrivateXServer& server,
+                                                        std::map<std::string, std::string> extraEnvironment,
+                                                        std::vector<std::string> arguments, const juce::File& outFile,
+                                                        const juce::File& errFile,
+                                                        const juce::File& workingDirectory = {})
+    {
         auto environment = jack->clientEnvironment();
         environment.merge (server.clientEnvironment());
         environment["HOME"] = home.getFullPathName().toStdString();
@@ -90,7 +102,7 @@ protected:
         for (auto& [name, value] : extraEnvironment)
             environment[name] = value;
         arguments.insert (arguments.begin(), CORVANE_STANDALONE_APP);
-        return std::make_unique<ChildUnderTest> (arguments, environment, out, err);
+        return std::make_unique<ChildUnderTest> (arguments, environment, outFile, errFile, workingDirectory);
     }
 
     /** The app's main window, once it stands still and shows the editor (a click before that
@@ -644,11 +656,15 @@ protected:
     std::unique_ptr<ChildUnderTest> startPracticeApp (const PrivateXServer& server,
                                                       std::vector<std::string> arguments = {})
     {
-        return startApp (server,
-                         { { "XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toStdString() },
-                           { "XDG_CACHE_HOME", home.getChildFile (".cache").getFullPathName().toStdString() },
-                           { "XDG_MUSIC_DIR", "" } },
-                         std::move (arguments));
+        return startApp (server, practiceEnvironment(), std::move (arguments));
+    }
+
+    /** Where the practice app keeps its settings, figures and takes: in the test's home. */
+    std::map<std::string, std::string> practiceEnvironment() const
+    {
+        return { { "XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toStdString() },
+                 { "XDG_CACHE_HOME", home.getChildFile (".cache").getFullPathName().toStdString() },
+                 { "XDG_MUSIC_DIR", "" } };
     }
 
     /** What a test of the practice side starts from: the app on an X server of its own,
@@ -999,3 +1015,160 @@ INSTANTIATE_TEST_SUITE_P (AtTheReferencePitch, DroneOfThePracticeApp,
                           ::testing::Values (DroneCase { 440.0f, 261.63 }, DroneCase { 442.0f, 262.81 }),
                           [] (const ::testing::TestParamInfo<DroneCase>& drone)
                           { return "A4_" + std::to_string (juce::roundToInt (drone.param.referencePitchHz)); });
+
+namespace
+{
+/** One app per user and display: a second start of the app on the display of a running one. */
+class SecondStart : public PracticeApp
+{
+protected:
+    juce::File secondOut = home.getChildFile ("second-stdout.txt");
+    juce::File secondErr = home.getChildFile ("second-stderr.txt");
+
+    /** The app started again, as from a terminal in the working directory, beside the first. */
+    std::unique_ptr<ChildUnderTest> startSecond (const PrivateXServer& server, std::vector<std::string> arguments,
+                                                 const juce::File& workingDirectory = {})
+    {
+        return startAppWithOutput (server, practiceEnvironment(), std::move (arguments), secondOut, secondErr,
+                                   workingDirectory);
+    }
+
+    /** Whether the process has ended with status 0 within a generous time. */
+    static ::testing::AssertionResult endsWithStatusZero (ChildUnderTest& app)
+    {
+        if (! app.waitForEnd (20000))
+            return ::testing::AssertionFailure() << "still running";
+        if (! WIFEXITED (app.exitStatus()) || WEXITSTATUS (app.exitStatus()) != 0)
+            return ::testing::AssertionFailure() << "ended with status " << app.exitStatus();
+        return ::testing::AssertionSuccess();
+    }
+
+    /** The JACK clients of the app (its ports' owners, "Corvane", "Corvane-01"...), as jack_lsp
+        lists them on the test's server. */
+    juce::StringArray appClientsOnJack() const
+    {
+        const auto command =
+            juce::String ("JACK_DEFAULT_SERVER=") + jack->getName() + " JACK_NO_START_SERVER=1 jack_lsp 2>/dev/null";
+        juce::StringArray clients;
+        if (auto* listing = popen (command.toRawUTF8(), "r"))
+        {
+            char line[512];
+            while (std::fgets (line, sizeof (line), listing) != nullptr)
+                if (const auto client = juce::String (line).upToFirstOccurrenceOf (":", false, false);
+                    client.startsWith ("Corvane"))
+                    clients.addIfNotAlreadyThere (client);
+            pclose (listing);
+        }
+        return clients;
+    }
+};
+} // namespace
+
+TEST_F (SecondStart, HandsItsFileToTheRunningAppWhichReviewsItAndComesToTheFront)
+{
+    const auto folder = home.getChildFile ("Takes");
+    ASSERT_TRUE (writeC4 (folder.getChildFile ("c4.flac")));
+    ListeningApp started;
+    ASSERT_TRUE (startListening (started));
+    const auto& x = *started.x;
+    const auto origin = started.origin;
+    ASSERT_EQ (appClientsOnJack().joinIntoString (", "), "Corvane");
+    x.watchRequestsToTheWindowManager();
+
+    // --version still answers by itself, and leaves the running app alone.
+    {
+        const auto version = startSecond (*started.server, { "--version" });
+        EXPECT_TRUE (endsWithStatusZero (*version));
+        EXPECT_EQ (secondOut.loadFileAsString(), "corvane " CORVANE_VERSION "\n");
+        EXPECT_FALSE (showsAReview (x, origin));
+    }
+
+    // `corvane c4.flac` typed in another folder: the file goes to the first app, by its path
+    // from there, and the second start ends, having opened nothing of its own.
+    const auto second = startSecond (*started.server, { "c4.flac" }, folder);
+    EXPECT_TRUE (endsWithStatusZero (*second)) << secondErr.loadFileAsString();
+    EXPECT_EQ (secondOut.loadFileAsString() + secondErr.loadFileAsString(), "");
+    EXPECT_TRUE (
+        XSession::waitUntil ([&] { return showsAReview (x, origin) && inTunePixels (x, origin) > 100; }, 20000))
+        << "the running app did not review the file\n"
+        << err.loadFileAsString();
+    EXPECT_TRUE (x.activationRequested (started.window.id, 5000)) << "the window was not brought to the front";
+    EXPECT_EQ (appClientsOnJack().joinIntoString (", "), "Corvane") << "a second app joined the audio server";
+    EXPECT_FALSE (started.app->hasEnded());
+}
+
+TEST_F (SecondStart, AnAppOnAnotherDisplayRunsBesideTheFirst)
+{
+    ListeningApp started;
+    ASSERT_TRUE (startListening (started));
+    PrivateXServer otherServer (1600, 1000);
+    ASSERT_TRUE (otherServer.getDisplay().isNotEmpty());
+    XSession other (otherServer.getDisplay());
+    const auto second = startSecond (otherServer, {});
+
+    EXPECT_TRUE (other.waitForWindow ("Corvane", 20000).has_value()) << secondErr.loadFileAsString();
+    EXPECT_TRUE (XSession::waitUntil ([&] { return appClientsOnJack().size() == 2; }, 20000))
+        << appClientsOnJack().joinIntoString (", ");
+    EXPECT_FALSE (second->hasEnded());
+    EXPECT_FALSE (started.app->hasEnded());
+}
+
+namespace
+{
+/** The pixels in which two pictures of one size differ by more than a trace, and the box
+    around them. */
+struct Difference
+{
+    int pixels = 0;
+    juce::Rectangle<int> box;
+};
+
+Difference differenceBetween (const juce::Image& a, const juce::Image& b)
+{
+    Difference difference;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (! isNear (a.getPixelAt (x, y), b.getPixelAt (x, y).getARGB(), 2))
+            {
+                ++difference.pixels;
+                const juce::Rectangle<int> pixel (x, y, 1, 1);
+                difference.box = difference.box.isEmpty() ? pixel : difference.box.getUnion (pixel);
+            }
+    return difference;
+}
+} // namespace
+
+TEST_F (PracticeApp, TheWindowIsWholeAgainAtOnceWhenTheOpenTakeDialogCloses)
+{
+    // Without the probe's tone the window shows nothing that changes by itself.
+    PrivateXServer server (1600, 1000);
+    ASSERT_TRUE (server.getDisplay().isNotEmpty());
+    XSession x (server.getDisplay());
+    const auto app = startPracticeApp (server);
+    const auto window = waitForStillWindow (x, "Corvane", [] (const XSession::Window&) { return true; });
+    ASSERT_TRUE (window.has_value()) << err.loadFileAsString();
+    juce::Image before;
+    ASSERT_TRUE (XSession::waitUntil (
+        [&]
+        {
+            juce::Thread::sleep (300);
+            const auto previous = std::exchange (before, x.grab (window->bounds));
+            return previous.isValid() && differenceBetween (previous, before).pixels == 0;
+        },
+        20000))
+        << "the window does not stand still";
+
+    ASSERT_TRUE (chooseFromOptionsMenu (x, *window, openTakeItem));
+    const auto dialog = waitForStillWindow (x, "Open take", [] (const XSession::Window&) { return true; });
+    ASSERT_TRUE (dialog.has_value()) << "no file dialog";
+    x.click (dialog->bounds.getBottomLeft() + juce::Point<int> (10, -10));
+    x.pressKey ("Escape");
+    ASSERT_TRUE (XSession::waitUntil ([&] { return ! x.findWindow ("Open take").has_value(); }, 5000));
+
+    // Nothing moves the mouse from now on: the window has the keys again, as before the dialog
+    // (its title bar says so), and what the dialog covered, the plot among it, is drawn again.
+    Difference left;
+    EXPECT_TRUE (XSession::waitUntil (
+        [&] { return (left = differenceBetween (before, x.grab (window->bounds))).pixels == 0; }, 5000))
+        << left.pixels << " pixels differ within " << left.box.toString() << " of the window";
+}

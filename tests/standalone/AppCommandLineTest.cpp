@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 using corvane::app::readCommandLine;
 
@@ -47,6 +48,26 @@ TEST (AppCommandLine, StartsTheAppWithNoArgumentOrOneFile)
         EXPECT_EQ (commandLine.standardOutput, "") << joined (c.arguments);
         EXPECT_EQ (commandLine.standardError, "") << joined (c.arguments);
     }
+}
+
+TEST (AppCommandLine, TheFileToOpenIsNamedByItsAbsolutePath)
+{
+    // A second app hands its file to the first, whose working directory may be another.
+    const auto here = std::filesystem::current_path();
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        std::optional<std::string> file;
+    };
+    const Case cases[] = {
+        { {}, std::nullopt },
+        { { "take.wav" }, (here / "take.wav").string() },
+        { { "Takes/first take.flac" }, (here / "Takes/first take.flac").string() },
+        { { "/home/me/take.wav" }, "/home/me/take.wav" },
+        { { "--", "-x.wav" }, (here / "-x.wav").string() },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (corvane::app::fileToOpen (readCommandLine (c.arguments, version)), c.file) << joined (c.arguments);
 }
 
 TEST (AppCommandLine, HelpAndVersionAnswerOnStandardOutputAndExitAtOnce)

@@ -577,7 +577,8 @@ std::string usage()
         "),\n"
         "                     or a Scala file NAME.scl of 12 notes with the period 2/1, tuned\n"
         "                     from the root\n"
-        "  --tuning-from NOTE where that tuning's first degree lies: a pitch class (C, F#, Bb), with\n"
+        "  --tuning-from NOTE\n"
+        "                     where that tuning's first degree lies: a pitch class (C, F#, Bb), with\n"
         "                     A4 at the reference pitch, or root, with the root at its equal-tempered\n"
         "                     pitch\n"
         "  --a4 HZ            reference pitch A4, " +

@@ -4,6 +4,7 @@
 add_library(corvane_melody STATIC
     source/melody/MelodyAlignment.cpp
     source/melody/MelodyCsv.cpp
+    source/melody/MelodyTone.cpp
     source/melody/MelodyVerdicts.cpp
     source/melody/WrittenMelody.cpp)
 add_library(corvane::melody ALIAS corvane_melody)

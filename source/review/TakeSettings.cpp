@@ -130,6 +130,9 @@ std::string writeTakeSettings (const TakeSettings& settings)
     line ("transposition", std::to_string (settings.transposition));
     line ("spellForKey", settings.spellForKey ? "1" : "0");
     line ("highestNote", std::to_string (settings.highestNote));
+    // Only a take judged against a melody names one: every other take's file stays as it was.
+    if (! settings.melodyFile.empty())
+        line ("melody", settings.melodyFile);
     return text;
 }
 
@@ -168,6 +171,7 @@ TakeSettings readTakeSettings (std::string_view text)
     settings.spellForKey = value ("spellForKey") == "1";
     settings.highestNote = wholeNumberIn (value ("highestNote"), highestNoteChoices.first, highestNoteChoices.last)
                                .value_or (defaultHighestNote);
+    settings.melodyFile = value ("melody");
     return settings;
 }
 } // namespace corvane::review

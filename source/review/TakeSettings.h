@@ -11,7 +11,8 @@ namespace corvane::review
 /** The settings in force when a take was recorded, kept in a small text file beside it (the
     take's name with takeSettingsExtension), so that its review measures the take as it was
     shown while it was sung. Lines of key=value, with the same keys and value forms as the
-    plug-in's saved state; a line that does not read leaves its setting at the default. */
+    plug-in's saved state; a line that does not read leaves its setting at the default. The
+    melody a take is judged against in the app is kept there too, once one is chosen. */
 struct TakeSettings
 {
     int rootNote = defaultRootNote;
@@ -22,6 +23,7 @@ struct TakeSettings
     int transposition = 0;
     bool spellForKey = false;
     int highestNote = defaultHighestNote; // the highest note the detector listened for
+    std::string melodyFile = {};          // the melody the take was judged against, relative to the take's folder
 
     bool operator== (const TakeSettings& other) const noexcept = default;
 

@@ -2,6 +2,7 @@
 // report their notes, with detunings, timing, a late entry, a changed tempo, left-out, wrong
 // and added notes all planted, so that every verdict is known.
 #include "melody/MelodyCsv.h"
+#include "melody/MelodyTone.h"
 #include "melody/MelodyVerdicts.h"
 #include "melody/WrittenMelody.h"
 
@@ -266,4 +267,39 @@ TEST (MelodyCsv, RowsNameTheWrittenAndSungNotesAndTheWholeTake)
                           "take.wav,1,B4,71,,0.750,,,0.500,,,,missed\n"
                           "take.wav,2,C5,72,B4,1.250,1.250,0.0,0.500,0.400,-5.00,95.0,wrong_note\n"
                           "take.wav,all,1 missed,,1 wrong,,0.250,0.0,,,20.00,0.0,\n");
+}
+
+// The tone a singer hears the melody in sounds each note at its pitch in the yardstick the
+// take is judged in, and nothing between the notes.
+TEST (MelodyTone, SoundsEachWrittenNoteAtItsPitchInTheYardstick)
+{
+    constexpr double rate = 48000.0;
+    const auto melody = topLineOf ({ { 69, 0.0, 0.5 }, { 64, 1.0, 0.5 } });
+    auto settings = settingsAtA4 (442.0f);
+    settings.rootNote = 69;
+    settings.tuning = TuningSystem::just;
+    const auto tone = melodyTone (melody, settings, rate);
+    ASSERT_EQ (tone.size(), static_cast<std::size_t> (1.5 * rate));
+
+    // Zero crossings upward over the middle of each note give its frequency.
+    const auto frequencyOver = [&] (double from, double to)
+    {
+        std::vector<double> crossings;
+        for (auto i = static_cast<std::size_t> (from * rate); i < static_cast<std::size_t> (to * rate); ++i)
+            if (tone[i - 1] < 0.0f && tone[i] >= 0.0f)
+                crossings.push_back (static_cast<double> (i - 1) + tone[i - 1] / (tone[i - 1] - tone[i]));
+        return (crossings.size() - 1) / ((crossings.back() - crossings.front()) / rate);
+    };
+    EXPECT_NEAR (frequencyOver (0.1, 0.4), 442.0, 0.05);
+    EXPECT_NEAR (frequencyOver (1.1, 1.4), 442.0 * 3.0 / 4.0, 0.05) << "a just fourth below the root";
+    const auto peak = [&] (double from, double to)
+    {
+        float loudest = 0.0f;
+        for (auto i = static_cast<std::size_t> (from * rate); i < static_cast<std::size_t> (to * rate); ++i)
+            loudest = std::max (loudest, std::fabs (tone[i]));
+        return loudest;
+    };
+    EXPECT_EQ (peak (0.5, 1.0), 0.0f) << "silence between the notes";
+    EXPECT_LE (peak (0.0, 1.5), melodyToneLevel);
+    EXPECT_LT (std::fabs (tone.front()), 0.01f) << "each note fades in";
 }

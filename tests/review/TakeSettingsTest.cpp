@@ -27,6 +27,8 @@ TEST (TakeSettings, EveryKindOfSettingsReadsBackAsWritten)
           true, 108 },
         { 67, corvane::Scale::major, corvane::TuningSystem::equalTemperament, corvane::NoteSpelling::sharps, {}, 0,
           false, 97 },
+        { 60, corvane::Scale::major, corvane::TuningSystem::equalTemperament, corvane::NoteSpelling::flats, {}, 0,
+          false, 84, "../melodies/Ode = to joy\1.mid" },
     };
     for (const auto& settings : cases)
         EXPECT_EQ (corvane::review::readTakeSettings (corvane::review::writeTakeSettings (settings)), settings)
@@ -84,4 +86,13 @@ TEST (TakeSettings, TheHighestNoteReadsBackWithinItsChoicesAndReachesTheAnalysis
     TakeSettings raised;
     raised.highestNote = 100;
     EXPECT_NE (corvane::review::writeTakeSettings (raised).find ("\nhighestNote=100\n"), std::string::npos);
+}
+
+// A take never judged against a melody keeps the file it always had: no melody line.
+TEST (TakeSettings, OnlyATakeJudgedAgainstAMelodyNamesOne)
+{
+    TakeSettings settings;
+    EXPECT_EQ (corvane::review::writeTakeSettings (settings).find ("melody"), std::string::npos);
+    settings.melodyFile = "tune.mid";
+    EXPECT_NE (corvane::review::writeTakeSettings (settings).find ("\nmelody=tune.mid\n"), std::string::npos);
 }

@@ -4,6 +4,7 @@
 #include "review/TakeFile.h"
 #include "review/TakeLayout.h"
 #include "theory/Scales.h"
+#include "theory/YardstickChoice.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
@@ -1027,6 +1028,37 @@ TEST_F (AnalyzeTool, TheYardstickHoldsInRowsSummaryAndNotes)
     EXPECT_EQ (refused.out, "");
     EXPECT_NE (refused.err.find ("seven.scl"), std::string::npos) << refused.err;
     EXPECT_NE (refused.err.find ("line 2"), std::string::npos) << refused.err;
+}
+
+TEST_F (AnalyzeTool, SaysTheScalaReadersOwnWordsForATuningFileItCannotUse)
+{
+    // The words the app's panel shows for the same file, after the file's name.
+    const auto tone = writeAudio ("tone.wav", 1, 48000.0, 4800, [] (int, int i) { return sine (440.0, 48000.0, i); });
+    const auto huge = directory.getChildFile ("huge.scl");
+    ASSERT_TRUE (huge.replaceWithText (juce::String::repeatedString ("!", 5 << 20)));
+    const auto binary = directory.getChildFile ("picture.scl");
+    ASSERT_TRUE (binary.replaceWithData ("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x02", 19));
+    struct Case
+    {
+        juce::File file;
+        std::string words;
+    };
+    const Case cases[] = {
+        { huge, "the file is too large for a Scala tuning file" },
+        { binary, "this is not a text file" },
+        { directory.getChildFile ("missing.scl"), "there is no such file" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto path = c.file.getFullPathName().toStdString();
+        const auto refused = run ({ "--tuning", c.file.getFullPathName(), tone.getFullPathName() });
+        EXPECT_EQ (refused.exitCode, 2) << path;
+        EXPECT_EQ (refused.out, "");
+        EXPECT_EQ (refused.err, "corvane-analyze: tuning file '" + path + "': " + c.words + "\n");
+        const auto chosen = corvane::TuningChoice::fromScalaFileAt (path);
+        ASSERT_TRUE (std::holds_alternative<std::string> (chosen)) << path;
+        EXPECT_EQ (std::get<std::string> (chosen), c.words) << "the reader's words, wherever the file is chosen";
+    }
 }
 
 namespace

@@ -21,6 +21,8 @@
 #include <sstream>
 #include <tuple>
 
+#include <sys/stat.h>
+
 namespace
 {
 struct ToolRun
@@ -924,6 +926,46 @@ TEST_F (AnalyzeTool, StreamedSizesAreReadToTheEnd)
     EXPECT_EQ (decoded.exitCode, 0) << decoded.err;
     EXPECT_EQ (decoded.err, "");
     EXPECT_GE (rows (decoded.out).size(), 43u);
+}
+
+TEST_F (AnalyzeTool, ANamedPipeIsReadOnceToItsEndAsStandardInputIs)
+{
+    const auto a440 = writeAudio ("a440.wav", 1, 48000.0, 48000, [] (int, int i) { return sine (440.0, 48000.0, i); });
+    // What sox writes to a pipe: sizes it cannot fill in, samples to the end of the stream.
+    const auto soxToStandardOutput = "timeout 60 sox -q " + quoted (a440.getFullPathName()) + " -t wav - ";
+    const auto piped = run ({ "--summary", "-" }, soxToStandardOutput + "| ");
+    ASSERT_EQ (piped.exitCode, 0) << piped.err;
+    ASSERT_NE (piped.out.find ("\n-,A4,69,"), std::string::npos) << piped.out;
+
+    // The same stream through a named pipe, in a folder of this test's own. A second open
+    // would wait for a writer that has gone, so the tool runs under a time limit; the pipe
+    // named twice is read once and analysed twice.
+    const auto fifo = directory.getChildFile ("fifo.wav");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto expectedFor = [&piped] (const std::string& name, int times)
+    {
+        std::string expected;
+        std::stringstream lines (piped.out);
+        std::string line;
+        std::getline (lines, line);
+        expected += line + "\n";
+        std::string rowsOnce;
+        while (std::getline (lines, line))
+            rowsOnce += name + line.substr (1) + "\n";
+        for (int i = 0; i < times; ++i)
+            expected += rowsOnce;
+        return expected;
+    };
+    const auto cd = "cd " + quoted (directory.getFullPathName()) + " && ";
+    for (const auto& [arguments, times] :
+         { std::pair<std::vector<juce::String>, int> { { "--summary", "fifo.wav" }, 1 },
+           { { "--summary", "fifo.wav", "fifo.wav" }, 2 } })
+    {
+        const auto named = run (arguments, cd + soxToStandardOutput + "> fifo.wav & " + cd + "timeout 60 ");
+        EXPECT_EQ (named.exitCode, 0) << named.err;
+        EXPECT_EQ (named.err, "");
+        EXPECT_EQ (named.out, expectedFor ("fifo.wav", times)) << times;
+    }
 }
 
 TEST_F (AnalyzeTool, SamplesThatAreNotNumbersAreSilence)

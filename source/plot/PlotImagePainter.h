@@ -29,6 +29,7 @@ public:
         float width = 0.0f; // the width the lines were laid out for
         corvane::NoteNaming naming;
         corvane::Scale scale = corvane::Scale::major;
+        const std::vector<bool>* labelled = nullptr; // per line, whether its labels show; all when none
     };
 
     /** Paints the lines and labels in logical pixels onto whatever g draws into. */

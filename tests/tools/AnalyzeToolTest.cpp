@@ -1,4 +1,6 @@
 // Runs the built corvane-analyze program on audio files made here, as a user would.
+#include "painting/LabelInk.h"
+#include "plot/TakePlot.h"
 #include "presentation/Layout.h"
 #include "review/CsvOutput.h"
 #include "review/TakeFile.h"
@@ -536,12 +538,14 @@ TEST_F (AnalyzeTool, APictureOfTheTakeWithoutADisplay)
     sung[1].nearest = corvane::NearestNote { 65, 40.0f, 5 };
     const auto steps = corvane::review::takeStepSpan (sung, corvane::Scale::major);
     const corvane::DisplaySpan span { steps.highest / 12.0f, steps.lowest / 12.0f };
-    const auto plotHeight = static_cast<float> (560 - corvane::review::takeAxisHeight);
+    const auto plotHeight = 560.0f - corvane::review::takePictureAxisHeight();
+    const auto metrics = corvane::review::takePictureMetrics();
     const auto lines = corvane::buildTuningLines (60, corvane::TuningSystem::equalTemperament, corvane::Scale::major,
-                                                  span, 1200.0f, plotHeight, corvane::normalPlotMetrics);
+                                                  span, 1200.0f, plotHeight, metrics);
     const auto lineOf = [&] (int midi)
     { return *std::find_if (lines.begin(), lines.end(), [=] (auto& l) { return l.midiNote == midi; }); };
-    const auto xAt = [] (double seconds) { return static_cast<int> (42.0 + seconds / 12.0 * (1200.0 - 72.0)); };
+    const auto left = corvane::plotLeft (metrics), right = corvane::plotRight (metrics, 1200.0f);
+    const auto xAt = [=] (double seconds) { return static_cast<int> (left + seconds / 12.0 * (right - left)); };
     const auto pixel = [&] (int x, float y)
     { return image.getPixelAt (x, corvane::review::takeTitleHeight + static_cast<int> (std::floor (y))).getARGB(); };
 
@@ -553,6 +557,24 @@ TEST_F (AnalyzeTool, APictureOfTheTakeWithoutADisplay)
                0xffffbb24u)
         << "F4 40 cents sharp is not in tune";
     EXPECT_EQ (pixel (xAt (3.5), lineOf (64).y - 3.0f), 0xff282d35u) << "a gap in the silence";
+
+    // The note names and the time axis's labels, read off the picture: at least
+    // takeLabelPixels tall, each apart from the next.
+    const auto title = corvane::review::takeTitleHeight;
+    const auto names = testing_support::stackedLabels (
+        image, { 0, title, static_cast<int> (left - metrics.labelGap), static_cast<int> (plotHeight) });
+    ASSERT_GE (names.labels.size(), 8u) << "an octave and more of the major scale";
+    for (const auto height : names.heights)
+    {
+        EXPECT_GE (height, corvane::review::takeLabelPixels) << "a note name";
+        EXPECT_LE (height, metrics.labelFontHeight) << "note names run into each other";
+    }
+    const auto axisTop = title + static_cast<int> (plotHeight) + 6;
+    const auto axis = testing_support::sideBySideLabels (image, { 0, axisTop, 1200, image.getHeight() - axisTop },
+                                                         static_cast<int> (metrics.labelFontHeight / 2.0f));
+    ASSERT_GE (axis.labels.size(), 5u) << "a label every second or two";
+    for (const auto height : axis.heights)
+        EXPECT_GE (height, corvane::review::takeLabelPixels) << "a time label";
 }
 
 TEST_F (AnalyzeTool, WhatANewUserMetIsMended)
@@ -788,11 +810,13 @@ TEST_F (AnalyzeTool, APictureToHandOut)
         return count;
     };
     const auto background = 0xff282d35u;
-    const auto xAt = [] (double seconds) { return static_cast<int> (42.0 + seconds / 3.0 * (900.0 - 72.0)); };
+    const auto metrics = corvane::review::takePictureMetrics();
+    const auto left = corvane::plotLeft (metrics), right = corvane::plotRight (metrics, 900.0f);
+    const auto xAt = [=] (double seconds) { return static_cast<int> (left + seconds / 3.0 * (right - left)); };
 
     EXPECT_GT (image.getWidth() * title - countPixels ({ 0, 0, image.getWidth(), title }, background), 200)
         << "the title line is written";
-    const auto axisTop = title + 560 - corvane::review::takeAxisHeight;
+    const auto axisTop = title + 560 - static_cast<int> (corvane::review::takePictureAxisHeight());
     EXPECT_GT (countPixels ({ xAt (1.15), axisTop + 1, xAt (1.45) - xAt (1.15), 4 }, 0xffe55960u), 50)
         << "the noise is marked along the time axis";
     EXPECT_EQ (countPixels ({ xAt (0.3), axisTop + 1, xAt (0.7) - xAt (0.3), 4 }, 0xffe55960u), 0) << "the note is not";

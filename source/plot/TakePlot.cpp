@@ -323,7 +323,7 @@ namespace
         RowClock clock;
         double duration, rowSpan;
         int pages, width;
-        float plotHeight, labelScale;
+        float plotHeight;
         TextSizes text;
         DisplaySpan span;
         std::vector<TuningLine> lines;
@@ -355,7 +355,6 @@ namespace
         layout.rowSpan = std::min (layout.duration, takePageSeconds);
         layout.pages = takePageCount (layout.duration);
         layout.width = takePictureRowWidth (layout.duration, minimumWidth);
-        layout.labelScale = labelScale;
         layout.text = textSizesFor (labelScale);
         layout.plotHeight = static_cast<float> (takePictureHeight) - layout.text.axisHeight;
 

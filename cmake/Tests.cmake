@@ -182,7 +182,8 @@ corvane_add_plugin_test(corvane_take_file_tests tests/review/TakeFileTest.cpp)
 target_link_libraries(corvane_take_file_tests PRIVATE corvane_take_file)
 
 # The practice app's window parts as components: review view, takes list, record row.
-corvane_add_plugin_test(corvane_practice_ui_tests tests/standalone/ReviewViewTest.cpp)
+corvane_add_plugin_test(corvane_practice_ui_tests tests/standalone/ReviewViewTest.cpp
+    tests/standalone/TakePictureViewTest.cpp tests/standalone/RecordRowTest.cpp)
 target_link_libraries(corvane_practice_ui_tests PRIVATE corvane_practice_ui)
 
 # Real OpenGL in a window on the test's X server.

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "presentation/Layout.h"
-#include "theory/NoteNaming.h"
 #include "theory/NoteNames.h"
+#include "theory/NoteNaming.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>

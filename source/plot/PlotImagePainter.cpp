@@ -25,12 +25,16 @@ void PlotImagePainter::paint (juce::Graphics& g, const Content& content)
 
     const juce::Font plainFont (juce::FontOptions (metrics.labelFontHeight));
     const juce::Font boldFont (juce::FontOptions (metrics.labelFontHeight, juce::Font::bold));
-    for (const auto& line : content.lines)
+    for (size_t i = 0; i < content.lines.size(); ++i)
     {
+        if (content.labelled != nullptr && ! (*content.labelled)[i])
+            continue;
+        const auto& line = content.lines[i];
         g.setFont (line.isRoot ? boldFont : plainFont);
         g.setColour (line.isRoot ? rootColour : juce::Colour (palette::lineLabel));
-        g.drawText (corvane::writtenNoteName (line.midiNote, content.naming, line.midiNote - line.semitones, content.scale),
-                    rectangleOf (corvane::noteNameBox (line, metrics)), juce::Justification::centredRight, true);
+        g.drawText (
+            corvane::writtenNoteName (line.midiNote, content.naming, line.midiNote - line.semitones, content.scale),
+            rectangleOf (corvane::noteNameBox (line, metrics)), juce::Justification::centredRight, true);
         g.drawText (corvane::scaleDegreeLabel (content.scale, line.semitones),
                     rectangleOf (corvane::intervalLabelBox (line, metrics, content.width)),
                     juce::Justification::centredLeft, true);

@@ -10,10 +10,11 @@
 
 /** The still layer of the pitch plot: every scale-step line as a band in its colour, its note
     name in the left gutter and its scale-degree label at its right end, root lines and their
-    labels in the root colour. A pure function of the line list (from the plot layout), the
-    metrics and width it was laid out for, the naming and the scale, drawn with the
-    framework's software renderer, so it needs no OpenGL context: the plot uploads it as a
-    texture, and pictures made offline paint the same lines.
+    labels in the root colour (every line's labels, or those the content names: a picture whose
+    lines lie closer than its labels are tall labels only some). A pure function of the line
+    list (from the plot layout), the metrics and width it was laid out for, the naming and the
+    scale, drawn with the framework's software renderer, so it needs no OpenGL context: the
+    plot uploads it as a texture, and pictures made offline paint the same lines.
 
     [one thread at a time, and in a program with a GUI only the message thread] The
     framework's text layout switches the process's C locale while it measures a string, so two
@@ -29,6 +30,7 @@ public:
         float width = 0.0f; // the width the lines were laid out for
         corvane::NoteNaming naming;
         corvane::Scale scale = corvane::Scale::major;
+        const std::vector<bool>* labelled = nullptr; // per line, whether its labels show; all when none
     };
 
     /** Paints the lines and labels in logical pixels onto whatever g draws into. */

@@ -18,7 +18,6 @@ namespace
     namespace palette = corvane::palette;
 
     constexpr float pitchLineThickness = 2.0f;
-    constexpr float axisFontHeight = 12.0f;
     constexpr float tickLength = 5.0f;
 
     // The framework's text layout switches the process's C locale while it measures a string,
@@ -26,9 +25,82 @@ namespace
     // side are painted one at a time.
     std::mutex textLayout;
 
+    // The sizes the text would have if every picture were seen at its own size: the least.
+    constexpr float axisFontHeight = 12.0f;
     constexpr float titleFontHeight = 15.0f;
-    constexpr float labelFontHeight = 12.0f;
+    constexpr float noteLabelFontHeight = 12.0f;
     constexpr float unpitchedMarkHeight = 4.0f;
+
+    // Lines closer than this many label font heights leave the later one unlabelled.
+    constexpr float labelSpacing = 1.1f;
+
+    /** The proportions of the typeface in use, per unit of font height, which no constant can
+        know: how tall its letters and digits are, and how wide the widest note name and
+        degree label (in bold, as on the root's line). Measured once. */
+    struct TypefaceProportions
+    {
+        float letterHeight, noteNameWidth, degreeLabelWidth;
+    };
+
+    const TypefaceProportions& typefaceProportions()
+    {
+        static const TypefaceProportions proportions = []
+        {
+            const std::scoped_lock oneAtATime (textLayout);
+            constexpr float probeHeight = 100.0f;
+            const juce::Font plain { juce::FontOptions (probeHeight) };
+            const juce::Font bold (juce::FontOptions (probeHeight, juce::Font::bold));
+            juce::GlyphArrangement glyphs;
+            glyphs.addLineOfText (plain, "0123456789ABCDEFG", 0.0f, 0.0f);
+            juce::Path outline;
+            glyphs.createPath (outline);
+            const auto height = outline.getBounds().getHeight() / probeHeight;
+            const auto widest = [&bold] (std::initializer_list<const char*> texts)
+            {
+                float width = 0.0f;
+                for (const auto* text : texts)
+                    width = std::max (width, juce::GlyphArrangement::getStringWidth (bold, text));
+                return width / probeHeight;
+            };
+            return TypefaceProportions { height > 0.1f ? height : 0.7f,
+                                         widest ({ "G#8", "A#8", "C#8", "D#8", "Bb8", "Eb8", "Ab8" }),
+                                         widest ({ "#4", "b2", "b3", "b6", "b7" }) };
+        }();
+        return proportions;
+    }
+
+    /** A font height, in the picture's pixels, at least `least` and with letters at least
+        takeLabelPixels tall where the picture is seen at labelScale; a pixel more, since a
+        letter's edges fall between pixels. */
+    float fontHeightSeen (float least, float labelScale)
+    {
+        const auto seen =
+            (takeLabelPixels + 1.0f) / (typefaceProportions().letterHeight * std::max (labelScale, 1.0e-3f));
+        return std::max (least, seen);
+    }
+
+    /** The sizes of a picture's text and of what holds it. */
+    struct TextSizes
+    {
+        corvane::PlotMetrics metrics; // the lines' labels and the gutters
+        float axisFont, noteLabelFont, axisHeight;
+    };
+
+    TextSizes textSizesFor (float labelScale)
+    {
+        auto metrics = corvane::normalPlotMetrics;
+        metrics.labelFontHeight = fontHeightSeen (metrics.labelFontHeight, labelScale);
+        // The gutters hold the widest labels with their gap to the lines and a little more.
+        const auto& typeface = typefaceProportions();
+        const auto room = metrics.labelGap + 2.0f;
+        metrics.noteNameWidth =
+            std::max (metrics.noteNameWidth, std::ceil (typeface.noteNameWidth * metrics.labelFontHeight + room));
+        metrics.intervalLabelWidth = std::max (metrics.intervalLabelWidth,
+                                               std::ceil (typeface.degreeLabelWidth * metrics.labelFontHeight + room));
+        const auto axisFont = fontHeightSeen (axisFontHeight, labelScale);
+        return { metrics, axisFont, fontHeightSeen (noteLabelFontHeight, labelScale),
+                 std::max (static_cast<float> (takeAxisHeight), std::ceil (tickLength + axisFont + 4.0f)) };
+    }
 
     /** One row of the picture: the stretch of the take from start, drawn over span seconds
         (the length of a full row), whatever part of it the take fills. */
@@ -37,6 +109,7 @@ namespace
         float left, right, height;
         RowClock clock;
         double start, span, duration;
+        TextSizes text;
 
         float xOf (double seconds) const
         {
@@ -105,13 +178,23 @@ namespace
         strokeRun();
     }
 
+    juce::String secondsLabel (double seconds)
+    {
+        return juce::String (static_cast<int> (std::lround (seconds))) + " s";
+    }
+
     void drawTimeAxis (juce::Graphics& g, const Frame& frame)
     {
-        const auto top = static_cast<float> (takePictureHeight - takeAxisHeight);
+        const auto top = frame.height;
         const auto pixelsPerSecond = (frame.right - frame.left) / frame.span;
-        const auto step = takeAxisStep (pixelsPerSecond);
+        const juce::Font font (juce::FontOptions (frame.text.axisFont));
+        // Labels centred on their ticks keep a font height between them: the widest label of
+        // the row (its last, or one a step beyond) and that gap set how far apart ticks go.
+        const auto widest = juce::GlyphArrangement::getStringWidth (font, secondsLabel (frame.end() + 600.0));
+        const auto labelWidth = widest + frame.text.axisFont;
+        const auto step = takeAxisStep (pixelsPerSecond, std::max (80.0, static_cast<double> (labelWidth)));
 
-        g.setFont (juce::Font (juce::FontOptions (axisFontHeight)));
+        g.setFont (font);
         for (auto tick = static_cast<int> (std::ceil (frame.start / step - 1e-9));; ++tick)
         {
             const auto seconds = tick * step;
@@ -121,8 +204,9 @@ namespace
             g.setColour (juce::Colour (palette::outline));
             g.fillRect (juce::Rectangle<float> (x - 0.5f, top, 1.0f, tickLength));
             g.setColour (juce::Colour (palette::mutedText));
-            const auto label = juce::String (static_cast<int> (std::lround (seconds))) + " s";
-            g.drawText (label, juce::Rectangle<float> (x - 40.0f, top + tickLength, 80.0f, axisFontHeight + 4.0f),
+            g.drawText (secondsLabel (seconds),
+                        juce::Rectangle<float> (x - labelWidth / 2.0f, top + tickLength, labelWidth,
+                                                frame.text.axisFont + 4.0f),
                         juce::Justification::centred, false);
         }
     }
@@ -160,12 +244,16 @@ namespace
     }
 
     /** Each note that starts in this row, labelled with its median deviation just above its
-        pitch where it starts: in the in-tune colour when the median lies in the window. */
+        pitch where it starts: in the in-tune colour when the median lies in the window. A label
+        that would run into one already drawn is left out. */
     void labelNotes (juce::Graphics& g, const std::vector<NoteEvent>& notes, const Frame& frame,
                      const AnalysisSettings& settings, DisplaySpan span)
     {
-        g.setFont (juce::Font (juce::FontOptions (labelFontHeight, juce::Font::bold)));
+        const auto fontHeight = frame.text.noteLabelFont;
+        const juce::Font font (juce::FontOptions (fontHeight, juce::Font::bold));
+        g.setFont (font);
         const auto rootHz = tunedRootFrequency (settings.rootNote, settings.tuning, settings.yardstick);
+        std::vector<juce::Rectangle<float>> drawn;
         for (const auto& note : notes)
         {
             const auto start = frame.clock.startOf (note.firstFrame);
@@ -175,19 +263,52 @@ namespace
                                                     note.semitonesAboveRoot) *
                             std::exp2 (static_cast<float> (note.figures.medianCents) / 1200.0f);
             const auto y = pitchToY (hz, rootHz, span, frame.height);
+            const auto text = juce::String (centsLabel (note.figures.medianCents));
+            // Above its pitch, or below it where above would leave the plot.
+            const auto above = y - fontHeight * 1.5f;
+            const juce::Rectangle<float> box (frame.xOf (start), above >= 0.0f ? above : y + fontHeight * 0.5f,
+                                              juce::GlyphArrangement::getStringWidth (font, text) + fontHeight / 4.0f,
+                                              fontHeight + 2.0f);
+            if (std::any_of (drawn.begin(), drawn.end(), [&box] (const auto& other) { return other.intersects (box); }))
+                continue;
+            drawn.push_back (box);
             g.setColour (juce::Colour (isInTune (static_cast<float> (note.figures.medianCents)) ? palette::inTune
                                                                                                 : palette::lightText));
-            g.drawText (
-                centsLabel (note.figures.medianCents),
-                juce::Rectangle<float> (frame.xOf (start), y - labelFontHeight - 6.0f, 48.0f, labelFontHeight + 2.0f),
-                juce::Justification::centredLeft, false);
+            g.drawText (text, box, juce::Justification::centredLeft, false);
         }
+    }
+
+    /** Which lines are labelled: the root's first, then the others from the lowest up, each
+        where its label lies within the plot's height and keeps labelSpacing font heights from
+        those of the lines kept. */
+    std::vector<bool> linesWithRoomForLabels (const std::vector<TuningLine>& lines, float fontHeight, float plotHeight)
+    {
+        std::vector<bool> labelled (lines.size(), false);
+        std::vector<float> kept;
+        const auto keepIfRoom = [&] (size_t i)
+        {
+            const auto y = lines[i].y;
+            if (y < fontHeight / 2.0f || y > plotHeight - fontHeight / 2.0f)
+                return;
+            if (std::any_of (kept.begin(), kept.end(),
+                             [&] (float other) { return std::abs (other - y) < labelSpacing * fontHeight; }))
+                return;
+            kept.push_back (y);
+            labelled[i] = true;
+        };
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].isRoot)
+                keepIfRoom (i);
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (! lines[i].isRoot)
+                keepIfRoom (i);
+        return labelled;
     }
 
     void drawTitle (juce::Graphics& g, const std::string& title, float left, float width)
     {
         g.setColour (juce::Colour (palette::lightText));
-        g.setFont (juce::Font (juce::FontOptions (titleFontHeight)));
+        g.setFont (juce::Font (juce::FontOptions (fontHeightSeen (titleFontHeight, 1.0f))));
         g.drawText (juce::String::fromUTF8 (title.c_str()),
                     juce::Rectangle<float> (left, 0.0f, width - left, static_cast<float> (takeTitleHeight)),
                     juce::Justification::centredLeft, true);
@@ -203,27 +324,30 @@ namespace
         double duration, rowSpan;
         int pages, width;
         float plotHeight;
+        TextSizes text;
         DisplaySpan span;
         std::vector<TuningLine> lines;
+        std::vector<bool> labelled;
     };
 
     /** The row of the picture that begins at page * takePageSeconds, in a picture of a take of
         duration seconds. */
-    Frame rowFrame (double duration, const RowClock& clock, int page, int minimumWidth) noexcept
+    Frame rowFrame (double duration, const RowClock& clock, int page, int minimumWidth, const TextSizes& text)
     {
         const auto rowSpan = std::min (duration, takePageSeconds);
         const auto width = static_cast<float> (takePictureRowWidth (duration, minimumWidth));
-        return { plotLeft (normalPlotMetrics),
-                 plotRight (normalPlotMetrics, width),
-                 static_cast<float> (takePictureHeight - takeAxisHeight),
+        return { plotLeft (text.metrics),
+                 plotRight (text.metrics, width),
+                 static_cast<float> (takePictureHeight) - text.axisHeight,
                  clock,
                  page * takePageSeconds,
                  rowSpan,
-                 duration };
+                 duration,
+                 text };
     }
 
     PictureLayout layOutPicture (const PitchTrack& track, double takeSeconds, const AnalysisSettings& settings,
-                                 int minimumWidth = 0)
+                                 int minimumWidth, float labelScale)
     {
         PictureLayout layout;
         layout.clock = track.clock;
@@ -231,13 +355,15 @@ namespace
         layout.rowSpan = std::min (layout.duration, takePageSeconds);
         layout.pages = takePageCount (layout.duration);
         layout.width = takePictureRowWidth (layout.duration, minimumWidth);
-        layout.plotHeight = static_cast<float> (takePictureHeight - takeAxisHeight);
+        layout.text = textSizesFor (labelScale);
+        layout.plotHeight = static_cast<float> (takePictureHeight) - layout.text.axisHeight;
 
         const auto steps = takeStepSpan (track.rows, settings.scale);
         layout.span = { static_cast<float> (steps.highest) / 12.0f, static_cast<float> (steps.lowest) / 12.0f };
         layout.lines = buildTuningLines (settings.rootNote, settings.tuning, settings.scale, layout.span,
-                                         static_cast<float> (layout.width), layout.plotHeight, normalPlotMetrics,
+                                         static_cast<float> (layout.width), layout.plotHeight, layout.text.metrics,
                                          settings.yardstick);
+        layout.labelled = linesWithRoomForLabels (layout.lines, layout.text.metrics.labelFontHeight, layout.plotHeight);
         return layout;
     }
 
@@ -245,11 +371,10 @@ namespace
     void paintRow (juce::Graphics& g, const std::vector<FrameRow>& rows, const PictureLayout& layout,
                    const AnalysisSettings& settings, const std::vector<NoteEvent>& notes, int page)
     {
-        const auto& metrics = normalPlotMetrics;
-        PlotImagePainter::paint (
-            g, { layout.lines, metrics, static_cast<float> (layout.width), settings.naming, settings.scale });
+        PlotImagePainter::paint (g, { layout.lines, layout.text.metrics, static_cast<float> (layout.width),
+                                      settings.naming, settings.scale, &layout.labelled });
 
-        const auto frame = rowFrame (layout.duration, layout.clock, page, layout.width);
+        const auto frame = rowFrame (layout.duration, layout.clock, page, layout.width, layout.text);
         {
             juce::Graphics::ScopedSaveState clip (g);
             g.reduceClipRegion (
@@ -273,16 +398,30 @@ int takePictureRowWidth (double duration, int minimumWidth) noexcept
     return std::max (takePictureWidth (std::min (duration, takePageSeconds)), minimumWidth);
 }
 
-TakePicturePlace takePicturePlace (double seconds, double duration, int minimumWidth) noexcept
+corvane::PlotMetrics takePictureMetrics (float labelScale)
+{
+    return textSizesFor (labelScale).metrics;
+}
+
+float takePictureAxisHeight (float labelScale)
+{
+    return textSizesFor (labelScale).axisHeight;
+}
+
+TakePicturePlace takePicturePlace (double seconds, double duration, int minimumWidth, float labelScale)
 {
     const auto pages = takePageCount (duration);
     const auto page = std::clamp (static_cast<int> (std::floor (seconds / takePageSeconds)), 0, pages - 1);
-    return { page, rowFrame (duration, {}, page, minimumWidth).xOf (std::clamp (seconds, 0.0, duration)) };
+    return {
+        page,
+        rowFrame (duration, {}, page, minimumWidth, textSizesFor (labelScale)).xOf (std::clamp (seconds, 0.0, duration))
+    };
 }
 
-double takePictureMoment (int row, float x, double duration, int minimumWidth) noexcept
+double takePictureMoment (int row, float x, double duration, int minimumWidth, float labelScale)
 {
-    const auto frame = rowFrame (duration, {}, std::clamp (row, 0, takePageCount (duration) - 1), minimumWidth);
+    const auto frame = rowFrame (duration, {}, std::clamp (row, 0, takePageCount (duration) - 1), minimumWidth,
+                                 textSizesFor (labelScale));
     const auto share = static_cast<double> ((x - frame.left) / (frame.right - frame.left));
     return std::clamp (frame.start + share * frame.span, frame.start, frame.end());
 }
@@ -292,8 +431,9 @@ juce::Image drawTakePicture (const PitchTrack& track, double takeSeconds, const 
 {
     const auto titleHeight = annotations.fileName.empty() ? 0 : takeTitleHeight;
 
+    typefaceProportions(); // measured before the lock is taken, which measuring takes too
     const std::scoped_lock oneAtATime (textLayout);
-    const auto layout = layOutPicture (track, takeSeconds, settings);
+    const auto layout = layOutPicture (track, takeSeconds, settings, 0, 1.0f);
     juce::Image picture (juce::Image::ARGB, layout.width, titleHeight + layout.pages * takePictureHeight, false);
     juce::Graphics g (picture);
     g.fillAll (juce::Colour (palette::plotClear));
@@ -312,10 +452,11 @@ juce::Image drawTakePicture (const PitchTrack& track, double takeSeconds, const 
 }
 
 juce::Image drawTakePictureRow (const PitchTrack& track, double takeSeconds, const AnalysisSettings& settings,
-                                const std::vector<NoteEvent>& notes, int row, int minimumWidth)
+                                const std::vector<NoteEvent>& notes, int row, int minimumWidth, float labelScale)
 {
+    typefaceProportions(); // measured before the lock is taken, which measuring takes too
     const std::scoped_lock oneAtATime (textLayout);
-    const auto layout = layOutPicture (track, takeSeconds, settings, minimumWidth);
+    const auto layout = layOutPicture (track, takeSeconds, settings, minimumWidth, labelScale);
     juce::Image picture (juce::Image::ARGB, layout.width, takePictureHeight, false);
     juce::Graphics g (picture);
     g.fillAll (juce::Colour (palette::plotClear));

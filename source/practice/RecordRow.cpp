@@ -10,7 +10,53 @@ namespace
 {
     constexpr int recordWidth = 78, timeWidth = 44, gap = 4;
     constexpr float lightDiameter = 11.0f;
+    constexpr float messageFontHeight = 15.0f;
 } // namespace
+
+/** A message whole: its text wrapped to the box's width onto as many lines as it needs, the box
+    as tall as they are, with an OK under them. */
+class RecordRow::WholeMessage final : public juce::Component
+{
+public:
+    static constexpr int width = 340, padding = 12, buttonHeight = 24;
+
+    WholeMessage (const juce::String& text, std::function<void()> onOk)
+    {
+        setTitle ("Message");
+        juce::AttributedString attributed (text);
+        attributed.setFont (juce::Font (juce::FontOptions (messageFontHeight)));
+        attributed.setColour (juce::Colour (palette::lightText));
+        attributed.setWordWrap (juce::AttributedString::byWord);
+        layout.createLayout (attributed, static_cast<float> (width - 2 * padding));
+
+        ok.onClick = [this, onOk = std::move (onOk)]
+        {
+            if (auto* box = findParentComponentOfClass<juce::CallOutBox>())
+                box->dismiss();
+            onOk();
+        };
+        addAndMakeVisible (ok);
+        setSize (width, textHeight() + 3 * padding + buttonHeight);
+    }
+
+    int textHeight() const { return static_cast<int> (std::ceil (layout.getHeight())); }
+
+    void paint (juce::Graphics& g) override
+    {
+        layout.draw (g, juce::Rectangle<float> (static_cast<float> (padding), static_cast<float> (padding),
+                                                static_cast<float> (width - 2 * padding),
+                                                static_cast<float> (textHeight())));
+    }
+
+    void resized() override
+    {
+        ok.setBounds (getWidth() - padding - 70, getHeight() - padding - buttonHeight, 70, buttonHeight);
+    }
+
+private:
+    juce::TextLayout layout;
+    juce::TextButton ok { "OK" };
+};
 
 RecordRow::RecordButton::RecordButton()
     : juce::Button ("Record")
@@ -62,6 +108,8 @@ RecordRow::RecordRow()
         if (onDroneClicked)
             onDroneClicked();
     };
+    messageLine.onClick = [this] { openMessage(); };
+    messageLine.setWantsKeyboardFocus (false);
     takes.setTooltip ("The takes recorded so far, and their review");
     drone.setTooltip ("Play the root");
     drone.setClickingTogglesState (false);
@@ -74,6 +122,7 @@ RecordRow::RecordRow()
 
     for (auto* child : std::initializer_list<juce::Component*> { &record, &timeLabel, &takes, &drone })
         addAndMakeVisible (child);
+    addChildComponent (messageLine);
     showRecording (false, 0.0);
     showDrone (false);
 }
@@ -85,6 +134,7 @@ void RecordRow::resized()
     auto area = getLocalBounds();
     record.setBounds (area.removeFromLeft (recordWidth));
     area.removeFromLeft (gap);
+    messageLine.setBounds (area);
     timeLabel.setBounds (area.removeFromLeft (timeWidth));
     area.removeFromLeft (gap);
     const auto rest = area.getWidth() - gap;
@@ -106,6 +156,44 @@ void RecordRow::showRecording (bool isRecording, double seconds)
 void RecordRow::showDrone (bool on)
 {
     drone.setToggleState (on, juce::dontSendNotification);
+}
+
+void RecordRow::showMessage (const juce::String& text)
+{
+    messageText = text;
+    const auto shown = text.isNotEmpty();
+    // The line shows as much as fits; the whole is a click away, and read out in full.
+    messageLine.setButtonText (text);
+    messageLine.setTitle (text);
+    messageLine.setTooltip (shown ? "Click to read the whole message" : juce::String());
+    messageLine.setVisible (shown);
+    for (auto* control : std::initializer_list<juce::Component*> { &timeLabel, &takes, &drone })
+        control->setVisible (! shown);
+}
+
+juce::Component* RecordRow::openMessage()
+{
+    if (messageText.isEmpty())
+        return nullptr;
+    auto whole = std::make_unique<WholeMessage> (messageText,
+                                                 [safeThis = juce::Component::SafePointer<RecordRow> (this)]
+                                                 {
+                                                     if (safeThis != nullptr)
+                                                         safeThis->dismissMessage();
+                                                 });
+    auto* content = whole.get();
+    // Over the window, pointing at the row: a box of the row's own would be cut by its size.
+    auto* window = getTopLevelComponent();
+    juce::CallOutBox::launchAsynchronously (std::move (whole), window->getLocalArea (this, getLocalBounds()),
+                                            window != this ? window : nullptr);
+    return content;
+}
+
+void RecordRow::dismissMessage()
+{
+    showMessage ({});
+    if (onMessageDismissed)
+        onMessageDismissed();
 }
 
 juce::String RecordRow::elapsedText (double seconds)

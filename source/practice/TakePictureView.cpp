@@ -27,6 +27,9 @@ void TakePictureView::Strip::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (palette::plotClear));
     if (owner.take == nullptr || owner.rowCount == 0)
         return;
+    // A window scaled since the last layout (to fit a screen) wants its labels laid out anew.
+    if (! juce::approximatelyEqual (owner.labelScaleNow(), owner.labelScale))
+        owner.layOutStrip();
 
     const auto clip = g.getClipBounds();
     const auto scaledRowWidth = static_cast<float> (owner.rowWidth) * owner.scale;
@@ -100,9 +103,12 @@ void TakePictureView::layOutStrip()
     // A short take's row spreads over the whole view rather than leave most of it empty.
     const auto newMinimumWidth = static_cast<int> (std::ceil (static_cast<float> (getWidth()) / newScale));
     const auto newRowWidth = take != nullptr ? review::takePictureRowWidth (duration, newMinimumWidth) : 0;
-    if (! juce::approximatelyEqual (newScale, scale) || newRowWidth != rowWidth)
+    const auto newLabelScale = newScale * juce::Component::getApproximateScaleFactorForComponent (this);
+    if (! juce::approximatelyEqual (newScale, scale) || newRowWidth != rowWidth ||
+        ! juce::approximatelyEqual (newLabelScale, labelScale))
         scaledRows.clear();
     scale = newScale;
+    labelScale = newLabelScale;
     minimumRowWidth = newMinimumWidth;
     rowWidth = newRowWidth;
     const auto width = static_cast<int> (std::ceil (static_cast<float> (rowCount * rowWidth) * scale));
@@ -123,16 +129,21 @@ const juce::Image& TakePictureView::rowImage (int row)
                 furthest = it;
         scaledRows.erase (furthest);
     }
-    const auto full =
-        review::drawTakePictureRow (take->track, take->seconds, take->settings, take->notes, row, minimumRowWidth);
+    const auto full = review::drawTakePictureRow (take->track, take->seconds, take->settings, take->notes, row,
+                                                  minimumRowWidth, labelScale);
     const auto width = std::max (1, juce::roundToInt (static_cast<float> (full.getWidth()) * scale));
     const auto height = std::max (1, juce::roundToInt (static_cast<float> (full.getHeight()) * scale));
     return scaledRows[row] = full.rescaled (width, height, juce::Graphics::highResamplingQuality);
 }
 
+float TakePictureView::labelScaleNow() const
+{
+    return scale * juce::Component::getApproximateScaleFactorForComponent (this);
+}
+
 float TakePictureView::stripXOfMoment (double seconds) const
 {
-    const auto place = review::takePicturePlace (seconds, duration, minimumRowWidth);
+    const auto place = review::takePicturePlace (seconds, duration, minimumRowWidth, labelScale);
     return (static_cast<float> (place.row * rowWidth) + place.x) * scale;
 }
 
@@ -142,7 +153,8 @@ double TakePictureView::momentAtStripX (float x) const
         return 0.0;
     const auto inPicture = x / scale;
     const auto row = static_cast<int> (std::floor (inPicture / static_cast<float> (rowWidth)));
-    return review::takePictureMoment (row, inPicture - static_cast<float> (row * rowWidth), duration, minimumRowWidth);
+    return review::takePictureMoment (row, inPicture - static_cast<float> (row * rowWidth), duration, minimumRowWidth,
+                                      labelScale);
 }
 
 float TakePictureView::xOfMoment (double seconds) const

@@ -12,8 +12,9 @@
 namespace corvane::app
 {
 /** The picture of a reviewed take, as the offline tool paints it, its rows side by side in one
-    strip that scrolls sideways, scaled to the view's height; a playhead over it; a click on
-    it names the moment clicked. Rows are painted when they first come into view and only a few
+    strip that scrolls sideways, scaled to the view's height, its labels laid out for that
+    scale (and the window's) so that they stay readable; a playhead over it; a click on it
+    names the moment clicked. Rows are painted when they first come into view and only a few
     are kept, so that a long take costs little memory. [message thread] */
 class TakePictureView final : public juce::Component
 {
@@ -39,9 +40,11 @@ public:
     float xOfMoment (double seconds) const;
     double momentAt (float xInView) const;
 
-    /** The strip's width and its scale (strip pixels per picture pixel). */
+    /** The strip's width and its scale (strip pixels per picture pixel), and the scale its
+        labels are laid out for (screen pixels per picture pixel: with the window's scale). */
     int stripWidth() const noexcept { return strip.getWidth(); }
     float pictureScale() const noexcept { return scale; }
+    float pictureLabelScale() const noexcept { return labelScale; }
 
 private:
     class Strip final : public juce::Component
@@ -61,6 +64,7 @@ private:
     int rowWidth = 0;        // of a row as painted, unscaled
     int minimumRowWidth = 0; // what fills the view's width, unscaled
     float scale = 1.0f;
+    float labelScale = 1.0f;
     std::map<int, juce::Image> scaledRows;
     std::optional<double> playheadSeconds;
 
@@ -68,6 +72,7 @@ private:
     Strip strip { *this };
 
     const juce::Image& rowImage (int row);
+    float labelScaleNow() const;
     float stripXOfMoment (double seconds) const;
     double momentAtStripX (float x) const;
     void layOutStrip();

@@ -4,6 +4,7 @@
 #include "review/PatchedInputStream.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace corvane::review
 {
@@ -72,10 +73,39 @@ std::variant<TakeAudio, std::string> openTakeFile (const juce::File& file, const
         return quotedName + " is a directory, not an audio file";
     if (! file.existsAsFile())
         return "no such file " + quotedName;
+    if (isStream (file))
+    {
+        auto bytes = readWholeStream (file);
+        if (! bytes.has_value())
+            return "cannot read " + quotedName;
+        return openTakeStream (std::make_unique<juce::MemoryInputStream> (std::move (*bytes)), true, quotedName,
+                               formats);
+    }
     auto stream = file.createInputStream();
     if (stream == nullptr)
         return "cannot read " + quotedName;
     return openTakeStream (std::move (stream), false, quotedName, formats);
+}
+
+bool isStream (const juce::File& file)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status (file.getFullPathName().toStdString(), error);
+    return ! error && std::filesystem::exists (status) && ! std::filesystem::is_regular_file (status) &&
+           ! std::filesystem::is_directory (status);
+}
+
+std::optional<juce::MemoryBlock> readWholeStream (const juce::File& file)
+{
+    juce::FileInputStream stream (file);
+    if (! stream.openedOk())
+        return std::nullopt;
+    juce::MemoryBlock bytes;
+    // The stream's length is unknown (a pipe says 0): read until it ends.
+    stream.readIntoMemoryBlock (bytes, -1);
+    if (stream.getStatus().failed())
+        return std::nullopt;
+    return bytes;
 }
 
 TakeReading readTakeInto (juce::AudioFormatReader& reader, juce::int64 length, StreamAnalyser& analyser,

@@ -47,9 +47,18 @@ struct TakeAudio
 std::variant<TakeAudio, std::string> openTakeStream (std::unique_ptr<juce::InputStream> stream, bool wholeStream,
                                                      const std::string& quotedName, juce::AudioFormatManager& formats);
 
-/** The same for a file, with the errors of a file that is missing, a folder or unreadable. */
+/** The same for a file, with the errors of a file that is missing, a folder or unreadable. A
+    stream named as a file (isStream) is read once, to its end, and opened as a pipe is. */
 std::variant<TakeAudio, std::string> openTakeFile (const juce::File& file, const std::string& quotedName,
                                                    juce::AudioFormatManager& formats);
+
+/** Whether a path names a stream rather than a file: a named pipe, a device, a socket (what
+    `<(...)` and /dev/stdin name), which can be read only once and whose length nobody knows
+    before its end. */
+bool isStream (const juce::File& file);
+
+/** All a stream holds, read once to its end; none when it cannot be opened or read. */
+std::optional<juce::MemoryBlock> readWholeStream (const juce::File& file);
 
 /** What reading a take's samples met on the way. */
 struct TakeReading

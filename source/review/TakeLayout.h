@@ -16,7 +16,7 @@ namespace corvane::review
 inline constexpr int takePictureHeight = 560;
 inline constexpr int takeTitleHeight = 30;
 inline constexpr double takePageSeconds = 120.0;
-inline constexpr int takeAxisHeight = 28; // the time axis under the plot
+inline constexpr int takeAxisHeight = 30; // the time axis under the plot, at least (more for larger labels)
 inline constexpr double takePixelsPerSecond = 100.0;
 inline constexpr int narrowestTakePicture = 900;
 inline constexpr int widestTakePicture = 16000;

@@ -90,9 +90,8 @@ private:
 };
 
 //==============================================================================
-PracticeControls::PracticeControls (StandaloneHolder& holderToUse, std::function<void()> onMessageChanged)
+PracticeControls::PracticeControls (StandaloneHolder& holderToUse)
     : holder (holderToUse)
-    , messageChanged (std::move (onMessageChanged))
     , playback (std::make_unique<DevicePlayback> (holderToUse.practiceAudio()))
     , catalogue (takeFiguresCache(),
                  [&holderToUse] (const juce::File& take)
@@ -348,18 +347,12 @@ bool PracticeControls::keyPressed (const juce::KeyPress& key)
 
 void PracticeControls::showMessage (const juce::String& text)
 {
-    shownMessage = text;
-    if (messageChanged)
-        messageChanged();
+    row.showMessage (text);
 }
 
 void PracticeControls::dismissMessage()
 {
-    if (shownMessage.isEmpty())
-        return;
-    shownMessage.clear();
-    if (messageChanged)
-        messageChanged();
+    row.showMessage ({});
 }
 
 void PracticeControls::timerCallback()

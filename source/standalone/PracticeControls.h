@@ -3,8 +3,8 @@
 #include "practice/RecordRow.h"
 #include "practice/ReviewView.h"
 #include "practice/TakesCatalogue.h"
-#include "standalone/StandaloneHolder.h"
 #include "review/TakeSettings.h"
+#include "standalone/StandaloneHolder.h"
 #include "theory/Yardstick.h"
 
 #include <functional>
@@ -38,13 +38,12 @@ inline constexpr float droneLevelsDb[] = { -36.0f, -30.0f, -24.0f, -18.0f, -12.0
 /** The practice app's controls in the window, joined to its sound (PracticeAudio): the record
     row on the editor, the review of takes over the whole window, the takes list, the drone
     following the root, the keys (R records and stops, Space plays and stops the take reviewed,
-    Escape goes back to the live view) and the messages the user must see. The window owns one
-    and shows its message in the editor's alert. [message thread] */
+    Escape goes back to the live view) and the messages the user must see, which the record
+    row shows until they are dismissed. The window owns one. [message thread] */
 class PracticeControls final : private juce::Timer
 {
 public:
-    /** onMessageChanged: the message to show (message()) has changed. */
-    PracticeControls (StandaloneHolder& holder, std::function<void()> onMessageChanged);
+    explicit PracticeControls (StandaloneHolder& holder);
     ~PracticeControls() override;
 
     /** Puts the record row onto the editor and the review over the window's content; again
@@ -87,11 +86,6 @@ public:
     /** R, Space and Escape as above; false for any other key. */
     bool keyPressed (const juce::KeyPress& key);
 
-    /** What the user must be told (a recording that could not start or stopped early); empty
-        when nothing. */
-    const juce::String& message() const noexcept { return shownMessage; }
-    void dismissMessage();
-
     ReviewView& reviewView() noexcept { return *view; }
 
 private:
@@ -100,8 +94,6 @@ private:
     class DevicePlayback;
 
     StandaloneHolder& holder;
-    std::function<void()> messageChanged;
-    juce::String shownMessage;
     std::unique_ptr<DevicePlayback> playback;
     TakesCatalogue catalogue;
     RecordRow row;
@@ -114,6 +106,7 @@ private:
 
     CorvanepluginAudioProcessor* processor() const;
     void showMessage (const juce::String& text);
+    void dismissMessage();
     void timerCallback() override;
     void followTheRoot();
     void refreshTakes();

@@ -21,7 +21,7 @@ StandaloneWindow::StandaloneWindow (const juce::String& title, juce::Colour back
                                     std::unique_ptr<StandaloneHolder> holderToUse)
     : juce::StandaloneFilterWindow (title, backgroundColour, std::move (holderToUse))
     , holder (static_cast<StandaloneHolder&> (*pluginHolder))
-    , practice (holder, [this] { showAudioInputAlert(); })
+    , practice (holder)
 {
     practice.onDialogClosed = [this] { wholeAgainAfterDialog(); };
     attachPractice();
@@ -115,10 +115,7 @@ void StandaloneWindow::showAudioInputAlert()
 
     if (holder.hasAudioInput())
     {
-        if (practice.message().isNotEmpty())
-            shown->showAlert (practice.message(), "OK", [this] { practice.dismissMessage(); });
-        else
-            shown->hideAlert();
+        shown->hideAlert();
         return;
     }
     shown->showAlert ("No audio input is open: Corvane hears nothing.", TRANS ("Audio/MIDI Settings..."),

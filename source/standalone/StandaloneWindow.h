@@ -26,8 +26,8 @@ class CorvanepluginAudioProcessorEditor;
 
     Without an audio input (no device open, or one with its inputs switched off) the editor
     shows an alert that says so, with a button to the audio settings; it follows the device
-    manager. With an input, the same place shows what the practice controls must tell (a
-    recording that could not start or stopped early), until it is dismissed.
+    manager. What the practice controls must tell (a recording that could not start or
+    stopped early) their own row shows.
 
     The practice controls (PracticeControls) add recording, the review of takes, the takes
     list and the drone to the window, its Options menu and its keys; a file dropped on the

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <fstream>
+#include <system_error>
 #include <vector>
 
 namespace corvane
@@ -118,6 +120,62 @@ namespace
                 return false;
         return true;
     }
+
+    std::string tooLargeMessage()
+    {
+        return "the file is too large for a Scala tuning file";
+    }
+
+    /** Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates, nothing past
+        U+10FFFF). */
+    bool isUtf8 (std::string_view bytes) noexcept
+    {
+        for (size_t i = 0; i < bytes.size();)
+        {
+            const auto lead = static_cast<unsigned char> (bytes[i]);
+            const size_t length = lead < 0x80           ? 1
+                                  : (lead >> 5) == 0x6  ? 2
+                                  : (lead >> 4) == 0xe  ? 3
+                                  : (lead >> 3) == 0x1e ? 4
+                                                        : 0;
+            if (length == 0 || i + length > bytes.size())
+                return false;
+            unsigned long code = length == 1 ? lead : lead & (0x7fu >> length);
+            for (size_t k = 1; k < length; ++k)
+            {
+                const auto next = static_cast<unsigned char> (bytes[i + k]);
+                if ((next & 0xc0) != 0x80)
+                    return false;
+                code = (code << 6) | (next & 0x3fu);
+            }
+            constexpr unsigned long smallestOfLength[] = { 0, 0, 0x80, 0x800, 0x10000 };
+            if (code < smallestOfLength[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+                return false;
+            i += length;
+        }
+        return true;
+    }
+
+    /** The file's text as UTF-8: as it is when it is UTF-8 already, else read as Latin-1. */
+    std::string asUtf8 (std::string bytes)
+    {
+        if (isUtf8 (bytes))
+            return bytes;
+        std::string text;
+        text.reserve (bytes.size() * 2);
+        for (const auto c : bytes)
+        {
+            const auto byte = static_cast<unsigned char> (c);
+            if (byte < 0x80)
+            {
+                text += c;
+                continue;
+            }
+            text += static_cast<char> (0xc0 | (byte >> 6));
+            text += static_cast<char> (0x80 | (byte & 0x3f));
+        }
+        return text;
+    }
 } // namespace
 
 ScalaReading readScalaFile (std::string_view text)
@@ -131,7 +189,7 @@ ScalaReading readScalaFile (std::string_view text)
     };
 
     if (text.size() > largestScalaFileBytes)
-        return refuse ("the file is too large for a Scala tuning file");
+        return refuse (tooLargeMessage());
     if (! isText (text))
         return refuse ("this is not a text file");
 
@@ -167,9 +225,9 @@ ScalaReading readScalaFile (std::string_view text)
             if (std::fabs (*cents - periodCents) > periodTolerance)
                 return refuse (onLine (line.number, "the period (the last pitch) must be 2/1 or 1200 cents"));
         }
-        else if (! (*cents > 0.0 && *cents < periodCents))
+        else if (! (*cents >= 0.0 && *cents < periodCents))
         {
-            return refuse (onLine (line.number, "the pitch must lie above 0 and below 1200 cents"));
+            return refuse (onLine (line.number, "the pitch must be at least 0 and below 1200 cents"));
         }
         else
         {
@@ -179,6 +237,28 @@ ScalaReading readScalaFile (std::string_view text)
 
     reading.tuning = tuning;
     return reading;
+}
+
+ScalaFileText loadScalaFile (const std::filesystem::path& path)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status (path, error);
+    if (! std::filesystem::exists (status))
+        return { std::nullopt, "there is no such file" };
+    if (std::filesystem::is_directory (status))
+        return { std::nullopt, "this is a folder, not a Scala tuning file" };
+
+    // Read once, whatever it is: a pipe can be read only once, and its size is not known
+    // before. One byte past the largest says it is too large without reading all of it.
+    std::ifstream file (path, std::ios::binary);
+    std::string bytes (largestScalaFileBytes + 1, '\0');
+    file.read (bytes.data(), static_cast<std::streamsize> (bytes.size()));
+    if (! file.is_open() || file.bad())
+        return { std::nullopt, "the file cannot be read" };
+    bytes.resize (static_cast<size_t> (file.gcount()));
+    if (bytes.size() > largestScalaFileBytes)
+        return { std::nullopt, tooLargeMessage() };
+    return { asUtf8 (std::move (bytes)), {} };
 }
 
 std::string writeScalaFile (const TwelveToneTuning& tuning, std::string_view description)

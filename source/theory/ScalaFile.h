@@ -2,6 +2,7 @@
 
 #include "theory/Temperament.h"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,9 +25,23 @@ inline constexpr size_t largestScalaFileBytes = 64 * 1024;
     comments; the first other line is the description (may be empty), the next the number of
     notes, then one pitch a line: with a dot it is in cents, otherwise a ratio ("3/2", or a
     whole number over 1); text after the number is a comment. The last pitch is the period,
-    which must be 2/1 (1200 cents); the others must lie between 0 and the period, in any order.
+    which must be 2/1 (1200 cents); the others must lie from 0 (a unison with the first, 1/1 or
+    0.0, which the format allows as any other pitch) up to below the period, in any order.
     Anything else is refused with its message; nothing is partly read. */
 ScalaReading readScalaFile (std::string_view text);
+
+/** A Scala file's whole text as read from its path (a file, a named pipe or any other
+    stream, read once), or the message saying why there is none: no such file, a folder, a
+    file that cannot be read or is too large. The format's 8-bit text (Latin-1) comes back as
+    UTF-8, so that it can be kept in a saved state and read back unchanged; UTF-8 stays as it
+    is. Every message about a Scala file, from wherever it was chosen, comes from here or from
+    readScalaFile. [any thread] */
+struct ScalaFileText
+{
+    std::optional<std::string> text;
+    std::string error;
+};
+ScalaFileText loadScalaFile (const std::filesystem::path& path);
 
 /** A tuning written as a Scala file that reads back to exactly the same tuning. */
 std::string writeScalaFile (const TwelveToneTuning& tuning, std::string_view description);

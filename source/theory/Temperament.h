@@ -8,7 +8,8 @@
 namespace corvane
 {
 /** A tuning of the twelve pitch classes: where each lies above the first, in cents. The first
-    is 0 and every other lies above it and below the period of 1200 cents, so that degree k
+    is 0 and every other lies at or above it (a unison with it, as a Scala file may have) and
+    below the period of 1200 cents, so that degree k
     (k = 0..11) is the pitch class k semitones above wherever the tuning is anchored. */
 struct TwelveToneTuning
 {

@@ -28,6 +28,14 @@ std::variant<TuningChoice, std::string> TuningChoice::fromScalaFile (std::string
     return choice;
 }
 
+std::variant<TuningChoice, std::string> TuningChoice::fromScalaFileAt (const std::filesystem::path& path)
+{
+    const auto loaded = loadScalaFile (path);
+    if (! loaded.text.has_value())
+        return loaded.error;
+    return fromScalaFile (*loaded.text, path.filename().string());
+}
+
 std::optional<AnchoredTuning> TuningChoice::anchored() const
 {
     if (temperament.has_value())

@@ -5,6 +5,7 @@
 #include "theory/Tuning.h"
 #include "theory/Yardstick.h"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,10 @@ struct TuningChoice
 
     /** A Scala file's text, anchored on the root; or the reader's message when it is refused. */
     static std::variant<TuningChoice, std::string> fromScalaFile (std::string_view text, std::string_view fileName);
+
+    /** The Scala file at a path, read once and named by its file name; or the reader's message
+        when it cannot be read or is refused, the same words wherever the file was chosen. */
+    static std::variant<TuningChoice, std::string> fromScalaFileAt (const std::filesystem::path& path);
 
     /** The pitch classes of the tuning, empty when its text no longer reads. */
     std::optional<AnchoredTuning> anchored() const;

@@ -1,6 +1,7 @@
 // The picture of a take, painted on several threads at once as the tool does when it is given
 // many files.
 #include "ScopedEnvironment.h"
+#include "painting/LabelInk.h"
 #include "plot/TakePlot.h"
 #include "presentation/Layout.h"
 #include "review/TakeLayout.h"
@@ -151,9 +152,10 @@ TEST (TakePicture, EachRowPaintedAloneIsThatRowOfTheWholePicture)
 TEST (TakePicture, PlacesMomentsOnTheRowsAndReadsThemBack)
 {
     using namespace corvane::review;
-    const auto left = corvane::plotLeft (corvane::normalPlotMetrics);
-    const auto rightOf = [] (double rowSeconds)
-    { return corvane::plotRight (corvane::normalPlotMetrics, static_cast<float> (takePictureWidth (rowSeconds))); };
+    const auto metrics = takePictureMetrics();
+    const auto left = corvane::plotLeft (metrics);
+    const auto rightOf = [&metrics] (double rowSeconds)
+    { return corvane::plotRight (metrics, static_cast<float> (takePictureWidth (rowSeconds))); };
     const struct
     {
         double duration, seconds;
@@ -186,7 +188,95 @@ TEST (TakePicture, PlacesMomentsOnTheRowsAndReadsThemBack)
     EXPECT_EQ (takePictureRowWidth (10.0, 2000), 2000);
     EXPECT_EQ (takePictureRowWidth (250.0, 2000), takePictureWidth (120.0));
     const auto wide = takePicturePlace (5.0, 10.0, 2000);
-    EXPECT_NEAR (wide.x, (left + corvane::plotRight (corvane::normalPlotMetrics, 2000.0f)) / 2.0f, 0.01f);
+    EXPECT_NEAR (wide.x, (left + corvane::plotRight (metrics, 2000.0f)) / 2.0f, 0.01f);
     EXPECT_NEAR (takePictureMoment (0, wide.x, 10.0, 2000), 5.0, 1e-4);
     EXPECT_EQ (drawTakePictureRow ({}, 10.0, {}, {}, 0, 2000).getWidth(), 2000);
+}
+
+namespace
+{
+/** A take that climbs through a span of octaves from A3, a note a second, in the scale's
+    steps: a line for each step of the span. */
+corvane::review::PitchTrack climbing (int octaves, double seconds)
+{
+    using namespace corvane::review;
+    const auto clock = RowClock::ofFrames (48000.0);
+    std::vector<FrameRow> rows (static_cast<size_t> (seconds / clock.secondsPerRow));
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        const auto note = 57 + static_cast<int> (clock.centreOf (static_cast<double> (i))) % (12 * octaves + 1);
+        rows[i].frequencyHz = 440.0f * std::exp2 (static_cast<float> (note - 69) / 12.0f);
+        rows[i].nearest = corvane::NearestNote { note, 0.0f, note - 60 };
+        rows[i].level = corvane::InputLevel::loudEnough;
+    }
+    return { rows, clock, {}, {} };
+}
+} // namespace
+
+// Letters and digits at least takeLabelPixels tall in the pixels the picture is seen in: the
+// tool's picture as it is, and a review view's row painted for its scale and shrunk to it, as
+// the view does. Where there is less room, fewer lines and ticks are labelled, none running
+// into the next.
+TEST (TakePicture, LabelsAreReadableWhereSeenAndNeverCrowd)
+{
+    using namespace corvane::review;
+    using namespace testing_support;
+    struct Case
+    {
+        const char* what;
+        float labelScale;
+        int octaves;
+        corvane::Scale scale;
+    };
+    const Case cases[] = {
+        { "the tool's picture, an octave of a major scale", 1.0f, 1, corvane::Scale::major },
+        { "the tool's picture, three chromatic octaves", 1.0f, 3, corvane::Scale::chromatic },
+        { "a review view half the picture's height", 0.5f, 2, corvane::Scale::major },
+        { "a low review view in a window scaled down", 0.2f, 1, corvane::Scale::major },
+        { "a low review view, three chromatic octaves", 0.25f, 3, corvane::Scale::chromatic },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        constexpr double seconds = 30.0;
+        const auto track = climbing (c.octaves, seconds);
+        AnalysisSettings settings;
+        settings.scale = c.scale;
+        auto image = drawTakePictureRow (track, seconds, settings, {}, 0, 0, c.labelScale);
+        if (c.labelScale != 1.0f)
+            image = image.rescaled (juce::roundToInt (static_cast<float> (image.getWidth()) * c.labelScale),
+                                    juce::roundToInt (static_cast<float> (image.getHeight()) * c.labelScale),
+                                    juce::Graphics::highResamplingQuality);
+        else
+            EXPECT_EQ (drawTakePicture (track, seconds, settings).getBounds(), image.getBounds()) << "the same row";
+
+        const auto seen = [&c] (float pictureUnits) { return static_cast<int> (pictureUnits * c.labelScale); };
+        const auto metrics = takePictureMetrics (c.labelScale);
+        const auto fontSeen = metrics.labelFontHeight * c.labelScale;
+        const auto plotBottom = static_cast<float> (takePictureHeight) - takePictureAxisHeight (c.labelScale);
+
+        // The note names in the left gutter, one over the other.
+        const auto names =
+            stackedLabels (image, { 0, 0, seen (corvane::plotLeft (metrics) - metrics.labelGap), seen (plotBottom) });
+        ASSERT_GE (names.labels.size(), 3u);
+        for (size_t i = 0; i < names.labels.size(); ++i)
+        {
+            EXPECT_GE (names.heights[i], takeLabelPixels) << "note name " << i << " is too small";
+            // Two labels run together would make one taller than a line of text.
+            EXPECT_LE (names.heights[i], fontSeen) << "note names " << i << " run into each other";
+        }
+
+        // The time axis's labels, side by side under their ticks: words whose spaces are less
+        // than half a font height, each as wide as "30 s" at most.
+        const auto axisFontSeen = fontSeen; // the axis's labels are as tall as the note names
+        const auto labelsTop = seen (plotBottom + 5.0f + 1.0f) + 1;
+        const auto axis = sideBySideLabels (image, { 0, labelsTop, image.getWidth(), image.getHeight() - labelsTop },
+                                            juce::roundToInt (axisFontSeen / 2.0f));
+        ASSERT_GE (axis.labels.size(), 3u);
+        for (size_t i = 0; i < axis.labels.size(); ++i)
+        {
+            EXPECT_GE (axis.heights[i], takeLabelPixels) << "time label " << i << " is too small";
+            EXPECT_LE (axis.labels[i].length(), 3.0f * axisFontSeen) << "time labels " << i << " run into each other";
+        }
+    }
 }

@@ -6,8 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <string_view>
+#include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -90,6 +96,47 @@ TEST_F (TakeFileTest, ReviewsTheNotesPlayedAndReportsProgressToTheEnd)
     EXPECT_DOUBLE_EQ (shares.back(), 1.0);
     // A share per block read.
     EXPECT_EQ (shares.size(), static_cast<size_t> (std::ceil (2.4 * sampleRate / takeBlockSize)));
+}
+
+TEST_F (TakeFileTest, ANamedPipeIsReviewedAsTheFileWrittenIntoIt)
+{
+    const auto file = writeTones ("phrase.wav", { { 261.6256, 1.0 }, { 0.0, 0.4 }, { 329.6276, 1.0 } });
+    const auto pipe = folder.getChildFile ("pipe.wav");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_TRUE (isStream (pipe));
+    EXPECT_FALSE (isStream (file));
+    EXPECT_FALSE (isStream (folder));
+
+    // The writer's end, as a program writing to a pipe: the header's sizes left as placeholders
+    // (such a writer cannot go back to fill them in), then the samples to the end.
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    const auto* start = static_cast<const char*> (bytes.getData());
+    const std::string_view header (start, std::min<size_t> (bytes.getSize(), 512));
+    ASSERT_NE (header.find ("data"), std::string_view::npos);
+    const auto dataSizeAt = static_cast<int> (header.find ("data")) + 4;
+    for (const auto at : { 4, dataSizeAt })
+        std::fill_n (static_cast<char*> (bytes.getData()) + at, 4, '\xff');
+    std::thread writer (
+        [&]
+        {
+            std::ofstream (pipe.getFullPathName().toStdString(), std::ios::binary)
+                .write (static_cast<const char*> (bytes.getData()), static_cast<std::streamsize> (bytes.getSize()));
+        });
+    const auto fromPipe = reviewTakeFile (pipe, detectorSettings(), [] (double) { return true; });
+    writer.join();
+    const auto fromFile = reviewTakeFile (file, detectorSettings(), [] (double) { return true; });
+
+    ASSERT_TRUE (fromPipe.take.has_value()) << fromPipe.error;
+    ASSERT_TRUE (fromFile.take.has_value()) << fromFile.error;
+    EXPECT_EQ (fromPipe.take->seconds, fromFile.take->seconds);
+    EXPECT_FALSE (fromPipe.take->truncated);
+    ASSERT_EQ (fromPipe.take->notes.size(), fromFile.take->notes.size());
+    for (size_t i = 0; i < fromFile.take->notes.size(); ++i)
+    {
+        EXPECT_EQ (fromPipe.take->notes[i].midiNote, fromFile.take->notes[i].midiNote);
+        EXPECT_EQ (fromPipe.take->notes[i].figures.medianCents, fromFile.take->notes[i].figures.medianCents);
+    }
 }
 
 TEST_F (TakeFileTest, StopsWhenAskedAndGivesNoTake)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
 using corvane::app::TakeRecorder;
 using namespace testing_support;
@@ -175,6 +176,157 @@ TEST (TakeRecorder, WritesTheSamplesAsTheyArrivedBitForBit)
             std::fill (expected.channels[static_cast<std::size_t> (channel)].begin(),
                        expected.channels[static_cast<std::size_t> (channel)].end(), 0.0f);
         expectSameSamples (*written, expected, static_cast<std::size_t> (c.frames), c.what);
+    }
+}
+
+namespace
+{
+/** A disk in memory that says how far the writer has got, and that can stall: a write waits
+    while it is stalled, as one to a disk that has stopped answering does. The bytes stay with
+    the test after the writer that owns the stream is gone. [writes: the writer thread; the
+    rest: any thread] */
+class StallingDisk final : public juce::OutputStream
+{
+public:
+    explicit StallingDisk (juce::MemoryBlock& bytesToFill, std::atomic<std::size_t>& endToTell,
+                           std::atomic<bool>& stalledToObey)
+        : bytes (bytesToFill)
+        , end (endToTell)
+        , stalled (stalledToObey)
+    {
+        bytes.reset();
+    }
+
+    void flush() override {}
+    juce::int64 getPosition() override { return static_cast<juce::int64> (position); }
+
+    bool setPosition (juce::int64 newPosition) override
+    {
+        if (newPosition < 0 || static_cast<std::size_t> (newPosition) > bytes.getSize())
+            return false;
+        position = static_cast<std::size_t> (newPosition);
+        return true;
+    }
+
+    bool write (const void* data, std::size_t numBytes) override
+    {
+        while (stalled.load())
+            juce::Thread::sleep (1);
+        if (position + numBytes > bytes.getSize())
+            bytes.setSize (position + numBytes, false);
+        bytes.copyFrom (data, static_cast<int> (position), numBytes);
+        position += numBytes;
+        end.store (std::max (end.load(), position));
+        return true;
+    }
+
+private:
+    juce::MemoryBlock& bytes;
+    std::atomic<std::size_t>& end;
+    std::atomic<bool>& stalled;
+    std::size_t position = 0;
+};
+
+/** The size of the header the recorder's writer writes before the samples. */
+std::size_t headerBytesOf (int numChannels)
+{
+    juce::MemoryBlock header;
+    {
+        std::unique_ptr<juce::AudioFormatWriter> empty (juce::WavAudioFormat().createWriterFor (
+            new juce::MemoryOutputStream (header, false), rate, static_cast<unsigned int> (numChannels), 32, {}, 0));
+    }
+    return header.getSize();
+}
+} // namespace
+
+TEST (TakeRecorder, ATakeManyTimesTheFifosLengthIsWrittenBitForBit)
+{
+    // The FIFO wraps every fifoFrames: takes of several times that, fed in blocks that the
+    // wrap splits at odd places, the writer now keeping up, now stalled until the FIFO is all
+    // but full and then catching up. The feeder never gives more than the FIFO has room for
+    // by what the disk holds (less the most the writer hands over at once, which it has
+    // written before it frees it in the FIFO), so nothing may be dropped.
+    constexpr int fifo = TakeRecorder::fifoFrames;
+    constexpr int writerStep = 8192;
+    struct Case
+    {
+        const char* what;
+        int channels;
+        std::vector<int> blocks; // repeating
+        int frames;
+        std::vector<int> stallsAt; // frames fed when the disk stalls
+    };
+    const Case cases[] = {
+        { "stereo, odd blocks, several wraps", 2, { 4093, 1, 777, 16384, 3001, 127 }, 3 * fifo + 54321, {} },
+        { "stereo, a stalled writer catching up twice",
+          2,
+          { 509, 2048, 7 },
+          4 * fifo - 999,
+          { fifo / 3, 2 * fifo + 12345 } },
+        { "mono, blocks of a prime length", 1, { 1021 }, 2 * fifo + 777, { fifo + 3 } },
+    };
+    for (const auto& c : cases)
+    {
+        RecorderFixture fixture;
+        juce::MemoryBlock disk;
+        std::atomic<std::size_t> diskEnd { 0 };
+        std::atomic<bool> stalled { false };
+        const juce::File name ("/takes/long.wav");
+        ASSERT_EQ (
+            fixture.recorder.start (std::make_unique<StallingDisk> (disk, diskEnd, stalled), name, rate, c.channels),
+            std::nullopt)
+            << c.what;
+        const auto headerBytes = headerBytesOf (c.channels);
+        const auto frameBytes = static_cast<std::size_t> (c.channels) * sizeof (float);
+        const auto framesOnDisk = [&]
+        { return static_cast<int> ((std::max (diskEnd.load(), headerBytes) - headerBytes) / frameBytes); };
+
+        const auto fed = awkwardSamples (c.channels, c.frames, rate, c.frames);
+        juce::AudioBuffer<float> block (c.channels, 16384);
+        int done = 0, splitBlocks = 0, stalls = 0;
+        auto nextStall = c.stallsAt.begin();
+        for (size_t index = 0; done < c.frames; ++index)
+        {
+            auto length = std::min (c.blocks[index % c.blocks.size()], c.frames - done);
+            if (nextStall != c.stallsAt.end() && done >= *nextStall)
+            {
+                // The writer's reads are then known: all it had is written, so it reads from
+                // where the feeding stands, and the next block is more than one read, so from
+                // there it reads whole steps, one of which the wrap splits.
+                ASSERT_TRUE (pumpMessagesUntil ([&] { return framesOnDisk() == done; }, 60000)) << c.what;
+                ASSERT_NE (done % writerStep, 0) << c.what << ": a wrap between two of the writer's reads";
+                stalled.store (true);
+                length = std::min (2 * writerStep, c.frames - done);
+                ++nextStall;
+            }
+            // Waits for room; a stalled disk is let go once the FIFO has no room for the block.
+            const auto roomFor = [&] { return done - framesOnDisk() + length <= fifo - 1 - writerStep; };
+            if (! roomFor() && stalled.load())
+            {
+                stalled.store (false);
+                ++stalls;
+            }
+            ASSERT_TRUE (pumpMessagesUntil (roomFor, 60000)) << c.what << ": the writer stopped at " << framesOnDisk();
+
+            block.setSize (c.channels, length, false, false, true);
+            for (int channel = 0; channel < c.channels; ++channel)
+                block.copyFrom (channel, 0, fed.channels[static_cast<std::size_t> (channel)].data() + done, length);
+            fixture.recorder.push (block, c.channels);
+            splitBlocks += (done % fifo) + length > fifo ? 1 : 0;
+            done += length;
+        }
+        stalled.store (false);
+        EXPECT_EQ (fixture.recorder.droppedSamples(), 0) << c.what;
+        EXPECT_GE (splitBlocks, c.frames / fifo) << c.what << ": the wrap split a block each time round";
+        EXPECT_EQ (stalls, static_cast<int> (c.stallsAt.size())) << c.what << ": the FIFO filled while stalled";
+
+        fixture.recorder.stop();
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return fixture.outcome.any(); }, 60000)) << c.what;
+        ASSERT_EQ (fixture.outcome.finished.size(), 1u) << c.what;
+        const auto written = readWav (disk);
+        ASSERT_TRUE (written.has_value()) << c.what;
+        ASSERT_EQ (written->frames(), static_cast<std::size_t> (c.frames)) << c.what;
+        expectSameSamples (*written, fed, static_cast<std::size_t> (c.frames), c.what);
     }
 }
 

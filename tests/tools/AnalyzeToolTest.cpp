@@ -1,12 +1,15 @@
 // Runs the built corvane-analyze program on audio files made here, as a user would.
 #include "melody/MelodyCsv.h"
 #include "melody/MelodyFixtures.h"
+#include "painting/LabelInk.h"
+#include "plot/TakePlot.h"
 #include "presentation/Layout.h"
 #include "review/CsvOutput.h"
 #include "review/TakeFile.h"
 #include "review/TakeLayout.h"
 #include "theory/NoteNames.h"
 #include "theory/Scales.h"
+#include "theory/YardstickChoice.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
@@ -22,6 +25,8 @@
 #include <memory>
 #include <sstream>
 #include <tuple>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -536,12 +541,14 @@ TEST_F (AnalyzeTool, APictureOfTheTakeWithoutADisplay)
     sung[1].nearest = corvane::NearestNote { 65, 40.0f, 5 };
     const auto steps = corvane::review::takeStepSpan (sung, corvane::Scale::major);
     const corvane::DisplaySpan span { steps.highest / 12.0f, steps.lowest / 12.0f };
-    const auto plotHeight = static_cast<float> (560 - corvane::review::takeAxisHeight);
+    const auto plotHeight = 560.0f - corvane::review::takePictureAxisHeight();
+    const auto metrics = corvane::review::takePictureMetrics();
     const auto lines = corvane::buildTuningLines (60, corvane::TuningSystem::equalTemperament, corvane::Scale::major,
-                                                  span, 1200.0f, plotHeight, corvane::normalPlotMetrics);
+                                                  span, 1200.0f, plotHeight, metrics);
     const auto lineOf = [&] (int midi)
     { return *std::find_if (lines.begin(), lines.end(), [=] (auto& l) { return l.midiNote == midi; }); };
-    const auto xAt = [] (double seconds) { return static_cast<int> (42.0 + seconds / 12.0 * (1200.0 - 72.0)); };
+    const auto left = corvane::plotLeft (metrics), right = corvane::plotRight (metrics, 1200.0f);
+    const auto xAt = [=] (double seconds) { return static_cast<int> (left + seconds / 12.0 * (right - left)); };
     const auto pixel = [&] (int x, float y)
     { return image.getPixelAt (x, corvane::review::takeTitleHeight + static_cast<int> (std::floor (y))).getARGB(); };
 
@@ -553,6 +560,24 @@ TEST_F (AnalyzeTool, APictureOfTheTakeWithoutADisplay)
                0xffffbb24u)
         << "F4 40 cents sharp is not in tune";
     EXPECT_EQ (pixel (xAt (3.5), lineOf (64).y - 3.0f), 0xff282d35u) << "a gap in the silence";
+
+    // The note names and the time axis's labels, read off the picture: at least
+    // takeLabelPixels tall, each apart from the next.
+    const auto title = corvane::review::takeTitleHeight;
+    const auto names = testing_support::stackedLabels (
+        image, { 0, title, static_cast<int> (left - metrics.labelGap), static_cast<int> (plotHeight) });
+    ASSERT_GE (names.labels.size(), 8u) << "an octave and more of the major scale";
+    for (const auto height : names.heights)
+    {
+        EXPECT_GE (height, corvane::review::takeLabelPixels) << "a note name";
+        EXPECT_LE (height, metrics.labelFontHeight) << "note names run into each other";
+    }
+    const auto axisTop = title + static_cast<int> (plotHeight) + 6;
+    const auto axis = testing_support::sideBySideLabels (image, { 0, axisTop, 1200, image.getHeight() - axisTop },
+                                                         static_cast<int> (metrics.labelFontHeight / 2.0f));
+    ASSERT_GE (axis.labels.size(), 5u) << "a label every second or two";
+    for (const auto height : axis.heights)
+        EXPECT_GE (height, corvane::review::takeLabelPixels) << "a time label";
 }
 
 TEST_F (AnalyzeTool, WhatANewUserMetIsMended)
@@ -788,11 +813,13 @@ TEST_F (AnalyzeTool, APictureToHandOut)
         return count;
     };
     const auto background = 0xff282d35u;
-    const auto xAt = [] (double seconds) { return static_cast<int> (42.0 + seconds / 3.0 * (900.0 - 72.0)); };
+    const auto metrics = corvane::review::takePictureMetrics();
+    const auto left = corvane::plotLeft (metrics), right = corvane::plotRight (metrics, 900.0f);
+    const auto xAt = [=] (double seconds) { return static_cast<int> (left + seconds / 3.0 * (right - left)); };
 
     EXPECT_GT (image.getWidth() * title - countPixels ({ 0, 0, image.getWidth(), title }, background), 200)
         << "the title line is written";
-    const auto axisTop = title + 560 - corvane::review::takeAxisHeight;
+    const auto axisTop = title + 560 - static_cast<int> (corvane::review::takePictureAxisHeight());
     EXPECT_GT (countPixels ({ xAt (1.15), axisTop + 1, xAt (1.45) - xAt (1.15), 4 }, 0xffe55960u), 50)
         << "the noise is marked along the time axis";
     EXPECT_EQ (countPixels ({ xAt (0.3), axisTop + 1, xAt (0.7) - xAt (0.3), 4 }, 0xffe55960u), 0) << "the note is not";
@@ -928,6 +955,46 @@ TEST_F (AnalyzeTool, StreamedSizesAreReadToTheEnd)
     EXPECT_GE (rows (decoded.out).size(), 43u);
 }
 
+TEST_F (AnalyzeTool, ANamedPipeIsReadOnceToItsEndAsStandardInputIs)
+{
+    const auto a440 = writeAudio ("a440.wav", 1, 48000.0, 48000, [] (int, int i) { return sine (440.0, 48000.0, i); });
+    // What sox writes to a pipe: sizes it cannot fill in, samples to the end of the stream.
+    const auto soxToStandardOutput = "timeout 60 sox -q " + quoted (a440.getFullPathName()) + " -t wav - ";
+    const auto piped = run ({ "--summary", "-" }, soxToStandardOutput + "| ");
+    ASSERT_EQ (piped.exitCode, 0) << piped.err;
+    ASSERT_NE (piped.out.find ("\n-,A4,69,"), std::string::npos) << piped.out;
+
+    // The same stream through a named pipe, in a folder of this test's own. A second open
+    // would wait for a writer that has gone, so the tool runs under a time limit; the pipe
+    // named twice is read once and analysed twice.
+    const auto fifo = directory.getChildFile ("fifo.wav");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto expectedFor = [&piped] (const std::string& name, int times)
+    {
+        std::string expected;
+        std::stringstream lines (piped.out);
+        std::string line;
+        std::getline (lines, line);
+        expected += line + "\n";
+        std::string rowsOnce;
+        while (std::getline (lines, line))
+            rowsOnce += name + line.substr (1) + "\n";
+        for (int i = 0; i < times; ++i)
+            expected += rowsOnce;
+        return expected;
+    };
+    const auto cd = "cd " + quoted (directory.getFullPathName()) + " && ";
+    for (const auto& [arguments, times] :
+         { std::pair<std::vector<juce::String>, int> { { "--summary", "fifo.wav" }, 1 },
+           { { "--summary", "fifo.wav", "fifo.wav" }, 2 } })
+    {
+        const auto named = run (arguments, cd + soxToStandardOutput + "> fifo.wav & " + cd + "timeout 60 ");
+        EXPECT_EQ (named.exitCode, 0) << named.err;
+        EXPECT_EQ (named.err, "");
+        EXPECT_EQ (named.out, expectedFor ("fifo.wav", times)) << times;
+    }
+}
+
 TEST_F (AnalyzeTool, SamplesThatAreNotNumbersAreSilence)
 {
     // A tone with NaN, +inf and -inf here and there: read as silence, reported once with their
@@ -1030,6 +1097,37 @@ TEST_F (AnalyzeTool, TheYardstickHoldsInRowsSummaryAndNotes)
     EXPECT_EQ (refused.out, "");
     EXPECT_NE (refused.err.find ("seven.scl"), std::string::npos) << refused.err;
     EXPECT_NE (refused.err.find ("line 2"), std::string::npos) << refused.err;
+}
+
+TEST_F (AnalyzeTool, SaysTheScalaReadersOwnWordsForATuningFileItCannotUse)
+{
+    // The words the app's panel shows for the same file, after the file's name.
+    const auto tone = writeAudio ("tone.wav", 1, 48000.0, 4800, [] (int, int i) { return sine (440.0, 48000.0, i); });
+    const auto huge = directory.getChildFile ("huge.scl");
+    ASSERT_TRUE (huge.replaceWithText (juce::String::repeatedString ("!", 5 << 20)));
+    const auto binary = directory.getChildFile ("picture.scl");
+    ASSERT_TRUE (binary.replaceWithData ("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x02", 19));
+    struct Case
+    {
+        juce::File file;
+        std::string words;
+    };
+    const Case cases[] = {
+        { huge, "the file is too large for a Scala tuning file" },
+        { binary, "this is not a text file" },
+        { directory.getChildFile ("missing.scl"), "there is no such file" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto path = c.file.getFullPathName().toStdString();
+        const auto refused = run ({ "--tuning", c.file.getFullPathName(), tone.getFullPathName() });
+        EXPECT_EQ (refused.exitCode, 2) << path;
+        EXPECT_EQ (refused.out, "");
+        EXPECT_EQ (refused.err, "corvane-analyze: tuning file '" + path + "': " + c.words + "\n");
+        const auto chosen = corvane::TuningChoice::fromScalaFileAt (path);
+        ASSERT_TRUE (std::holds_alternative<std::string> (chosen)) << path;
+        EXPECT_EQ (std::get<std::string> (chosen), c.words) << "the reader's words, wherever the file is chosen";
+    }
 }
 
 namespace

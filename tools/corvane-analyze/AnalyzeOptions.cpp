@@ -15,10 +15,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 
 namespace corvane::analyze
@@ -45,18 +42,6 @@ namespace
     bool isScalaFileName (const std::string& text)
     {
         return text.size() > 4 && lowerCase (text.substr (text.size() - 4)) == ".scl";
-    }
-
-    /** A file's whole text, when it is a regular file of at most limit bytes. */
-    bool readSmallFile (const std::string& path, std::size_t limit, std::string& text)
-    {
-        std::error_code error;
-        if (! std::filesystem::is_regular_file (path, error) || std::filesystem::file_size (path, error) > limit ||
-            error)
-            return false;
-        std::ifstream file (path, std::ios::binary);
-        text.assign (std::istreambuf_iterator<char> (file), std::istreambuf_iterator<char>());
-        return ! file.bad();
     }
 
     std::string temperamentList()
@@ -176,10 +161,7 @@ std::optional<std::string> Options::readTuningFile()
     if (tuningFile.empty())
         return std::nullopt;
 
-    std::string text;
-    if (! readSmallFile (tuningFile, largestScalaFileBytes, text))
-        return "tuning file " + quote (tuningFile) + " cannot be read";
-    auto chosen = TuningChoice::fromScalaFile (text, std::filesystem::path (tuningFile).filename().string());
+    auto chosen = TuningChoice::fromScalaFileAt (tuningFile);
     if (auto* error = std::get_if<std::string> (&chosen))
         return "tuning file " + quote (tuningFile) + ": " + *error;
 

@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <future>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -51,16 +52,31 @@ struct TakeResult
     }
 };
 
-/** Opens a file or the bytes read from standard input; an error text when it is not audio
-    that can be read. */
-std::variant<TakeAudio, std::string> openInput (const std::string& path, const juce::MemoryBlock* standardInput,
+/** The file an input's path names, relative to the working folder. */
+juce::File fileOf (const std::string& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (path));
+}
+
+/** The inputs that are streams, by their paths, with all they held. */
+using StreamBytes = std::map<std::string, juce::MemoryBlock>;
+
+/** The bytes read beforehand for an input, or none for a file read in its turn. */
+const juce::MemoryBlock* bytesOf (const StreamBytes& streams, const std::string& path)
+{
+    const auto found = streams.find (path);
+    return found == streams.end() ? nullptr : &found->second;
+}
+
+/** Opens a file or the bytes read from a stream; an error text when it is not audio that can
+    be read. */
+std::variant<TakeAudio, std::string> openInput (const std::string& path, const juce::MemoryBlock* streamBytes,
                                                 juce::AudioFormatManager& formats)
 {
-    if (standardInput != nullptr)
-        return openTakeStream (std::make_unique<juce::MemoryInputStream> (*standardInput, false), true, quote (path),
+    if (streamBytes != nullptr)
+        return openTakeStream (std::make_unique<juce::MemoryInputStream> (*streamBytes, false), true, quote (path),
                                formats);
-    return openTakeFile (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (path)), quote (path),
-                         formats);
+    return openTakeFile (fileOf (path), quote (path), formats);
 }
 
 std::string formattedSeconds (double seconds)
@@ -109,10 +125,9 @@ void writeCsv (std::ostream& csv, const std::string& path, const StreamAnalyser&
 
 /** The settings a take recorded by the app keeps beside it, which its review uses unless an
     option replaces one of them; a note says where they came from. */
-std::optional<TakeSettings> storedSettingsOf (const std::string& path, const juce::MemoryBlock* standardInput,
-                                              std::vector<Diagnostic>& diagnostics)
+std::optional<TakeSettings> storedSettingsOf (const std::string& path, std::vector<Diagnostic>& diagnostics)
 {
-    if (standardInput != nullptr)
+    if (path == "-")
         return std::nullopt;
     const juce::File stored (juce::File::getCurrentWorkingDirectory().getChildFile (
         juce::String::fromUTF8 (takeSettingsPathOf (path).c_str())));
@@ -146,7 +161,7 @@ std::string matchedNote (const std::string& path, const corvane::melody::TimeMap
            " % of the written tempo";
 }
 
-TakeResult analyseInput (const std::string& path, const juce::MemoryBlock* standardInput, const Options& options,
+TakeResult analyseInput (const std::string& path, const juce::MemoryBlock* streamBytes, const Options& options,
                          const corvane::melody::WrittenMelody* melody, const std::string& picture, bool withFileColumn,
                          ProgressLine& progress)
 {
@@ -154,7 +169,7 @@ TakeResult analyseInput (const std::string& path, const juce::MemoryBlock* stand
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
 
-    auto opened = openInput (path, standardInput, formats);
+    auto opened = openInput (path, streamBytes, formats);
     if (auto* error = std::get_if<std::string> (&opened))
     {
         result.diagnostics.push_back (Diagnostic::error (*error));
@@ -174,7 +189,7 @@ TakeResult analyseInput (const std::string& path, const juce::MemoryBlock* stand
         length = *present;
     }
 
-    const auto settings = options.analysisSettings (storedSettingsOf (path, standardInput, result.diagnostics));
+    const auto settings = options.analysisSettings (storedSettingsOf (path, result.diagnostics));
     if (const auto carried = corvane::highestNoteCarried (settings.highestNote, sampleRate);
         carried < settings.highestNote)
         result.diagnostics.push_back (Diagnostic::note (quote (path) + " is sampled at " + fixedPoint (sampleRate, 0) +
@@ -257,16 +272,36 @@ juce::MemoryBlock readStandardInput()
     return data;
 }
 
+/** The streams among the inputs, read whole before any is analysed: standard input ("-") and
+    every stream named (a named pipe, /dev/stdin, a process substitution), each once however
+    often it is named, since a stream can be read only once. A stream that cannot be read is
+    left out, and its error comes with its turn. */
+StreamBytes readStreams (const std::vector<std::string>& paths)
+{
+    StreamBytes streams;
+    for (const auto& path : paths)
+    {
+        if (streams.count (path) > 0)
+            continue;
+        if (path == "-")
+            streams.emplace (path, readStandardInput());
+        else if (isStream (fileOf (path)))
+            if (auto bytes = readWholeStream (fileOf (path)))
+                streams.emplace (path, std::move (*bytes));
+    }
+    return streams;
+}
+
 /** The length of all the inputs' audio, for the progress line; inputs that cannot be opened
     count nothing (their error comes with their turn). */
-double audioSeconds (const std::vector<std::string>& paths, const std::optional<juce::MemoryBlock>& standardInput)
+double audioSeconds (const std::vector<std::string>& paths, const StreamBytes& streams)
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     double seconds = 0.0;
     for (const auto& path : paths)
     {
-        auto opened = openInput (path, path == "-" ? &*standardInput : nullptr, formats);
+        auto opened = openInput (path, bytesOf (streams, path), formats);
         if (auto* input = std::get_if<TakeAudio> (&opened))
             seconds += static_cast<double> (input->reader->lengthInSamples) / input->reader->sampleRate;
     }
@@ -299,12 +334,10 @@ int analyseInputs (const Options& options, const corvane::melody::WrittenMelody*
 
     const auto& paths = options.inputPaths;
     const auto withFileColumn = paths.size() > 1;
-    const auto standardInput = std::find (paths.begin(), paths.end(), "-") != paths.end()
-                                   ? std::optional<juce::MemoryBlock> (readStandardInput())
-                                   : std::nullopt;
+    const auto streams = readStreams (paths);
 
     const auto showProgress = ! options.quiet && isatty (STDERR_FILENO) != 0;
-    ProgressLine progress (static_cast<int> (paths.size()), showProgress ? audioSeconds (paths, standardInput) : 0.0,
+    ProgressLine progress (static_cast<int> (paths.size()), showProgress ? audioSeconds (paths, streams) : 0.0,
                            showProgress);
 
     // Each input's analysis is independent: a pool as large as the machine works through them,
@@ -323,9 +356,8 @@ int analyseInputs (const Options& options, const corvane::melody::WrittenMelody*
             {
                 for (std::size_t i; (i = next++) < paths.size();)
                 {
-                    const auto* bytes = paths[i] == "-" ? &*standardInput : nullptr;
-                    promises[i].set_value (
-                        analyseInput (paths[i], bytes, options, melody, plan.pictures[i], withFileColumn, progress));
+                    promises[i].set_value (analyseInput (paths[i], bytesOf (streams, paths[i]), options, melody,
+                                                         plan.pictures[i], withFileColumn, progress));
                     progress.fileDone();
                 }
             });

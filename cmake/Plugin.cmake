@@ -148,5 +148,5 @@ set(CORVANE_PRACTICE_UI_SOURCES
 add_library(corvane_practice_ui STATIC ${CORVANE_PRACTICE_UI_SOURCES})
 target_compile_options(corvane_practice_ui PRIVATE ${CORVANE_WARNING_FLAGS})
 # The shared code privately: its definitions are for its own compilation, and the app has its own.
-target_link_libraries(corvane_practice_ui PUBLIC corvane_take_file PRIVATE corvane_plugin)
+target_link_libraries(corvane_practice_ui PUBLIC corvane_take_file corvane_melody_file PRIVATE corvane_plugin)
 target_link_libraries(Corvane_Standalone PRIVATE corvane_practice_ui)

@@ -158,6 +158,25 @@ std::vector<SungNote> sungNotesOf (review::PitchTrack track, const review::Analy
     return notes;
 }
 
+std::vector<review::WrittenBox> writtenBoxesOf (const Judgement& judgement, const review::AnalysisSettings& settings)
+{
+    std::vector<review::WrittenBox> boxes;
+    for (const auto& row : judgement.notes)
+    {
+        if (! row.written)
+            continue;
+        const auto verdict = row.verdict == Verdict::inTune      ? review::BoxVerdict::inTune
+                             : row.verdict == Verdict::wrongNote ? review::BoxVerdict::wrongNote
+                             : row.verdict == Verdict::missed    ? review::BoxVerdict::missed
+                                                                 : review::BoxVerdict::offPitch;
+        boxes.push_back ({ row.writtenStartSeconds, row.writtenLengthSeconds,
+                           yardstickStepFrequency (settings.yardstick, settings.tuning, settings.rootNote,
+                                                   row.written->midiNote - settings.rootNote),
+                           verdict, row.sung ? std::optional<double> (row.cents) : std::nullopt });
+    }
+    return boxes;
+}
+
 Judgement judgeTake (const WrittenMelody& melody, const std::vector<SungNote>& sung,
                      const review::AnalysisSettings& settings, std::optional<double> givenShiftSeconds)
 {

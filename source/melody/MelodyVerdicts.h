@@ -4,6 +4,7 @@
 #include "melody/WrittenMelody.h"
 #include "review/AnalysisSettings.h"
 #include "review/NoteEvents.h"
+#include "review/WrittenBox.h"
 
 #include <optional>
 #include <string>
@@ -81,6 +82,10 @@ review::AnalysisSettings judgingSettings (review::AnalysisSettings settings);
 /** The notes of a take as played, found in its pitch track (made under the take's settings,
     whatever their scale) with judgingSettings, as the judgement takes them. */
 std::vector<SungNote> sungNotesOf (review::PitchTrack track, const review::AnalysisSettings& settings);
+
+/** The written notes as a take's picture draws them behind its pitch: where the time map
+    places each in the take, its written pitch in the settings' yardstick, its verdict. */
+std::vector<review::WrittenBox> writtenBoxesOf (const Judgement& judgement, const review::AnalysisSettings& settings);
 
 /** Judges each written note of the melody against the take's notes under the yardstick of the
     settings (reference pitch, tuning), with the shift given or found. */

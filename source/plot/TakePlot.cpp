@@ -243,17 +243,90 @@ namespace
         }
     }
 
+    /** A written note's box reaches a quarter tone either side of its pitch: the stretch still
+        that note, sharp or flat. */
+    constexpr float quarterTone = 1.0293022f; // 2^(50/1200)
+
+    juce::Colour colourOf (BoxVerdict verdict)
+    {
+        switch (verdict)
+        {
+            case BoxVerdict::inTune:
+                return juce::Colour (palette::writtenInTune);
+            case BoxVerdict::offPitch:
+                return juce::Colour (palette::writtenOffPitch);
+            case BoxVerdict::wrongNote:
+                return juce::Colour (palette::writtenWrong);
+            case BoxVerdict::missed:
+                return juce::Colour (palette::writtenMissed);
+        }
+        return juce::Colour (palette::writtenMissed);
+    }
+
+    /** The written notes in this row as boxes as long as the note and as tall as the stretch
+        still that note (within a quarter tone either way of its pitch), filled faintly and
+        outlined in the colour of their verdict, so that the pitch line reads over them. */
+    void drawWrittenBoxes (juce::Graphics& g, const std::vector<WrittenBox>& boxes, const Frame& frame, float rootHz,
+                           DisplaySpan span)
+    {
+        for (const auto& box : boxes)
+        {
+            const auto end = box.startSeconds + box.lengthSeconds;
+            if (end <= frame.start || box.startSeconds >= frame.end() || ! (box.frequencyHz > 0.0f))
+                continue;
+            const auto above = pitchToY (box.frequencyHz * quarterTone, rootHz, span, frame.height);
+            const auto below = pitchToY (box.frequencyHz / quarterTone, rootHz, span, frame.height);
+            const auto left = frame.xOf (box.startSeconds);
+            const auto area = juce::Rectangle<float>::leftTopRightBottom (
+                left, std::min (above, below), std::max (left + 2.0f, frame.xOf (end)), std::max (above, below));
+            const auto colour = colourOf (box.verdict);
+            g.setColour (colour.withAlpha (0.22f));
+            g.fillRect (area);
+            g.setColour (colour.withAlpha (0.8f));
+            g.drawRect (area, 1.0f);
+        }
+    }
+
+    /** A label of cents just above a pitch where something starts, or below it where above
+        would leave the plot; one that would run into a label already drawn is left out. */
+    struct CentsLabels
+    {
+        juce::Graphics& g;
+        const Frame& frame;
+        juce::Font font;
+        std::vector<juce::Rectangle<float>> drawn;
+
+        CentsLabels (juce::Graphics& graphics, const Frame& frameToUse)
+            : g (graphics)
+            , frame (frameToUse)
+            , font (juce::FontOptions (frameToUse.text.noteLabelFont, juce::Font::bold))
+        {
+            g.setFont (font);
+        }
+
+        void add (double start, float y, double cents, juce::Colour colour)
+        {
+            const auto fontHeight = frame.text.noteLabelFont;
+            const auto text = juce::String (centsLabel (cents));
+            const auto above = y - fontHeight * 1.5f;
+            const juce::Rectangle<float> box (frame.xOf (start), above >= 0.0f ? above : y + fontHeight * 0.5f,
+                                              juce::GlyphArrangement::getStringWidth (font, text) + fontHeight / 4.0f,
+                                              fontHeight + 2.0f);
+            if (std::any_of (drawn.begin(), drawn.end(), [&box] (const auto& other) { return other.intersects (box); }))
+                return;
+            drawn.push_back (box);
+            g.setColour (colour);
+            g.drawText (text, box, juce::Justification::centredLeft, false);
+        }
+    };
+
     /** Each note that starts in this row, labelled with its median deviation just above its
-        pitch where it starts: in the in-tune colour when the median lies in the window. A label
-        that would run into one already drawn is left out. */
+        pitch where it starts: in the in-tune colour when the median lies in the window. */
     void labelNotes (juce::Graphics& g, const std::vector<NoteEvent>& notes, const Frame& frame,
                      const AnalysisSettings& settings, DisplaySpan span)
     {
-        const auto fontHeight = frame.text.noteLabelFont;
-        const juce::Font font (juce::FontOptions (fontHeight, juce::Font::bold));
-        g.setFont (font);
+        CentsLabels labels (g, frame);
         const auto rootHz = tunedRootFrequency (settings.rootNote, settings.tuning, settings.yardstick);
-        std::vector<juce::Rectangle<float>> drawn;
         for (const auto& note : notes)
         {
             const auto start = frame.clock.startOf (note.firstFrame);
@@ -262,20 +335,23 @@ namespace
             const auto hz = yardstickStepFrequency (settings.yardstick, settings.tuning, settings.rootNote,
                                                     note.semitonesAboveRoot) *
                             std::exp2 (static_cast<float> (note.figures.medianCents) / 1200.0f);
-            const auto y = pitchToY (hz, rootHz, span, frame.height);
-            const auto text = juce::String (centsLabel (note.figures.medianCents));
-            // Above its pitch, or below it where above would leave the plot.
-            const auto above = y - fontHeight * 1.5f;
-            const juce::Rectangle<float> box (frame.xOf (start), above >= 0.0f ? above : y + fontHeight * 0.5f,
-                                              juce::GlyphArrangement::getStringWidth (font, text) + fontHeight / 4.0f,
-                                              fontHeight + 2.0f);
-            if (std::any_of (drawn.begin(), drawn.end(), [&box] (const auto& other) { return other.intersects (box); }))
-                continue;
-            drawn.push_back (box);
-            g.setColour (juce::Colour (isInTune (static_cast<float> (note.figures.medianCents)) ? palette::inTune
-                                                                                                : palette::lightText));
-            g.drawText (text, box, juce::Justification::centredLeft, false);
+            const auto inTune = isInTune (static_cast<float> (note.figures.medianCents));
+            labels.add (start, pitchToY (hz, rootHz, span, frame.height), note.figures.medianCents,
+                        juce::Colour (inTune ? palette::inTune : palette::lightText));
         }
+    }
+
+    /** Each written note that starts in this row, labelled above its box with the cents it was
+        sung off the written pitch (a wrong note's off its own), in the colour of its verdict. */
+    void labelWrittenNotes (juce::Graphics& g, const std::vector<WrittenBox>& boxes, const Frame& frame, float rootHz,
+                            DisplaySpan span)
+    {
+        CentsLabels labels (g, frame);
+        for (const auto& box : boxes)
+            if (box.cents && box.startSeconds >= frame.start && box.startSeconds < frame.end())
+                labels.add (
+                    box.startSeconds, pitchToY (box.frequencyHz * quarterTone, rootHz, span, frame.height), *box.cents,
+                    box.verdict == BoxVerdict::offPitch ? juce::Colour (palette::lightText) : colourOf (box.verdict));
     }
 
     /** Which lines are labelled: the root's first, then the others from the lowest up, each
@@ -369,7 +445,8 @@ namespace
 
     /** One row of the picture, with its top at g's origin. */
     void paintRow (juce::Graphics& g, const std::vector<FrameRow>& rows, const PictureLayout& layout,
-                   const AnalysisSettings& settings, const std::vector<NoteEvent>& notes, int page)
+                   const AnalysisSettings& settings, const std::vector<NoteEvent>& notes,
+                   const std::vector<WrittenBox>& written, int page)
     {
         PlotImagePainter::paint (g, { layout.lines, layout.text.metrics, static_cast<float> (layout.width),
                                       settings.naming, settings.scale, &layout.labelled });
@@ -379,9 +456,14 @@ namespace
             juce::Graphics::ScopedSaveState clip (g);
             g.reduceClipRegion (
                 juce::Rectangle<float> (frame.left, 0.0f, frame.right - frame.left, layout.plotHeight).toNearestInt());
-            drawPitchLine (g, rows, frame, tunedRootFrequency (settings.rootNote, settings.tuning, settings.yardstick),
-                           layout.span);
-            labelNotes (g, notes, frame, settings, layout.span);
+            const auto rootHz = tunedRootFrequency (settings.rootNote, settings.tuning, settings.yardstick);
+            drawWrittenBoxes (g, written, frame, rootHz, layout.span);
+            drawPitchLine (g, rows, frame, rootHz, layout.span);
+            // Against a melody, what each note is labelled with is how it matched its written note.
+            if (written.empty())
+                labelNotes (g, notes, frame, settings, layout.span);
+            else
+                labelWrittenNotes (g, written, frame, rootHz, layout.span);
         }
         markLoudWithoutPitch (g, rows, frame);
         drawTimeAxis (g, frame);
@@ -446,13 +528,14 @@ juce::Image drawTakePicture (const PitchTrack& track, double takeSeconds, const 
     {
         juce::Graphics::ScopedSaveState pageState (g);
         g.setOrigin (0, titleHeight + page * takePictureHeight);
-        paintRow (g, track.rows, layout, settings, annotations.notes, page);
+        paintRow (g, track.rows, layout, settings, annotations.notes, annotations.written, page);
     }
     return picture;
 }
 
 juce::Image drawTakePictureRow (const PitchTrack& track, double takeSeconds, const AnalysisSettings& settings,
-                                const std::vector<NoteEvent>& notes, int row, int minimumWidth, float labelScale)
+                                const std::vector<NoteEvent>& notes, int row, int minimumWidth, float labelScale,
+                                const std::vector<WrittenBox>& written)
 {
     typefaceProportions(); // measured before the lock is taken, which measuring takes too
     const std::scoped_lock oneAtATime (textLayout);
@@ -460,7 +543,7 @@ juce::Image drawTakePictureRow (const PitchTrack& track, double takeSeconds, con
     juce::Image picture (juce::Image::ARGB, layout.width, takePictureHeight, false);
     juce::Graphics g (picture);
     g.fillAll (juce::Colour (palette::plotClear));
-    paintRow (g, track.rows, layout, settings, notes, std::clamp (row, 0, layout.pages - 1));
+    paintRow (g, track.rows, layout, settings, notes, written, std::clamp (row, 0, layout.pages - 1));
     return picture;
 }
 } // namespace corvane::review

@@ -4,6 +4,7 @@
 #include "review/FrameRow.h"
 #include "review/NoteEvents.h"
 #include "review/PitchTrack.h"
+#include "review/WrittenBox.h"
 
 #include "presentation/Layout.h"
 
@@ -20,6 +21,7 @@ struct TakeAnnotations
 {
     std::string fileName;
     std::vector<NoteEvent> notes;
+    std::vector<WrittenBox> written = {}; // a melody's notes, behind the pitch
 };
 
 /** The least height, in the pixels a picture is seen in, of the letters and digits of its
@@ -83,5 +85,5 @@ double takePictureMoment (int row, float x, double duration, int minimumWidth = 
     labels come out at least takeLabelPixels tall where they are seen. [as drawTakePicture] */
 juce::Image drawTakePictureRow (const PitchTrack& track, double takeSeconds, const AnalysisSettings& settings,
                                 const std::vector<NoteEvent>& notes, int row, int minimumWidth = 0,
-                                float labelScale = 1.0f);
+                                float labelScale = 1.0f, const std::vector<WrittenBox>& written = {});
 } // namespace corvane::review

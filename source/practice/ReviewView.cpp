@@ -1,6 +1,8 @@
 #include "practice/ReviewView.h"
 
 #include "analysis/FrameMeasurements.h"
+#include "melody/MelodyFile.h"
+#include "melody/MelodyTone.h"
 #include "presentation/Palette.h"
 #include "review/NotesToPractise.h"
 #include "review/TakeLayout.h"
@@ -278,14 +280,124 @@ private:
 };
 
 //==============================================================================
+/** The written notes of a melody the take is judged against: a row per written note (and per
+    note sung where none was written) with its verdict, those sung wrong or missed on a reddish
+    ground; a click plays the take from that note. */
+class ReviewView::MelodyModel final : public juce::TableListBoxModel
+{
+public:
+    enum Column
+    {
+        time = 1,
+        written,
+        sung,
+        cents,
+        timing,
+        verdict
+    };
+
+    explicit MelodyModel (ReviewView& ownerToUse)
+        : owner (ownerToUse)
+    {
+    }
+
+    int getNumRows() override { return owner.judged ? static_cast<int> (owner.judged->notes.size()) : 0; }
+
+    const melody::JudgedNote& rowAt (int row) const { return owner.judged->notes[static_cast<size_t> (row)]; }
+
+    static juce::String verdictText (melody::Verdict verdict)
+    {
+        switch (verdict)
+        {
+            case melody::Verdict::inTune:
+                return "in tune";
+            case melody::Verdict::sharp:
+                return "sharp";
+            case melody::Verdict::flat:
+                return "flat";
+            case melody::Verdict::wrongNote:
+                return "wrong note";
+            case melody::Verdict::missed:
+                return "missed";
+            case melody::Verdict::extra:
+                return "extra";
+        }
+        return {};
+    }
+
+    static bool needsWork (melody::Verdict verdict)
+    {
+        return verdict == melody::Verdict::wrongNote || verdict == melody::Verdict::missed;
+    }
+
+    juce::String text (int row, int column) const
+    {
+        const auto& note = rowAt (row);
+        const auto& settings = owner.take->settings;
+        const auto name = [&settings] (int midi) {
+            return juce::String::fromUTF8 (
+                writtenNoteName (midi, settings.naming, settings.rootNote, settings.scale).c_str());
+        };
+        switch (column)
+        {
+            case time:
+                return clockText (note.sung ? note.sung->startSeconds : note.writtenStartSeconds);
+            case written:
+                return note.written ? name (note.written->midiNote) : juce::String();
+            case sung:
+                return note.sung ? name (note.sung->midiNote) : juce::String();
+            case cents:
+                return note.sung ? juce::String (review::centsLabel (note.cents)) : juce::String();
+            case timing:
+                return note.sung && note.written ? juce::String (review::centsLabel (note.timingMs)) + " ms"
+                                                 : juce::String();
+            case verdict:
+                return verdictText (note.verdict);
+            default:
+                return {};
+        }
+    }
+
+    void paintRowBackground (juce::Graphics& g, int row, int, int, bool selected) override
+    {
+        if (row < 0 || row >= getNumRows())
+            return;
+        if (needsWork (rowAt (row).verdict))
+            g.fillAll (juce::Colour (palette::clippingMarker).withAlpha (0.22f));
+        if (selected)
+            g.fillAll (juce::Colour (palette::accentOn));
+    }
+
+    void paintCell (juce::Graphics& g, int row, int column, int width, int height, bool) override
+    {
+        if (row < 0 || row >= getNumRows())
+            return;
+        const auto& note = rowAt (row);
+        auto colour = juce::Colour (needsWork (note.verdict) ? palette::lightText : palette::toggleText);
+        if (column == verdict && note.verdict == melody::Verdict::inTune)
+            colour = juce::Colour (palette::inTune);
+        paintCellText (g, text (row, column), width, height, colour,
+                       column == cents || column == timing ? juce::Justification::centredRight
+                                                           : juce::Justification::centredLeft);
+    }
+
+    void cellClicked (int row, int, const juce::MouseEvent&) override { owner.playFromWrittenNote (row); }
+
+private:
+    ReviewView& owner;
+};
+
+//==============================================================================
 ReviewView::ReviewView (TakePlayback& playbackToUse, TakesCatalogue& catalogueToUse, SettingsFor settingsForFile)
     : playback (playbackToUse)
     , catalogue (catalogueToUse)
     , settingsFor (std::move (settingsForFile))
     , open (juce::String (juce::CharPointer_UTF8 ("Open take\xe2\x80\xa6")))
+    , openMelody (juce::String (juce::CharPointer_UTF8 ("Open melody\xe2\x80\xa6")))
     , notesModel (std::make_unique<NotesModel> (*this))
     , summaryModel (std::make_unique<SummaryModel> (*this))
     , takesModel (std::make_unique<TakesModel> (*this))
+    , melodyModel (std::make_unique<MelodyModel> (*this))
 {
     setLookAndFeel (&lookAndFeel);
     setTitle ("Review");
@@ -302,7 +414,13 @@ ReviewView::ReviewView (TakePlayback& playbackToUse, TakesCatalogue& catalogueTo
         if (onOpenTake)
             onOpenTake();
     };
-    for (auto* button : { &back, &play, &open })
+    openMelody.onClick = [this]
+    {
+        if (onOpenMelody)
+            onOpenMelody();
+    };
+    playMelody.onClick = [this] { playOrStopMelody(); };
+    for (auto* button : { &back, &play, &open, &openMelody, &playMelody })
     {
         button->setWantsKeyboardFocus (false);
         addAndMakeVisible (button);
@@ -352,6 +470,18 @@ ReviewView::ReviewView (TakePlayback& playbackToUse, TakesCatalogue& catalogueTo
     summaryList.setTitle ("Each pitch");
     addAndMakeVisible (summaryList);
 
+    melodyList.setModel (melodyModel.get());
+    auto& melodyHeader = melodyList.getHeader();
+    melodyHeader.addColumn ("Time", MelodyModel::time, 60, 40, -1, fixed);
+    melodyHeader.addColumn ("Written", MelodyModel::written, 56, 30, -1, fixed);
+    melodyHeader.addColumn ("Sung", MelodyModel::sung, 50, 30, -1, fixed);
+    melodyHeader.addColumn ("Cents", MelodyModel::cents, 50, 30, -1, fixed);
+    melodyHeader.addColumn ("Timing", MelodyModel::timing, 64, 30, -1, fixed);
+    melodyHeader.addColumn ("Verdict", MelodyModel::verdict, 76, 30, -1, fixed);
+    styleTable (melodyList);
+    melodyList.setTitle ("Written notes");
+    addChildComponent (melodyList);
+
     takesBox.setModel (takesModel.get());
     takesBox.setRowHeight (rowHeight);
     takesBox.setColour (juce::ListBox::backgroundColourId, juce::Colour (palette::surface));
@@ -373,6 +503,7 @@ ReviewView::~ReviewView()
     stopTimer();
     notesList.setModel (nullptr);
     summaryList.setModel (nullptr);
+    melodyList.setModel (nullptr);
     takesBox.setModel (nullptr);
     setLookAndFeel (nullptr);
 }
@@ -384,6 +515,9 @@ void ReviewView::review (const juce::File& file)
     take.reset();
     marked.clear();
     resumeAt = 0.0;
+    melodyFile = juce::File();
+    writtenMelody.reset();
+    judged.reset();
     pictureView.show (nullptr);
     notesList.updateContent();
     summaryList.updateContent();
@@ -416,6 +550,148 @@ void ReviewView::reviewed (const juce::File& file, const review::TakeReviewOutco
     catalogue.remember (file, take->settings, take->seconds,
                         whole.frames > 0 ? std::optional<double> (whole.inTunePercent) : std::nullopt);
     showTake();
+
+    // A melody chosen while the take was being reviewed, or the one kept with it.
+    if (! writtenMelody && melodyKeptFor)
+        if (const auto kept = melodyKeptFor (file))
+            readMelody (*kept);
+    if (writtenMelody)
+    {
+        judgeTake();
+        showJudgement();
+    }
+}
+
+void ReviewView::judgeAgainst (const juce::File& file)
+{
+    if (! readMelody (file))
+        return;
+    if (onMelodyChosen && takeFile != juce::File())
+        onMelodyChosen (takeFile, file);
+    if (take == nullptr)
+        return; // judged once the review arrives
+    judgeTake();
+    showJudgement();
+}
+
+bool ReviewView::readMelody (const juce::File& file)
+{
+    auto read = melody::readMelodyFile (file.getFullPathName().toStdString());
+    if (auto* why = std::get_if<std::string> (&read))
+    {
+        showError ("Cannot judge against the melody '" + file.getFileName() +
+                   "': " + juce::String::fromUTF8 (why->c_str()));
+        return false;
+    }
+    if (playingMelody)
+        playOrStopMelody();
+    melodyFile = file;
+    writtenMelody = std::get<melody::WrittenMelody> (std::move (read));
+    melodySound.reset();
+    refreshPlayState();
+    return true;
+}
+
+void ReviewView::judgeTake()
+{
+    judged.reset();
+    const auto sung = melody::sungNotesOf (take->track, take->settings);
+    if (sung.empty())
+    {
+        showError ("No notes in the take to judge against the melody");
+        return;
+    }
+    auto judgement = melody::judgeTake (*writtenMelody, sung, take->settings);
+    if (judgement.matchedNothing())
+    {
+        showError ("The take matches none of the notes of the melody '" + melodyFile.getFileName() + "'");
+        return;
+    }
+    judged = std::move (judgement);
+}
+
+void ReviewView::showJudgement()
+{
+    const auto against = judged.has_value();
+    notesList.setVisible (! against);
+    melodyList.setVisible (against);
+    if (! against)
+    {
+        styleHeading (notesHeading, "Notes as played (marked: most need work)");
+        pictureView.showWritten ({});
+        return;
+    }
+    styleHeading (notesHeading, "Against the melody " + melodyFile.getFileName() + " (marked: wrong or missed)");
+    pictureView.showWritten (melody::writtenBoxesOf (*judged, take->settings));
+    melodyList.updateContent();
+    melodyList.getHeader().resizeAllColumnsToFit (melodyList.getVisibleContentWidth());
+    melodyList.repaint();
+
+    const auto& j = *judged;
+    wholeTakeLabel.setText (wholeTakeLabel.getText() + "; melody: " + juce::String (j.inTuneCount) + " of " +
+                                juce::String (j.writtenCount) + " in tune, " + juce::String (j.missedCount) +
+                                " missed, " + juce::String (j.wrongCount) + " wrong",
+                            juce::dontSendNotification);
+}
+
+void ReviewView::showError (const juce::String& text)
+{
+    statusLabel.setColour (juce::Label::textColourId, juce::Colour (palette::clippingMarker));
+    statusLabel.setText (text, juce::dontSendNotification);
+    statusLabel.setTooltip (text);
+}
+
+void ReviewView::playFromWrittenNote (int row)
+{
+    if (! judged || row < 0 || row >= static_cast<int> (judged->notes.size()))
+        return;
+    const auto& note = judged->notes[static_cast<size_t> (row)];
+    playFrom (note.sung ? note.sung->startSeconds : note.writtenStartSeconds);
+}
+
+void ReviewView::playOrStopMelody()
+{
+    if (playingMelody)
+    {
+        playback.stop();
+        playingMelody = false;
+        refreshPlayState();
+        return;
+    }
+    if (! writtenMelody)
+        return;
+    if (melodySound == nullptr)
+    {
+        // Rendered once per melody, at a rate that carries its tone, and played as the take is:
+        // to the output only.
+        constexpr double toneRate = 22050.0;
+        const auto settings = take != nullptr ? take->settings : settingsFor (takeFile);
+        const auto tone = melody::melodyTone (*writtenMelody, settings, toneRate);
+        auto sound = std::make_unique<juce::TemporaryFile> (".wav");
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::OutputStream> stream (sound->getFile().createOutputStream().release());
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            stream != nullptr ? wav.createWriterFor (stream.get(), toneRate, 1, 16, {}, 0) : nullptr);
+        if (writer == nullptr)
+        {
+            showError ("Cannot sound the melody: no room for it in the temporary folder");
+            return;
+        }
+        stream.release(); // the writer owns it now
+        const float* channels[] = { tone.data() };
+        writer->writeFromFloatArrays (channels, 1, static_cast<int> (tone.size()));
+        writer.reset();
+        melodySound = std::move (sound);
+    }
+    if (playingHere)
+        playback.stop();
+    playingHere = false;
+    stopAt.reset();
+    playingMelody = playback.play (melodySound->getFile(), 0.0);
+    if (! playingMelody)
+        showError ("Cannot sound the melody: no audio output is running");
+    refreshPlayState();
+    startTimer (refreshIntervalMs);
 }
 
 void ReviewView::showTake()
@@ -454,9 +730,10 @@ void ReviewView::stopAll()
 {
     reviewer.cancel();
     progressBar.setVisible (false);
-    if (playingHere)
+    if (playingHere || playingMelody)
         playback.stop();
     playingHere = false;
+    playingMelody = false;
     stopAt.reset();
     refreshPlayState();
 }
@@ -495,6 +772,7 @@ void ReviewView::playNote (int index)
 
 void ReviewView::startPlaying (double from, std::optional<double> until)
 {
+    playingMelody = false;
     playingHere = playback.play (takeFile, from);
     stopAt = playingHere ? until : std::nullopt;
     if (! playingHere)
@@ -512,6 +790,9 @@ void ReviewView::refreshPlayState()
     const auto playing = playingHere && playback.isPlaying();
     play.setButtonText (playing ? "Stop" : "Play");
     play.setEnabled (take != nullptr);
+    const auto melodyPlaying = playingMelody && playback.isPlaying();
+    playMelody.setButtonText (melodyPlaying ? "Stop melody" : "Play melody");
+    playMelody.setEnabled (writtenMelody.has_value());
 }
 
 void ReviewView::timerCallback()
@@ -534,8 +815,10 @@ void ReviewView::timerCallback()
             resumeAt = position;
         }
     }
+    if (playingMelody && ! playback.isPlaying())
+        playingMelody = false;
     refreshPlayState();
-    if (! reviewer.isBusy() && ! playingHere)
+    if (! reviewer.isBusy() && ! playingHere && ! playingMelody)
         stopTimer();
 }
 
@@ -570,6 +853,16 @@ juce::StringArray ReviewView::noteRowTexts (int row) const
         return texts;
     for (int column = NotesModel::time; column <= NotesModel::inTune; ++column)
         texts.add (notesModel->text (row, column));
+    return texts;
+}
+
+juce::StringArray ReviewView::melodyRowTexts (int row) const
+{
+    juce::StringArray texts;
+    if (! judged || take == nullptr || row < 0 || row >= static_cast<int> (judged->notes.size()))
+        return texts;
+    for (int column = MelodyModel::time; column <= MelodyModel::verdict; ++column)
+        texts.add (melodyModel->text (row, column));
     return texts;
 }
 
@@ -617,6 +910,10 @@ void ReviewView::resized()
     play.setBounds (bar.removeFromLeft (70));
     bar.removeFromLeft (6);
     open.setBounds (bar.removeFromLeft (104));
+    bar.removeFromLeft (6);
+    openMelody.setBounds (bar.removeFromLeft (116));
+    bar.removeFromLeft (6);
+    playMelody.setBounds (bar.removeFromLeft (100));
     bar.removeFromLeft (10);
     auto status = bar.removeFromRight (std::min (260, bar.getWidth() / 2));
     statusLabel.setBounds (status);
@@ -640,6 +937,7 @@ void ReviewView::resized()
 
     notesHeading.setBounds (notesColumn.removeFromTop (headingHeight));
     notesList.setBounds (notesColumn);
+    melodyList.setBounds (notesColumn);
     summaryHeading.setBounds (summaryColumn.removeFromTop (headingHeight));
     summaryList.setBounds (summaryColumn);
     takesHeading.setBounds (takesColumn.removeFromTop (headingHeight));

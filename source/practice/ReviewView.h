@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneLookAndFeel.h"
+#include "melody/MelodyVerdicts.h"
 #include "practice/TakePictureView.h"
 #include "practice/TakePlayback.h"
 #include "practice/TakeReviewer.h"
@@ -20,7 +21,11 @@ namespace corvane::app
     file. The review runs on a thread of its own (TakeReviewer) with its progress shown.
 
     Clicking a note plays it, clicking the picture plays from there, choosing a take in the list
-    reviews it. Space plays and stops; Escape goes back. [message thread] */
+    reviews it. Space plays and stops; Escape goes back.
+
+    Judged against a written melody, the notes as played give way to the written notes, each
+    with its verdict (a click plays the take from that note), and the melody can be heard in a
+    soft tone at the take's yardstick. [message thread] */
 class ReviewView final : public juce::Component, private juce::Timer, private juce::ChangeListener
 {
 public:
@@ -55,10 +60,29 @@ public:
     /** Stops playing, and any review under way; called when the view is left. */
     void stopAll();
 
+    /** Judges the take (the one reviewed, or being reviewed) against the melody of a Standard
+        MIDI File, and asks for the choice to be kept with the take. A file that holds no melody
+        leaves the review as it is and says why. */
+    void judgeAgainst (const juce::File& melodyFile);
+
+    /** The judgement against the melody, once there is a take and a melody. */
+    const melody::Judgement* judgement() const noexcept { return judged ? &*judged : nullptr; }
+
+    /** Sounds the melody (from its start, in the take's yardstick, to the output only), or
+        stops it. */
+    void playOrStopMelody();
+    bool isPlayingMelody() const noexcept { return playingMelody; }
+
     /** Back to the live view (the button, Escape). */
     std::function<void()> onBack;
     /** The "Open take…" button. */
     std::function<void()> onOpenTake;
+    /** The "Open melody…" button. */
+    std::function<void()> onOpenMelody;
+    /** A melody chosen for a take, to be kept with it. */
+    std::function<void (const juce::File& take, const juce::File& melody)> onMelodyChosen;
+    /** The melody kept with a take, if any: judged against as soon as the take is reviewed. */
+    std::function<std::optional<juce::File> (const juce::File& take)> melodyKeptFor;
 
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
@@ -74,6 +98,11 @@ public:
     juce::ListBox& takesList() noexcept { return takesBox; }
     TakePictureView& picture() noexcept { return pictureView; }
     juce::Button& playButton() noexcept { return play; }
+    juce::Button& playMelodyButton() noexcept { return playMelody; }
+    juce::TableListBox& melodyTable() noexcept { return melodyList; }
+    /** The texts of a row of the melody table, column by column (Time, Written, Sung, Cents,
+        Timing, Verdict). */
+    juce::StringArray melodyRowTexts (int row) const;
     juce::Button& backButton() noexcept { return back; }
     /** The texts of a row of the notes table, column by column (Time, Note, Degree, Median,
         Spread, In tune). */
@@ -88,6 +117,7 @@ private:
     class NotesModel;
     class SummaryModel;
     class TakesModel;
+    class MelodyModel;
 
     TakePlayback& playback;
     TakesCatalogue& catalogue;
@@ -103,7 +133,8 @@ private:
 
     juce::TextButton back { "Live view" };
     juce::TextButton play { "Play" };
-    juce::TextButton open;
+    juce::TextButton open, openMelody;
+    juce::TextButton playMelody { "Play melody" };
     juce::Label titleLabel, statusLabel, wholeTakeLabel;
     juce::Label notesHeading, summaryHeading, takesHeading;
     double progressShown = 0.0;
@@ -112,9 +143,16 @@ private:
     std::unique_ptr<NotesModel> notesModel;
     std::unique_ptr<SummaryModel> summaryModel;
     std::unique_ptr<TakesModel> takesModel;
-    juce::TableListBox notesList, summaryList;
+    std::unique_ptr<MelodyModel> melodyModel;
+    juce::TableListBox notesList, summaryList, melodyList;
     juce::ListBox takesBox;
     TakeReviewer reviewer;
+
+    juce::File melodyFile;
+    std::optional<melody::WrittenMelody> writtenMelody;
+    std::optional<melody::Judgement> judged;
+    std::unique_ptr<juce::TemporaryFile> melodySound; // the melody's tone, while it may play
+    bool playingMelody = false;
 
     void reviewed (const juce::File& file, const review::TakeReviewOutcome& outcome);
     void showTake();
@@ -123,6 +161,11 @@ private:
     void startPlaying (double from, std::optional<double> until);
     void refreshPlayState();
     void selectCurrentTakeInList();
+    bool readMelody (const juce::File& file);
+    void judgeTake();
+    void showJudgement();
+    void showError (const juce::String& text);
+    void playFromWrittenNote (int row);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReviewView)
 };

@@ -65,9 +65,17 @@ TakePictureView::TakePictureView()
 
 TakePictureView::~TakePictureView() = default;
 
+void TakePictureView::showWritten (std::vector<review::WrittenBox> boxes)
+{
+    written = std::move (boxes);
+    scaledRows.clear();
+    strip.repaint();
+}
+
 void TakePictureView::show (std::shared_ptr<const review::ReviewedTake> takeToShow)
 {
     take = std::move (takeToShow);
+    written.clear();
     scaledRows.clear();
     playheadSeconds.reset();
     if (take != nullptr)
@@ -130,7 +138,7 @@ const juce::Image& TakePictureView::rowImage (int row)
         scaledRows.erase (furthest);
     }
     const auto full = review::drawTakePictureRow (take->track, take->seconds, take->settings, take->notes, row,
-                                                  minimumRowWidth, labelScale);
+                                                  minimumRowWidth, labelScale, written);
     const auto width = std::max (1, juce::roundToInt (static_cast<float> (full.getWidth()) * scale));
     const auto height = std::max (1, juce::roundToInt (static_cast<float> (full.getHeight()) * scale));
     return scaledRows[row] = full.rescaled (width, height, juce::Graphics::highResamplingQuality);

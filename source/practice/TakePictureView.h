@@ -1,6 +1,7 @@
 #pragma once
 
 #include "review/TakeFile.h"
+#include "review/WrittenBox.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -22,8 +23,12 @@ public:
     TakePictureView();
     ~TakePictureView() override;
 
-    /** Shows a take (nothing for nullptr). */
+    /** Shows a take (nothing for nullptr), without written notes. */
     void show (std::shared_ptr<const review::ReviewedTake> take);
+
+    /** Draws a melody's written notes behind the take's pitch (none: without). */
+    void showWritten (std::vector<review::WrittenBox> boxes);
+    const std::vector<review::WrittenBox>& writtenNotes() const noexcept { return written; }
 
     /** Where the playhead stands, in seconds; none hides it. Keeps it in view. */
     void setPlayhead (std::optional<double> seconds);
@@ -66,6 +71,7 @@ private:
     float scale = 1.0f;
     float labelScale = 1.0f;
     std::map<int, juce::Image> scaledRows;
+    std::vector<review::WrittenBox> written;
     std::optional<double> playheadSeconds;
 
     juce::Viewport viewport;

@@ -11,13 +11,25 @@ namespace
     constexpr int stopTimeoutMs = 10000;
 } // namespace
 
+namespace
+{
+    bool matchesAny (const juce::File& file, const char* patterns)
+    {
+        for (const auto& pattern : juce::StringArray::fromTokens (patterns, ";", {}))
+            if (file.getFileName().matchesWildcard (pattern, true))
+                return true;
+        return false;
+    }
+} // namespace
+
 bool isReviewableFileName (const juce::File& file)
 {
-    const auto patterns = juce::StringArray::fromTokens (reviewableFilePatterns, ";", {});
-    for (const auto& pattern : patterns)
-        if (file.getFileName().matchesWildcard (pattern, true))
-            return true;
-    return false;
+    return matchesAny (file, reviewableFilePatterns);
+}
+
+bool isMelodyFileName (const juce::File& file)
+{
+    return matchesAny (file, melodyFilePatterns);
 }
 
 void orderNewestFirst (std::vector<TakeListing>& takes)

@@ -19,6 +19,10 @@ inline constexpr auto reviewableFilePatterns = "*.wav;*.aif;*.aiff;*.flac;*.ogg;
 /** Whether a file's name is one a take can be reviewed from (ignoring case). */
 bool isReviewableFileName (const juce::File& file);
 
+/** The melodies a take may be judged against: Standard MIDI Files, by their names. */
+inline constexpr auto melodyFilePatterns = "*.mid;*.midi";
+bool isMelodyFileName (const juce::File& file);
+
 /** One take in the list: its file, when it was last written, and its figures once known. */
 struct TakeListing
 {

@@ -30,6 +30,11 @@ inline constexpr Argb lineLabel = mutedText;
 inline constexpr Argb historyWash = 0xff376d7f;
 inline constexpr Argb inTune = 0xffffbb24; // the lit row of the note sung in tune
 inline constexpr Argb clippingMarker = 0xffe55960;
+// A written melody's notes behind a take's pitch, by how each was sung.
+inline constexpr Argb writtenInTune = inTune;
+inline constexpr Argb writtenOffPitch = accent;
+inline constexpr Argb writtenWrong = clippingMarker;
+inline constexpr Argb writtenMissed = mutedText;
 
 // The input level lights, lit; unlit they keep their hue at unlitLightAlpha.
 inline constexpr Argb signalNone = clippingMarker;

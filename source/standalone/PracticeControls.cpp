@@ -65,6 +65,27 @@ review::AnalysisSettings reviewSettingsFor (const juce::File& take, const Corvan
     return settings.analysisSettings (review::FrequencySource::reviewTrack);
 }
 
+/** The settings a take keeps beside it, or, for a file that keeps none, those it is reviewed
+    with now. */
+review::TakeSettings keptOrInForce (const juce::File& take, const CorvanepluginAudioProcessor& processor)
+{
+    const auto stored = settingsFileOf (take);
+    return stored.existsAsFile() ? review::readTakeSettings (stored.loadFileAsString().toStdString())
+                                 : settingsInForce (processor);
+}
+
+/** The melody a take was last judged against, kept beside it relative to its folder. */
+std::optional<juce::File> melodyKeptWith (const juce::File& take)
+{
+    const auto stored = settingsFileOf (take);
+    if (! stored.existsAsFile())
+        return std::nullopt;
+    const auto kept = review::readTakeSettings (stored.loadFileAsString().toStdString()).melodyFile;
+    if (kept.empty())
+        return std::nullopt;
+    return take.getParentDirectory().getChildFile (juce::String::fromUTF8 (kept.c_str()));
+}
+
 Yardstick yardstickInForce (const CorvanepluginAudioProcessor& processor)
 {
     return processor.yardstick.yardstick();
@@ -110,6 +131,21 @@ PracticeControls::PracticeControls (StandaloneHolder& holderToUse)
                                          });
     view->onBack = [this] { showLive(); };
     view->onOpenTake = [this] { chooseTakeToOpen(); };
+    view->onOpenMelody = [this] { chooseMelodyToOpen(); };
+    view->melodyKeptFor = [] (const juce::File& take) { return melodyKeptWith (take); };
+    view->onMelodyChosen = [this] (const juce::File& take, const juce::File& melody)
+    {
+        // Kept with the take so that its judgement comes back when it is reviewed again; a file
+        // that kept no settings keeps those it was reviewed with from now on.
+        auto* corvane = processor();
+        if (corvane == nullptr)
+            return;
+        auto kept = keptOrInForce (take, *corvane);
+        kept.melodyFile = melody.getRelativePathFrom (take.getParentDirectory()).toStdString();
+        if (! settingsFileOf (take).replaceWithText (writeTakeSettings (kept)))
+            showMessage ("Cannot keep the melody with the take in " + take.getParentDirectory().getFullPathName() +
+                         ".");
+    };
 
     row.onRecordClicked = [this] { toggleRecording(); };
     row.onTakesClicked = [this] { showTakes(); };
@@ -270,15 +306,45 @@ void PracticeControls::chooseTakeToOpen()
                           });
 }
 
+void PracticeControls::chooseMelodyToOpen()
+{
+    const auto take = view->currentTake();
+    chooser = std::make_unique<juce::FileChooser> (
+        "Open melody", take.existsAsFile() ? take.getParentDirectory() : juce::File(), melodyFilePatterns);
+    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                          [this] (const juce::FileChooser& chosen)
+                          {
+                              if (onDialogClosed)
+                                  onDialogClosed();
+                              const auto file = chosen.getResult();
+                              if (file.existsAsFile())
+                                  view->judgeAgainst (file);
+                          });
+}
+
 bool PracticeControls::openDroppedFiles (const juce::StringArray& files)
 {
-    for (const auto& path : files)
-        if (const juce::File file (path); file.existsAsFile() && isReviewableFileName (file))
+    const auto firstOf = [&files] (bool (*kind) (const juce::File&)) -> std::optional<juce::File>
+    {
+        for (const auto& path : files)
+            if (const juce::File file (path); file.existsAsFile() && kind (file))
+                return file;
+        return std::nullopt;
+    };
+    const auto take = firstOf (isReviewableFileName);
+    const auto melody = firstOf (isMelodyFileName);
+    if (take)
+        review (*take);
+    if (melody)
+    {
+        if (view->currentTake() == juce::File() || (! take && ! isReviewing()))
         {
-            review (file);
+            showMessage ("Open a take first, then the melody to judge it against.");
             return true;
         }
-    return false;
+        view->judgeAgainst (*melody);
+    }
+    return take || melody;
 }
 
 //==============================================================================

@@ -73,7 +73,11 @@ public:
     /** Called once the dialog chooseTakeToOpen opened has closed, a file chosen or not. */
     std::function<void()> onDialogClosed;
 
-    /** Reviews the first of the files that the app can review; false when there is none. */
+    /** Asks for a melody to judge the take under review against ("Open melody..."). */
+    void chooseMelodyToOpen();
+
+    /** Reviews the first of the files that the app can review and judges the take under review
+        against the first melody among them; false when there is neither. */
     bool openDroppedFiles (const juce::StringArray& files);
 
     void setDrone (bool on);

@@ -248,7 +248,8 @@ bool StandaloneWindow::keyPressed (const juce::KeyPress& key)
 bool StandaloneWindow::isInterestedInFileDrag (const juce::StringArray& files)
 {
     for (const auto& path : files)
-        if (corvane::app::isReviewableFileName (juce::File (path)))
+        if (corvane::app::isReviewableFileName (juce::File (path)) ||
+            corvane::app::isMelodyFileName (juce::File (path)))
             return true;
     return false;
 }

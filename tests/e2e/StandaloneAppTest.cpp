@@ -8,6 +8,7 @@
 #include "e2e/JackProbe.h"
 #include "e2e/PixelChecks.h"
 #include "e2e/PrivateXServer.h"
+#include "melody/MelodyFixtures.h"
 #include "presentation/Layout.h"
 #include "presentation/Palette.h"
 
@@ -940,6 +941,32 @@ TEST_F (PracticeApp, ReviewsAnAudioFileDroppedOnTheWindowAndNothingElse)
     EXPECT_TRUE (
         XSession::waitUntil ([&] { return showsAReview (x, origin) && inTunePixels (x, origin) > 100; }, 20000))
         << err.loadFileAsString();
+}
+
+// A melody dropped on a take's review judges the take against it and is kept with the take,
+// by its path from the take's folder, in the settings file beside it.
+TEST_F (PracticeApp, AMelodyDroppedOnAReviewIsKeptWithTheTake)
+{
+    const auto take = home.getChildFile ("c4.flac");
+    ASSERT_TRUE (writeC4 (take));
+    const auto melody = home.getChildFile ("melodies").getChildFile ("c4.mid");
+    ASSERT_TRUE (melody.getParentDirectory().createDirectory());
+    corvane::testing::writeMidiFile (melody, { { { { 60, 0.0, 1.0 } }, { { 0.0, 60.0 } } } });
+
+    PrivateXServer server (1600, 1000);
+    ASSERT_TRUE (server.getDisplay().isNotEmpty());
+    XSession x (server.getDisplay());
+    const auto app = startPracticeApp (server, { take.getFullPathName().toStdString() });
+    const auto window = waitForStillWindow (x, "Corvane", [] (const XSession::Window&) { return true; });
+    ASSERT_TRUE (window.has_value()) << err.loadFileAsString();
+    const auto origin = editorOrigin (*window, editorWidth, editorHeight);
+    ASSERT_TRUE (XSession::waitUntil ([&] { return showsAReview (x, origin); }, 20000)) << err.loadFileAsString();
+
+    ASSERT_TRUE (x.dropFiles (window->id, origin + plotSpot, { melody.getFullPathName() }, 5000)) << "no drop";
+    const auto kept = home.getChildFile ("c4.corvane");
+    EXPECT_TRUE (
+        XSession::waitUntil ([&] { return kept.loadFileAsString().contains ("\nmelody=melodies/c4.mid"); }, 10000))
+        << kept.loadFileAsString();
 }
 
 TEST_F (PracticeApp, ATakesFolderThatCannotBeMadeSaysSoAndTheAppGoesOn)

@@ -8,6 +8,7 @@
 #include "review/TakeLayout.h"
 
 #include "GuiTestSupport.h"
+#include "melody/MelodyFixtures.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -469,4 +470,124 @@ TEST (TakesCatalogue, ReviewsTheAudioFormatsTheAppReadsWhateverTheCaseOfTheirNam
     };
     for (const auto& n : names)
         EXPECT_EQ (isReviewableFileName (juce::File ("/tmp").getChildFile (n.name)), n.reviewable) << n.name;
+}
+
+// A take judged against a written melody: the written notes with their verdicts in place of
+// the notes as played, their boxes in the picture, a click on one plays the take from there,
+// the melody sounded on request, the choice handed on to be kept with the take and judged again
+// when the take is reviewed again; a file that holds no melody changes nothing but says why.
+TEST_F (ReviewViewTest, JudgesTheTakeAgainstAMelodyKeptWithItAndSoundsTheMelody)
+{
+    // Written at 60 beats a minute: A4 B4 C5 D5 E5, a second each; sung A4, B4 30 cents sharp,
+    // B4 for the C5, D5, and no E5.
+    const auto take = writeTones ("sung.wav", { { 69, 0.0, 0.8 },
+                                                { 0, 0.0, 0.2 },
+                                                { 71, 30.0, 0.8 },
+                                                { 0, 0.0, 0.2 },
+                                                { 71, -5.0, 0.8 },
+                                                { 0, 0.0, 0.2 },
+                                                { 74, 0.0, 0.8 },
+                                                { 0, 0.0, 1.2 } });
+    corvane::testing::MidiTrack tune { {}, { { 0.0, 60.0 } } };
+    for (const auto& [i, note] : { std::pair { 0, 69 }, { 1, 71 }, { 2, 72 }, { 3, 74 }, { 4, 76 } })
+        tune.notes.push_back ({ note, static_cast<double> (i), 0.8 });
+    const auto melody = folder.getChildFile ("tune.mid");
+    corvane::testing::writeMidiFile (melody, { tune });
+
+    TakesCatalogue catalogue (folder.getChildFile ("cache.xml"), settingsFor);
+    ReviewView view (playback, catalogue, settingsFor);
+    view.setSize (900, 560);
+    view.addToDesktop (0);
+    view.setVisible (true);
+    std::optional<std::pair<juce::File, juce::File>> chosen;
+    view.onMelodyChosen = [&] (const juce::File& forTake, const juce::File& file) { chosen = { forTake, file }; };
+    view.review (take);
+    ASSERT_TRUE (waitFor ([&] { return view.reviewed() != nullptr; })) << view.statusText();
+    EXPECT_FALSE (view.playMelodyButton().isEnabled()) << "no melody yet";
+
+    view.judgeAgainst (melody);
+    ASSERT_NE (view.judgement(), nullptr) << view.statusText();
+    ASSERT_TRUE (chosen.has_value());
+    EXPECT_EQ (chosen->first, take);
+    EXPECT_EQ (chosen->second, melody);
+    EXPECT_TRUE (view.melodyTable().isVisible());
+    EXPECT_FALSE (view.notesTable().isVisible());
+    ASSERT_EQ (view.melodyTable().getTableListBoxModel()->getNumRows(), 5);
+    const struct
+    {
+        const char* written;
+        const char* sung;
+        const char* verdict;
+    } expected[] = { { "A4", "A4", "in tune" },
+                     { "B4", "B4", "sharp" },
+                     { "C5", "B4", "wrong note" },
+                     { "D5", "D5", "in tune" },
+                     { "E5", "", "missed" } };
+    for (int row = 0; row < 5; ++row)
+    {
+        const auto texts = view.melodyRowTexts (row);
+        ASSERT_EQ (texts.size(), 6) << row;
+        EXPECT_EQ (texts[1], expected[row].written) << row;
+        EXPECT_EQ (texts[2], expected[row].sung) << row;
+        EXPECT_EQ (texts[5], expected[row].verdict) << row;
+    }
+    EXPECT_NEAR (view.melodyRowTexts (1)[3].getIntValue(), 30, 3);
+    EXPECT_TRUE (view.wholeTakeText().contains ("melody: 2 of 5 in tune, 1 missed, 1 wrong")) << view.wholeTakeText();
+    ASSERT_EQ (view.picture().writtenNotes().size(), 5u);
+    EXPECT_EQ (view.picture().writtenNotes()[4].verdict, review::BoxVerdict::missed);
+    EXPECT_EQ (view.picture().writtenNotes()[2].verdict, review::BoxVerdict::wrongNote);
+
+    // A click on the D5's row plays the take from where the D5 was sung.
+    auto& table = view.melodyTable();
+    const auto rowHeight = static_cast<float> (table.getRowHeight());
+    click (view, table.getBounds().getTopLeft().toFloat() +
+                     juce::Point<float> (40.0f, static_cast<float> (table.getHeaderHeight()) + 3.5f * rowHeight));
+    EXPECT_EQ (playback.played, take);
+    EXPECT_NEAR (playback.from, 3.0, 0.1);
+
+    // The melody sounds from its start, in a file of its own, as long as the melody.
+    view.playOrStopMelody();
+    EXPECT_TRUE (view.isPlayingMelody());
+    EXPECT_NE (playback.played, take);
+    EXPECT_DOUBLE_EQ (playback.from, 0.0);
+    EXPECT_EQ (view.playMelodyButton().getButtonText(), "Stop melody");
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> sound (formats.createReaderFor (playback.played));
+        ASSERT_NE (sound, nullptr);
+        EXPECT_NEAR (static_cast<double> (sound->lengthInSamples) / sound->sampleRate, 4.8, 0.01);
+    }
+    view.playOrStopMelody();
+    EXPECT_FALSE (playback.playing);
+    EXPECT_FALSE (view.isPlayingMelody());
+
+    // A file that holds no melody leaves the judgement as it was, and says why.
+    const auto notMidi = folder.getChildFile ("notes.mid");
+    notMidi.replaceWithText ("A4 B4 C5");
+    chosen.reset();
+    view.judgeAgainst (notMidi);
+    EXPECT_TRUE (view.statusText().contains ("notes.mid")) << view.statusText();
+    EXPECT_TRUE (view.statusText().contains ("not a Standard MIDI File")) << view.statusText();
+    EXPECT_FALSE (chosen.has_value());
+    ASSERT_NE (view.judgement(), nullptr);
+    EXPECT_EQ (view.melodyTable().getTableListBoxModel()->getNumRows(), 5);
+
+    // Reviewed again, the take is judged against the melody kept with it.
+    view.melodyKeptFor = [&] (const juce::File& forTake) -> std::optional<juce::File>
+    { return forTake == take ? std::optional<juce::File> (melody) : std::nullopt; };
+    view.review (take);
+    EXPECT_EQ (view.judgement(), nullptr);
+    ASSERT_TRUE (waitFor ([&] { return view.reviewed() != nullptr; }));
+    ASSERT_NE (view.judgement(), nullptr);
+    EXPECT_EQ (view.judgement()->missedCount, 1);
+
+    // A take that matches none of the melody shows its plain review, and says so.
+    const auto other = writeTones ("other.wav", { { 48, 0.0, 2.0 } });
+    view.melodyKeptFor = [&] (const juce::File&) -> std::optional<juce::File> { return melody; };
+    view.review (other);
+    ASSERT_TRUE (waitFor ([&] { return view.reviewed() != nullptr; }));
+    EXPECT_EQ (view.judgement(), nullptr);
+    EXPECT_TRUE (view.notesTable().isVisible());
+    EXPECT_TRUE (view.statusText().contains ("matches none")) << view.statusText();
 }

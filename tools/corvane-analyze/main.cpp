@@ -234,6 +234,7 @@ TakeResult analyseInput (const std::string& path, const juce::MemoryBlock* strea
         options.notes || ! picture.empty() ? findNoteEvents (figureTrack, figureSettings) : std::vector<NoteEvent> {};
 
     std::ostringstream csv;
+    std::vector<WrittenBox> written;
     if (melody != nullptr)
     {
         auto judged = judgedAgainst (*melody, path, figureTrack, figureSettings, options);
@@ -245,6 +246,7 @@ TakeResult analyseInput (const std::string& path, const juce::MemoryBlock* strea
         const auto& judgement = std::get<corvane::melody::Judgement> (judged);
         result.diagnostics.push_back (Diagnostic::note (matchedNote (path, judgement.map)));
         corvane::melody::writeMelodyRows (csv, path, judgement, settings);
+        written = corvane::melody::writtenBoxesOf (judgement, figureSettings);
     }
     else
         writeCsv (csv, path, analyser, sampleRate, figureTrack, notes, settings, options, withFileColumn);
@@ -254,7 +256,7 @@ TakeResult analyseInput (const std::string& path, const juce::MemoryBlock* strea
     {
         const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (picture));
         if (! corvane::writePng (drawTakePicture (figureTrack, static_cast<double> (length) / sampleRate,
-                                                  figureSettings, { takeName (path), notes }),
+                                                  figureSettings, { takeName (path), notes, written }),
                                  file))
             result.diagnostics.push_back (
                 Diagnostic::error ("could not write the picture " + quote (file.getFullPathName().toStdString())));

@@ -74,7 +74,7 @@ bench-accuracy: build
 
 # Regenerates the pictures shown in the README: the plug-in, and the app's review of a take.
 screenshot: build
-	@scripts/screenshot.sh $(ARTEFACTS)/Standalone/Corvane docs/corvane.png docs/review.png
+	@scripts/screenshot.sh $(ARTEFACTS)/Standalone/Corvane docs/corvane.png docs/review.png docs/melody-review.png
 
 # Regenerates the README's example of reviewing a take: a picture and its summary rows.
 take-picture: build

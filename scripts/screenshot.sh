@@ -4,13 +4,16 @@
 # with CORVANE_SCREENSHOT_OUT set, waits for its one line of output, and stops everything it
 # started, whatever happens. Given a second picture, it then stages a few takes made by sox's
 # synthesiser in a takes folder of a fresh home and runs the app again on the newest, with
-# CORVANE_REVIEW_SCREENSHOT_OUT set, for a picture of the take's review.
-#   usage: screenshot.sh STANDALONE_APP OUTPUT_PNG [REVIEW_PNG]
+# CORVANE_REVIEW_SCREENSHOT_OUT set, for a picture of the take's review. Given a third, it
+# writes the melody that take was sung from as a Standard MIDI File beside it, keeps it in the
+# take's settings file, and takes the review again: the take judged against the melody.
+#   usage: screenshot.sh STANDALONE_APP OUTPUT_PNG [REVIEW_PNG [MELODY_REVIEW_PNG]]
 set -uo pipefail
-usage="usage: screenshot.sh STANDALONE_APP OUTPUT_PNG [REVIEW_PNG]"
+usage="usage: screenshot.sh STANDALONE_APP OUTPUT_PNG [REVIEW_PNG [MELODY_REVIEW_PNG]]"
 app="${1:?$usage}"
 output="${2:?$usage}"
 review_output="${3:-}"
+melody_output="${4:-}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 work="$(mktemp -d)"
@@ -116,4 +119,40 @@ newest="$takes/Take 2026-03-14 09-26-53.wav"
 write_take "$newest" "2026-03-14 09:27:20" \
     "60 +3 1.0 -60" "62 -4 0.7 0" "64 +26 0.9 0" "65 -3 0.6 0" "67 +2 1.2 -80" "0 0 0.4 0" \
     "69 -5 0.7 0" "71 -31 0.8 0" "72 +4 1.4 -50" "0 0 0.3 0" "67 +1 0.6 0" "64 +5 0.9 0" "60 +2 1.6 -40"
-run_app "$work/review-home" CORVANE_REVIEW_SCREENSHOT_OUT="$review_output" -- "$newest"
+run_app "$work/review-home" CORVANE_REVIEW_SCREENSHOT_OUT="$review_output" -- "$newest" || exit 1
+[ -n "$melody_output" ] || exit 0
+
+# The melody the newest take was sung from, at 60 beats a minute (a beat a second): the notes
+# as sung, but for the eighth, written a D5 where a C5 was sung, and a last C4 not sung.
+cp -a "$work/review-home" "$work/melody-home"
+melody_takes="$work/melody-home/Music/Corvane"
+melody_take="$melody_takes/$(basename "$newest")"
+/usr/bin/env python3 - "$melody_takes/Phrase in C.mid" <<'PYTHON'
+import struct, sys
+# (MIDI note, beats); 0 is a rest.
+notes = [(60, 1.0), (62, 0.7), (64, 0.9), (65, 0.6), (67, 1.2), (0, 0.4), (69, 0.7), (71, 0.8),
+         (74, 1.4), (0, 0.3), (67, 0.6), (64, 0.9), (60, 1.6), (60, 1.0)]
+ticks = 480
+def vlq(n):
+    out = [n & 0x7F]
+    n >>= 7
+    while n:
+        out.append(0x80 | (n & 0x7F))
+        n >>= 7
+    return bytes(reversed(out))
+track, at, last = bytearray(), 0, 0
+track += vlq(0) + bytes([0xFF, 0x51, 3]) + (1000000).to_bytes(3, "big")
+for note, beats in notes:
+    length = round(beats * ticks)
+    if note:
+        track += vlq(at - last) + bytes([0x90, note, 96])
+        track += vlq(round(length * 0.95)) + bytes([0x80, note, 0])
+        last = at + round(length * 0.95)
+    at += length
+track += vlq(0) + bytes([0xFF, 0x2F, 0])
+with open(sys.argv[1], "wb") as f:
+    f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, ticks) + b"MTrk" + struct.pack(">I", len(track)) + track)
+PYTHON
+printf 'melody=Phrase in C.mid\n' >"${melody_take%.wav}.corvane"
+touch -d "2026-03-14 09:27:20" "$melody_take"
+run_app "$work/melody-home" CORVANE_REVIEW_SCREENSHOT_OUT="$melody_output" -- "$melody_take"

@@ -34,6 +34,7 @@ set(CORVANE_PLUGIN_SOURCES
     source/processor/StateBlock.cpp
     source/processor/YardstickState.cpp
     source/controls/NoteReadout.cpp
+    source/controls/ReferencePitchSlider.cpp
     source/controls/YardstickPanel.cpp
     source/plot/PlotImageMaker.cpp
     source/plot/FrameCapture.cpp

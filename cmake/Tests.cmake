@@ -177,6 +177,7 @@ corvane_add_plugin_test(corvane_gl_tests OPENGL tests/gl/OpenGLComponentTest.cpp
 corvane_add_plugin_test(corvane_editor_tests OPENGL
     tests/editor/EditorTest.cpp
     tests/editor/ControlsTest.cpp
+    tests/editor/YardstickPanelTest.cpp
     tests/XSession.cpp)
 target_link_libraries(corvane_editor_tests PRIVATE X11::Xtst)
 

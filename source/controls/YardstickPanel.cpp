@@ -95,13 +95,6 @@ YardstickPanel::YardstickPanel (Model modelToUse)
     message.setJustificationType (juce::Justification::topLeft);
     message.setMinimumHorizontalScale (1.0f);
 
-    referencePitch.setSliderStyle (juce::Slider::LinearBar);
-    referencePitch.setRange (corvane::lowestReferencePitchHz, corvane::highestReferencePitchHz, 0.1);
-    referencePitch.setTextValueSuffix (" Hz");
-    referencePitch.setNumDecimalPlacesToDisplay (1);
-    referencePitch.setDoubleClickReturnValue (true, corvane::defaultReferencePitchHz);
-    referencePitch.setTitle ("Reference pitch A4 in hertz");
-    referencePitch.setTextBoxIsEditable (true);
     referencePitch.onValueChange = [this]
     {
         const auto typed = corvane::parseReferencePitch (juce::String (referencePitch.getValue(), 1).toStdString());

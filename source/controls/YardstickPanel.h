@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/ReferencePitchSlider.h"
 #include "processor/YardstickSettings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -65,7 +66,7 @@ public:
 private:
     Model model;
     juce::Label title, referenceLabel, tuningLabel, anchorLabel, transpositionLabel, highestLabel, message;
-    juce::Slider referencePitch;
+    ReferencePitchSlider referencePitch;
     juce::ComboBox tuningBox, anchorBox, transpositionBox, highestBox;
     juce::ToggleButton spellForKey { "Spell for the key" };
     juce::TextButton closeButton { "Done" };

@@ -209,9 +209,9 @@ void CorvanepluginAudioProcessorEditor::refreshNoteReadout()
 void CorvanepluginAudioProcessorEditor::refreshYardstick()
 {
     // What the line and the panel show: the yardstick, the tuning system its tuning replaces,
-    // and the highest note beside it in the panel.
+    // and the highest note beside it in the panel, named in the window's spelling.
     const auto revision = std::make_tuple (processor.yardstick.revision(), processor.tuningSystemValue->load(),
-                                           processor.getHighestNote());
+                                           processor.getHighestNote(), processor.noteNaming().spelling);
     if (revision == shownYardstickRevision)
         return;
     shownYardstickRevision = revision;
@@ -224,7 +224,8 @@ void CorvanepluginAudioProcessorEditor::refreshYardstick()
     // While a tuning replaces the tuning system, its box names it; once it is gone, the box
     // shows the parameter's choice again.
     if (choice.tuning.has_value())
-        tuningSystemBox.setText (juce::String::fromUTF8 (choice.tuning->describe().c_str()), juce::dontSendNotification);
+        tuningSystemBox.setText (juce::String::fromUTF8 (choice.tuning->describe().c_str()),
+                                 juce::dontSendNotification);
     else if (tuningSystemBox.getSelectedId() == 0)
         tuningSystemBox.setSelectedItemIndex (static_cast<int> (system), juce::dontSendNotification);
 
@@ -244,8 +245,8 @@ void CorvanepluginAudioProcessorEditor::openYardstickPanel()
             tuningSystem.setValueNotifyingHost (tuningSystem.convertTo0to1 (static_cast<float> (system)));
             tuningSystem.endChangeGesture();
         },
-        [this] { return processor.getHighestNote(); },
-        [this] (int note) { processor.setHighestNote (note); } });
+        [this] { return processor.getHighestNote(); }, [this] (int note) { processor.setHighestNote (note); },
+        [this] { return processor.noteNaming().spelling; } });
     yardstickPanel->onClose = [this] { closeYardstickPanel(); };
     addAndMakeVisible (*yardstickPanel);
     resized();

@@ -90,7 +90,7 @@ private:
     juce::ToggleButton bigWindowToggle { "Big window" };
     YardstickSummary yardstickSummary;
     std::unique_ptr<YardstickPanel> yardstickPanel;
-    std::optional<std::tuple<std::uint32_t, float, int>> shownYardstickRevision;
+    std::optional<std::tuple<std::uint32_t, float, int, corvane::NoteSpelling>> shownYardstickRevision;
     juce::Label alertText;
     juce::TextButton alertButton;
     juce::Component::SafePointer<juce::Component> appControls;

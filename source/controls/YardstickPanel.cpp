@@ -116,17 +116,10 @@ YardstickPanel::YardstickPanel (Model modelToUse)
     transpositionBox.setTitle ("Transposition: names as written for an instrument");
     for (int semitones = corvane::lowestTransposition; semitones <= corvane::highestTransposition; ++semitones)
         transpositionBox.addItem (transpositionItem (semitones), semitones + transpositionIdOffset);
-    transpositionBox.onChange = [this]
-    {
-        if (transpositionBox.getSelectedId() != 0)
-            model.settings.setTransposition (transpositionBox.getSelectedId() - transpositionIdOffset);
-    };
+    transpositionBox.onChange = [this] { transpositionChosen(); };
     addAndMakeVisible (transpositionBox);
 
     highestBox.setTitle ("Highest note heard");
-    for (int note = corvane::highestNoteChoices.first; note <= corvane::highestNoteChoices.last; ++note)
-        highestBox.addItem (
-            juce::String::fromUTF8 (corvane::midiNoteToName (note, corvane::NoteSpelling::sharps).c_str()), note);
     highestBox.onChange = [this]
     {
         if (highestBox.getSelectedId() != 0)
@@ -181,7 +174,34 @@ void YardstickPanel::refresh()
 
     transpositionBox.setSelectedId (model.settings.transposition() + transpositionIdOffset, juce::dontSendNotification);
     spellForKey.setToggleState (model.settings.spellsForKey(), juce::dontSendNotification);
+    nameHighestNotes();
     highestBox.setSelectedId (model.highestNote(), juce::dontSendNotification);
+}
+
+void YardstickPanel::nameHighestNotes()
+{
+    // Single notes, not degrees of a key: the transposition and the spelling name them.
+    const auto naming = corvane::NoteNaming { model.spelling(), model.settings.transposition(), false };
+    if (naming == highestNamedAs)
+        return;
+    highestNamedAs = naming;
+
+    highestBox.clear (juce::dontSendNotification);
+    for (int note = corvane::highestNoteChoices.first; note <= corvane::highestNoteChoices.last; ++note)
+        highestBox.addItem (fromUtf8 (corvane::writtenNoteName (note, naming, note, corvane::Scale::chromatic)), note);
+}
+
+void YardstickPanel::transpositionChosen()
+{
+    const auto id = transpositionBox.getSelectedId();
+    if (id == 0)
+        return;
+
+    const auto semitones = id - transpositionIdOffset;
+    if (model.settings.transposition() == 0 && semitones != 0)
+        model.settings.setSpellForKey (true);
+    model.settings.setTransposition (semitones);
+    refresh();
 }
 
 void YardstickPanel::tuningChosen()

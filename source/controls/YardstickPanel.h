@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 /** The yardstick in one compact line of the window's column ("A4 442 · Werckmeister III from
     C · in Bb (+2)"), up to two lines of small text; a click (or Space or Return when it has the
@@ -25,7 +26,9 @@ public:
 /** The panel that sets the yardstick: the reference pitch (typed, dragged or wheeled), the tuning
     (the tuning system, a built-in temperament or a Scala file, with where it is anchored), the
     transposition by instrument and the spelling for the key; and, beside them, the highest note
-    the detector listens for. It writes straight to the
+    the detector listens for, named as the window names notes. A player who leaves concert pitch
+    for a transposition gets the spelling for the key with it, so that written keys show their
+    own accidentals; after that the switch stays as the player sets it. It writes straight to the
     processor's settings; what it shows follows them (refresh), so that a change made elsewhere
     (a restore, host automation of the tuning system) shows too. A Scala file that cannot be
     used leaves the tuning as it was and says why in the panel. [message thread] */
@@ -41,6 +44,8 @@ public:
         std::function<void (corvane::TuningSystem)> setTuningSystem;
         std::function<int()> highestNote;
         std::function<void (int)> setHighestNote;
+        /** The flats or sharps the window names notes with. */
+        std::function<corvane::NoteSpelling()> spelling;
     };
 
     explicit YardstickPanel (Model model);
@@ -72,7 +77,12 @@ private:
     juce::TextButton closeButton { "Done" };
     std::unique_ptr<juce::FileChooser> chooser;
 
+    // How the highest-note list names its notes now: as written, in the window's spelling.
+    std::optional<corvane::NoteNaming> highestNamedAs;
+
     void tuningChosen();
+    void transpositionChosen();
+    void nameHighestNotes();
     void anchorChosen();
     void chooseScalaFile();
     void showMessage (const juce::String& text);

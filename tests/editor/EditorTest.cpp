@@ -672,12 +672,20 @@ TEST (Editor, YardstickLineOpensAPanelThatSetsWhatTheWindowShows)
     EXPECT_FALSE (processor.yardstick.choice().tuning.has_value());
     EXPECT_EQ (columnBox.getText(), "Equal Temperament");
 
-    // The highest note heard sits in the panel too.
-    chooseItem (panelControl<juce::ComboBox> (*panel, "Highest note heard"), "C7");
+    // The highest note heard sits in the panel too, named as written for the B-flat instrument
+    // still in force: a written D7 is a sounding C7.
+    chooseItem (panelControl<juce::ComboBox> (*panel, "Highest note heard"), "D7");
     EXPECT_EQ (processor.getHighestNote(), 96);
     processor.setHighestNote (108);
     Access::tick (editor);
-    EXPECT_EQ (panelControl<juce::ComboBox> (*panel, "Highest note heard").getText(), "C8") << "it follows a restore";
+    EXPECT_EQ (panelControl<juce::ComboBox> (*panel, "Highest note heard").getText(), "D8") << "it follows a restore";
+    // Sharps for the window: the list follows at the next refresh.
+    processor.setHighestNote (97);
+    Access::tick (editor);
+    EXPECT_EQ (panelControl<juce::ComboBox> (*panel, "Highest note heard").getText(), "Eb7");
+    window.parameter ("noteSpelling") = 1;
+    Access::tick (editor);
+    EXPECT_EQ (panelControl<juce::ComboBox> (*panel, "Highest note heard").getText(), "D#7");
 
     panel->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     pumpMessagesFor (20);
@@ -753,4 +761,39 @@ TEST (Editor, PluginsShowNoAppControlsAndTheAppsRowSitsAboveTheLevelIndicator)
         window.editor = nullptr;
         EXPECT_EQ (row->getParentComponent(), nullptr);
     }
+}
+
+// A project saved with a transposition but without the spelling for the key opens as it was
+// saved: the window, its panel and their refreshes change nothing of it, and it saves again
+// to the same bytes.
+TEST (Editor, ARestoredTranspositionKeepsItsSpelling)
+{
+    auto processor = makeProcessor();
+    ProcessorTestAccess::stopAnalysisThread (*processor);
+    auto state = processor->parameters.copyState();
+    state.setProperty ("transposition", "2", nullptr);
+    juce::MemoryBlock saved;
+    processor->copyXmlToBinary (*state.createXml(), saved);
+    processor->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    ASSERT_EQ (processor->yardstick.transposition(), 2);
+    ASSERT_FALSE (processor->yardstick.spellsForKey());
+    juce::MemoryBlock before;
+    processor->getStateInformation (before);
+
+    {
+        CorvanepluginAudioProcessorEditor editor (*processor);
+        editor.addToDesktop (0);
+        editor.setVisible (true);
+        auto& summary = Access::yardstickSummary (editor);
+        summary.triggerClick();
+        pumpMessagesFor (50);
+        ASSERT_NE (Access::yardstickPanel (editor), nullptr);
+        for (int i = 0; i < 3; ++i)
+            Access::tick (editor);
+        EXPECT_FALSE (processor->yardstick.spellsForKey());
+        takeOffDesktop (editor);
+    }
+    juce::MemoryBlock after;
+    processor->getStateInformation (after);
+    EXPECT_EQ (after, before);
 }

@@ -19,7 +19,7 @@ struct PanelUnderTest
     corvane::NoteSpelling spelling = corvane::NoteSpelling::flats;
     YardstickPanel panel { YardstickPanel::Model {
         settings, [this] { return system; }, [this] (corvane::TuningSystem s) { system = s; },
-        [this] { return highestNote; }, [this] (int note) { highestNote = note; } } };
+        [this] { return highestNote; }, [this] (int note) { highestNote = note; }, [this] { return spelling; } } };
 
     PanelUnderTest() { panel.setSize (YardstickPanel::preferredWidth, YardstickPanel::preferredHeight); }
 
@@ -119,4 +119,87 @@ TEST (YardstickPanel, ASingleClickOrReturnOpensTheReferencePitchForTyping)
     // From the keyboard: Return opens it too.
     EXPECT_TRUE (pitch.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
     EXPECT_TRUE (pitch.isTextBoxOpen());
+}
+
+namespace
+{
+void chooseItem (juce::ComboBox& box, const juce::String& text)
+{
+    for (int i = 0; i < box.getNumItems(); ++i)
+        if (box.getItemText (i) == text)
+        {
+            box.setSelectedItemIndex (i, juce::sendNotificationSync);
+            return;
+        }
+    ADD_FAILURE() << "no item " << text;
+}
+} // namespace
+
+// Leaving concert pitch for a transposition switches the spelling for the key on, as a player
+// reading a transposed part needs it; from then on the switch is the player's.
+TEST (YardstickPanel, LeavingConcertPitchSpellsForTheKey)
+{
+    struct Case
+    {
+        const char* name;
+        int transposition;
+        bool spellsForKey;
+        const char* chosen;
+        bool spellsForKeyAfter;
+    };
+    const Case cases[] = {
+        { "an instrument, from concert pitch", 0, false, "+2  Bb clarinet, trumpet, soprano sax", true },
+        { "a number, from concert pitch", 0, false, "+5", true },
+        { "down, from concert pitch", 0, false, "-1", true },
+        { "concert pitch again", 0, false, "0  Concert pitch", false },
+        { "back to concert pitch", 2, true, "0  Concert pitch", true },
+        { "switched off, then another instrument", 2, false, "+9  Eb alto sax", false },
+        { "another number", -3, false, "+7  F horn", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PanelUnderTest under;
+        under.settings.setTransposition (c.transposition);
+        under.settings.setSpellForKey (c.spellsForKey);
+        under.panel.refresh();
+
+        auto& box = under.control<juce::ComboBox> ("Transposition: names as written for an instrument");
+        chooseItem (box, juce::String::fromUTF8 (c.chosen));
+        EXPECT_EQ (under.settings.transposition(), box.getSelectedId() - 100);
+        EXPECT_EQ (under.settings.spellsForKey(), c.spellsForKeyAfter);
+        EXPECT_EQ (under.control<juce::ToggleButton> ("Spell for the key").getToggleState(), c.spellsForKeyAfter)
+            << "the switch shows it at once";
+    }
+}
+
+// The highest-note list names notes as the rest of the window does: as written for the
+// instrument, in the window's spelling; it follows both.
+TEST (YardstickPanel, TheHighestNoteListNamesWrittenNotesInTheWindowsSpelling)
+{
+    PanelUnderTest under;
+    auto& highest = under.control<juce::ComboBox> ("Highest note heard");
+    const auto textOf = [&highest] (int soundingNote)
+    {
+        for (int i = 0; i < highest.getNumItems(); ++i)
+            if (highest.getItemId (i) == soundingNote)
+                return highest.getItemText (i);
+        return juce::String ("(none)");
+    };
+    EXPECT_EQ (textOf (84), "C6");
+    EXPECT_EQ (textOf (85), "Db6") << "flats, as the window is set";
+
+    under.settings.setTransposition (2);
+    under.panel.refresh();
+    EXPECT_EQ (textOf (84), "D6") << "a sounding C6 is a written D6 on a B-flat instrument";
+    EXPECT_EQ (textOf (85), "Eb6");
+    EXPECT_EQ (textOf (108), "D8");
+
+    under.spelling = corvane::NoteSpelling::sharps;
+    under.panel.refresh();
+    EXPECT_EQ (textOf (85), "D#6");
+
+    // Choosing still sets the sounding note.
+    chooseItem (highest, "D7");
+    EXPECT_EQ (under.highestNote, 96);
 }

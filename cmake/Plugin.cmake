@@ -35,6 +35,7 @@ set(CORVANE_PLUGIN_SOURCES
     source/processor/YardstickState.cpp
     source/controls/NoteReadout.cpp
     source/controls/ReferencePitchSlider.cpp
+    source/controls/WrappedMessage.cpp
     source/controls/YardstickPanel.cpp
     source/plot/PlotImageMaker.cpp
     source/plot/FrameCapture.cpp

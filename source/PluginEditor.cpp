@@ -405,5 +405,5 @@ void CorvanepluginAudioProcessorEditor::resized()
 
     // Over the column's upper controls, leaving the readout and the plot in view.
     if (yardstickPanel != nullptr)
-        yardstickPanel->setBounds (margin, margin, YardstickPanel::preferredWidth, YardstickPanel::preferredHeight);
+        yardstickPanel->setBounds (margin, margin, YardstickPanel::preferredWidth, yardstickPanel->getHeightWanted());
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "analysis/PitchReading.h"
-#include "theory/NoteNaming.h"
 #include "presentation/NoteReadoutText.h"
 #include "theory/NoteNames.h"
+#include "theory/NoteNaming.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -66,8 +66,7 @@ private:
     };
     Shown shown { noPitch, &noDeviation, false };
 
-    Shown whatToShow (const corvane::PitchReading& reading, const corvane::NoteNaming& naming,
-                      float inTuneCents) const;
+    Shown whatToShow (const corvane::PitchReading& reading, const corvane::NoteNaming& naming, float inTuneCents) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NoteReadout)
 };

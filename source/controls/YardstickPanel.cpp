@@ -4,6 +4,7 @@
 #include "presentation/Palette.h"
 #include "theory/ScalaFile.h"
 
+#include <algorithm>
 #include <variant>
 
 namespace
@@ -35,11 +36,14 @@ juce::String transpositionItem (int semitones)
     return text;
 }
 
+constexpr float labelFontHeight = 13.0f;
+constexpr int padding = 8;
+
 void styleLabel (juce::Label& label, const juce::String& text, juce::Component& owner)
 {
     label.setText (text, juce::dontSendNotification);
     label.setColour (juce::Label::textColourId, juce::Colour (palette::toggleText));
-    label.setFont (juce::Font (juce::FontOptions (13.0f)));
+    label.setFont (juce::Font (juce::FontOptions (labelFontHeight)));
     owner.addAndMakeVisible (label);
 }
 } // namespace
@@ -78,6 +82,7 @@ void YardstickSummary::paintButton (juce::Graphics& g, bool isHighlighted, bool 
 //==============================================================================
 YardstickPanel::YardstickPanel (Model modelToUse)
     : model (std::move (modelToUse))
+    , message (juce::Colour (palette::inTune), labelFontHeight)
 {
     setTitle ("Yardstick settings");
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
@@ -90,10 +95,7 @@ YardstickPanel::YardstickPanel (Model modelToUse)
     styleLabel (anchorLabel, "Tuned from", *this);
     styleLabel (transpositionLabel, "Names as written for", *this);
     styleLabel (highestLabel, "Highest note", *this);
-    styleLabel (message, {}, *this);
-    message.setColour (juce::Label::textColourId, juce::Colour (palette::inTune));
-    message.setJustificationType (juce::Justification::topLeft);
-    message.setMinimumHorizontalScale (1.0f);
+    addAndMakeVisible (message);
 
     referencePitch.onValueChange = [this]
     {
@@ -272,10 +274,15 @@ void YardstickPanel::loadScalaFile (const juce::File& file)
 
 void YardstickPanel::showMessage (const juce::String& text)
 {
-    message.setText (text, juce::dontSendNotification);
-    if (text.isNotEmpty())
-        if (auto* handler = message.getAccessibilityHandler())
-            handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+    message.setText (text);
+    // A longer message makes the panel taller rather than be cut.
+    setSize (getWidth(), getHeightWanted());
+}
+
+int YardstickPanel::getHeightWanted() const
+{
+    const auto room = std::max (messageRoom, message.heightFor (preferredWidth - 2 * padding));
+    return preferredHeight - messageRoom + room;
 }
 
 void YardstickPanel::paint (juce::Graphics& g)
@@ -288,7 +295,7 @@ void YardstickPanel::paint (juce::Graphics& g)
 
 void YardstickPanel::resized()
 {
-    auto area = getLocalBounds().reduced (8, 8);
+    auto area = getLocalBounds().reduced (padding, padding);
     auto top = area.removeFromTop (20);
     closeButton.setBounds (top.removeFromRight (64));
     title.setBounds (top);

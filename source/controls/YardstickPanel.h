@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/ReferencePitchSlider.h"
+#include "controls/WrappedMessage.h"
 #include "processor/YardstickSettings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -60,6 +61,11 @@ public:
     /** The message the panel shows, empty when none. */
     juce::String getMessage() const { return message.getText(); }
 
+    /** The panel's height with its message in full: preferredHeight, or more for a message
+        longer than the room kept for it. The panel takes this height itself whenever its
+        message changes. */
+    int getHeightWanted() const;
+
     std::function<void()> onClose;
 
     void paint (juce::Graphics&) override;
@@ -67,10 +73,13 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
 
     static constexpr int preferredWidth = 222, preferredHeight = 278;
+    /** The room kept for a message of up to three lines, within preferredHeight. */
+    static constexpr int messageRoom = 40;
 
 private:
     Model model;
-    juce::Label title, referenceLabel, tuningLabel, anchorLabel, transpositionLabel, highestLabel, message;
+    juce::Label title, referenceLabel, tuningLabel, anchorLabel, transpositionLabel, highestLabel;
+    WrappedMessage message;
     ReferencePitchSlider referencePitch;
     juce::ComboBox tuningBox, anchorBox, transpositionBox, highestBox;
     juce::ToggleButton spellForKey { "Spell for the key" };

@@ -2,6 +2,7 @@
 // mouse and the keyboard, what they write, and what the panel says.
 #include "controls/YardstickPanel.h"
 #include "controls/ReferencePitchSlider.h"
+#include "controls/WrappedMessage.h"
 #include "editor/EditorFixture.h"
 
 #include <gtest/gtest.h>
@@ -202,4 +203,117 @@ TEST (YardstickPanel, TheHighestNoteListNamesWrittenNotesInTheWindowsSpelling)
     // Choosing still sets the sounding note.
     chooseItem (highest, "D7");
     EXPECT_EQ (under.highestNote, 96);
+}
+
+namespace
+{
+/** The child of a panel that shows its message. */
+juce::Component& messageOf (YardstickPanel& panel)
+{
+    const auto text = panel.getMessage();
+    for (auto* child : panel.getChildren())
+    {
+        if (auto* message = dynamic_cast<WrappedMessage*> (child); message != nullptr && message->getText() == text)
+            return *message;
+        if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getText() == text)
+            return *label;
+    }
+    ADD_FAILURE() << "nothing shows " << text;
+    throw std::runtime_error ("no message");
+}
+
+/** Whether anything is drawn in an area of a transparent picture. */
+bool hasInk (const juce::Image& image, juce::Rectangle<int> area)
+{
+    area = area.getIntersection (image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() > 64)
+                return true;
+    return false;
+}
+
+/** The lines a text takes when drawn at a width in the panel's message font. */
+juce::TextLayout layoutOf (const juce::String& text, int width)
+{
+    juce::AttributedString attributed;
+    attributed.append (text, juce::Font (juce::FontOptions (13.0f)));
+    juce::TextLayout layout;
+    layout.createLayout (attributed, static_cast<float> (width));
+    return layout;
+}
+} // namespace
+
+// A Scala file that cannot be used is named with the reason in full, however long: the message
+// wraps onto as many lines as it needs and the panel grows to hold them, within the window.
+TEST (YardstickPanel, AMessageIsNeverCut)
+{
+    struct Case
+    {
+        const char* fileName;
+        std::string text;
+    };
+    const auto lines = [] (std::initializer_list<const char*> l)
+    {
+        std::string text;
+        for (const auto* line : l)
+            text += std::string (line) + "\n";
+        return text;
+    };
+    const Case cases[] = {
+        { "seven.scl", lines ({ "Seven notes", "7", "100.0", "200.0", "300.0", "400.0", "500.0", "600.0", "2/1" }) },
+        { "tritave.scl", lines ({ "Twelve notes over a tritave", "12", "100.0", "200.0", "300.0", "400.0", "500.0",
+                                  "600.0", "700.0", "800.0", "900.0", "1000.0", "1100.0", "3/1" }) },
+        { "a-tuning-of-twelve-notes-from-the-collection-of-historical-temperaments-without-any-spaces.scl",
+          lines ({ "Seven notes", "7", "100.0", "200.0", "300.0", "400.0", "500.0", "600.0", "2/1" }) },
+        { "garbage.scl", std::string ("\x01\x02\xff\xfe\x00\x10 binary", 14) },
+    };
+
+    auto processor = makeProcessor();
+    ProcessorTestAccess::stopAnalysisThread (*processor);
+    CorvanepluginAudioProcessorEditor editor (*processor);
+    EditorTestAccess::yardstickSummary (editor).triggerClick();
+    pumpMessagesFor (20);
+    auto* panel = EditorTestAccess::yardstickPanel (editor);
+    ASSERT_NE (panel, nullptr);
+
+    const auto directory = juce::File::createTempFile ("scala");
+    ASSERT_TRUE (directory.createDirectory());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.fileName);
+        const auto file = directory.getChildFile (c.fileName);
+        ASSERT_TRUE (file.replaceWithData (c.text.data(), c.text.size()));
+        panel->loadScalaFile (file);
+        editor.resized();
+
+        const auto text = panel->getMessage();
+        EXPECT_TRUE (text.startsWith (juce::String (c.fileName) + ": ")) << text;
+        EXPECT_GT (text.length(), static_cast<int> (std::strlen (c.fileName)) + 10) << "and the reason";
+
+        // Every line it takes fits the message's width, and all of them its height.
+        auto& message = messageOf (*panel);
+        const auto layout = layoutOf (text, message.getWidth());
+        for (int i = 0; i < layout.getNumLines(); ++i)
+            EXPECT_LE (layout.getLine (i).getLineBoundsX().getEnd(), static_cast<float> (message.getWidth()) + 0.5f)
+                << "line " << i;
+        EXPECT_GE (static_cast<float> (message.getHeight()), layout.getHeight()) << text;
+        // And the last of them is drawn: there is ink where it falls.
+        ASSERT_GT (layout.getNumLines(), 1);
+        const auto lastLine = layout.getLine (layout.getNumLines() - 1).getLineBounds().getSmallestIntegerContainer();
+        EXPECT_TRUE (hasInk (message.createComponentSnapshot (message.getLocalBounds(), false), lastLine))
+            << "the last line, " << lastLine.toString();
+        EXPECT_TRUE (panel->getLocalBounds().contains (message.getBounds()));
+        EXPECT_LE (panel->getBottom(), editor.getHeight() - CorvanepluginAudioProcessorEditor::margin)
+            << "the panel stays in the window";
+    }
+
+    // A good file takes the message away, and the panel is its usual size again.
+    const auto good = directory.getChildFile ("good.scl");
+    ASSERT_TRUE (good.replaceWithText (lines ({ "Twelve", "12", "100.0", "200.0", "300.0", "400.0", "500.0", "600.0",
+                                                "700.0", "800.0", "900.0", "1000.0", "1100.0", "2/1" })));
+    panel->loadScalaFile (good);
+    EXPECT_EQ (panel->getMessage(), "");
+    EXPECT_EQ (panel->getHeight(), YardstickPanel::preferredHeight);
+    directory.deleteRecursively();
 }

@@ -42,6 +42,7 @@ set(CORVANE_PLUGIN_SOURCES
     source/devtools/DeveloperSwitches.cpp
     source/platform/WindowManagerAtoms.cpp
     source/platform/XDisplayConnection.cpp
+    source/platform/TopLevelWindow.cpp
 )
 target_sources(Corvane PRIVATE ${CORVANE_PLUGIN_SOURCES})
 corvane_warn_sources(${CORVANE_PLUGIN_SOURCES})

@@ -81,8 +81,11 @@ void StandaloneWindow::fitToScreen()
     const auto frame = corvane::ScreenSize { getWidth() - getContentComponent()->getWidth(),
                                              getHeight() - getContentComponent()->getHeight() };
     const auto editorSize = sizeOf (*shown);
+    // The developer switch and the screenshot run keep the editor's own sizes, unscaled.
     const auto scale =
-        static_cast<float> (corvane::scaleToFit (editorSize, frame, { workArea.width, workArea.height }));
+        shown->keepsItsFixedSizes()
+            ? 1.0f
+            : static_cast<float> (corvane::scaleToFit (editorSize, frame, { workArea.width, workArea.height }));
     // The editor's transform is only ever this scale, equal along both axes.
     if (! juce::approximatelyEqual (shown->getTransform().mat00, scale))
     {

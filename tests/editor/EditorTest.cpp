@@ -704,7 +704,8 @@ TEST (Editor, PluginsShowNoAppControlsAndTheAppsRowSitsAboveTheLevelIndicator)
         auto editor = std::make_unique<CorvanepluginAudioProcessorEditor> (*processor);
         auto known = Access::children (*editor);
         const juce::Component* ownExtras[] = { &Access::alertText (*editor), &Access::alertButton (*editor),
-                                               &Access::yardstickSummary (*editor) };
+                                               &Access::yardstickSummary (*editor),
+                                               &Access::windowSizeNote (*editor) };
         for (auto* child : editor->getChildren())
         {
             const auto isKnown =

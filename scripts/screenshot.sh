@@ -5,6 +5,8 @@
 # started, whatever happens. Given a second picture, it then stages a few takes made by sox's
 # synthesiser in a takes folder of a fresh home and runs the app again on the newest, with
 # CORVANE_REVIEW_SCREENSHOT_OUT set, for a picture of the take's review.
+# CORVANE_SCREENSHOT_SCREEN (WIDTHxHEIGHT, 1920x1200 by default) sets the private screen's
+# size; the app's own switches, CORVANE_WINDOW_SIZE among them, pass through to it.
 #   usage: screenshot.sh STANDALONE_APP OUTPUT_PNG [REVIEW_PNG]
 set -uo pipefail
 usage="usage: screenshot.sh STANDALONE_APP OUTPUT_PNG [REVIEW_PNG]"
@@ -25,7 +27,7 @@ cleanup() {
 trap cleanup EXIT
 
 source "$here/xvfb.sh"
-start_xvfb || exit 1
+start_xvfb "${CORVANE_SCREENSHOT_SCREEN:-1920x1200}" || exit 1
 
 # A server of our own name, so that nothing else on the machine is disturbed. The name is
 # fixed: JACK keeps only a few servers in its registry and gives a dead server's slot back only

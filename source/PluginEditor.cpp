@@ -52,6 +52,7 @@ CorvanepluginAudioProcessorEditor::CorvanepluginAudioProcessorEditor (Corvaneplu
     , processor (processorToEdit)
     , noteSpellingToggle (choiceParameter (processorToEdit, settings::noteSpelling))
     , windowSizeOverride (readWindowSizeOverride (processorToEdit))
+    , takesAScreenshot (ScreenshotRun::requestedOutput (processorToEdit) != juce::File())
     , displayRangeButtons (choiceParameter (processorToEdit, settings::displayRange), makeDisplayRangeIcon)
     , windowSizeNote (juce::Colour (corvane::palette::toggleText), 12.0f)
     , openGLComponent (processorToEdit)
@@ -275,12 +276,6 @@ void CorvanepluginAudioProcessorEditor::closeYardstickPanel()
         });
 }
 
-bool CorvanepluginAudioProcessorEditor::keepsItsFixedSizes() const noexcept
-{
-    // The screenshot run forces a size of its own, so it always comes with an override.
-    return windowSizeOverride.has_value();
-}
-
 void CorvanepluginAudioProcessorEditor::parentHierarchyChanged()
 {
     // Put into a host's window or onto another screen: the screen the Big window must fit
@@ -302,7 +297,7 @@ void CorvanepluginAudioProcessorEditor::applyWindowSize()
     hostKeptNormal = false;
     const auto big = requested == WindowSize::big;
     const auto fit =
-        big && ! keepsItsFixedSizes() && processor.wrapperType != juce::AudioProcessor::wrapperType_Standalone
+        big && ! windowSizeOverride.has_value() && processor.wrapperType != juce::AudioProcessor::wrapperType_Standalone
             ? scaleFittingBigToTheScreen()
             : 1.0f;
     showWindowSize (requested, fit);

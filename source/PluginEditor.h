@@ -56,9 +56,10 @@ public:
         window's sizes, and the size saved with the project, stay the two fixed ones. */
     void setScaleFactor (float newScale) override;
 
-    /** Whether the window keeps its two fixed sizes at the scale it is given, never fitted to
-        the screen: under the window-size developer switch and in the screenshot run. */
-    bool keepsItsFixedSizes() const noexcept;
+    /** Whether whoever shows the window must show it at its own size, unscaled, whatever the
+        screen: during the screenshot run, whose picture is of the window as it is. (The editor
+        itself never fits a window whose size the developer switch or the run forces.) */
+    bool keepsItsFixedSizes() const noexcept { return takesAScreenshot; }
 
     /** How many refresh ticks a host has to take the size of a fitted Big window before the
         editor takes it that the host will not. */
@@ -102,6 +103,7 @@ private:
     bool refitWanted = false;
     std::optional<corvane::settings::AudioInputSource> shownInputSource;
     std::optional<corvane::settings::WindowSize> windowSizeOverride;
+    const bool takesAScreenshot;
     std::optional<corvane::NoteNaming> shownNaming;
     std::optional<corvane::Scale> shownScale;
 

@@ -81,7 +81,7 @@ void StandaloneWindow::fitToScreen()
     const auto frame = corvane::ScreenSize { getWidth() - getContentComponent()->getWidth(),
                                              getHeight() - getContentComponent()->getHeight() };
     const auto editorSize = sizeOf (*shown);
-    // The developer switch and the screenshot run keep the editor's own sizes, unscaled.
+    // The screenshot run's picture is of the editor at its own size, unscaled.
     const auto scale =
         shown->keepsItsFixedSizes()
             ? 1.0f

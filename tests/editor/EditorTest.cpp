@@ -1030,7 +1030,7 @@ TEST (EditorOnTheScreen, TheWindowSizeSwitchKeepsTheFixedSize)
     CorvanepluginAudioProcessorEditor editor (*processor);
     HostSide host (HostSide::Answer::takesTheNewSize, editor);
     pumpMessagesFor (100);
-    EXPECT_TRUE (editor.keepsItsFixedSizes());
+    EXPECT_FALSE (editor.keepsItsFixedSizes()) << "only the screenshot run asks the app to keep it";
     EXPECT_EQ (editor.getWidth(), 1400);
     EXPECT_EQ (scaleOf (editor), 1.0f);
     EXPECT_EQ (host.getWidth(), 1400);

@@ -12,7 +12,8 @@ namespace
 {
 constexpr auto noticeText = "\xc2\xa9 2026 Corvane. All rights reserved.";
 constexpr auto hostKeptNormalText = "Big does not fit this screen, and the host would not scale it.";
-constexpr int yardstickSummaryHeight = 32;
+// The yardstick's line, just below the readout.
+constexpr int yardstickSummaryGap = 8, yardstickSummaryHeight = 32;
 
 namespace settings = corvane::settings;
 using WindowSize = settings::WindowSize;
@@ -393,11 +394,17 @@ void CorvanepluginAudioProcessorEditor::applyScale()
     resized();
 }
 
+juce::Rectangle<int> CorvanepluginAudioProcessorEditor::appControlsBounds() const
+{
+    return inputLevelLed.getBounds().withHeight (appControlsHeight).translated (0, -appControlsHeight - 4);
+}
+
 float CorvanepluginAudioProcessorEditor::readoutMagnification (int readoutTop) const
 {
     // Below the readout come the yardstick's line and, above the level indicator, the app's
     // row; the readout grows only into the space between.
-    const auto lowestBottom = inputLevelLed.getY() - 4 - appControlsHeight - 8 - yardstickSummaryHeight - 8;
+    const auto lowestBottom =
+        appControlsBounds().getY() - yardstickSummaryGap - yardstickSummaryHeight - yardstickSummaryGap;
     const auto mostRoom =
         static_cast<float> (lowestBottom - readoutTop) / static_cast<float> (NoteReadout::usualHeight);
     const auto scale = hostScale * fitScale;
@@ -507,21 +514,27 @@ void CorvanepluginAudioProcessorEditor::resized()
     rootRow.removeFromLeft (4);
     rootUpButton.setBounds (rootRow.removeFromLeft (32));
 
-    const auto section = [&column] (juce::Label& heading, int controlHeight)
+    const auto placeHeading = [&column] (juce::Label& heading)
     {
         column.removeFromTop (16);
         heading.setBounds (column.removeFromTop (14));
         column.removeFromTop (4);
+    };
+    const auto section = [&column, &placeHeading] (juce::Label& heading, int controlHeight)
+    {
+        placeHeading (heading);
         return column.removeFromTop (controlHeight);
     };
     tuningSystemBox.setBounds (section (tuningSystemHeading, 26));
     scaleBox.setBounds (section (scaleHeading, 26));
     displayRangeButtons.setBounds (section (displayRangeHeading, 44).removeFromLeft (140));
-    const auto magnification = readoutMagnification (column.getY() + 16 + 14 + 4);
+    placeHeading (currentNoteHeading);
+    const auto magnification = readoutMagnification (column.getY());
     noteReadout.setMagnification (magnification);
-    noteReadout.setBounds (section (currentNoteHeading, NoteReadout::heightAt (magnification)));
+    noteReadout.setBounds (column.removeFromTop (NoteReadout::heightAt (magnification)));
     // Just below the readout, in the space the alert takes while it is shown.
-    yardstickSummary.setBounds (column.getX(), column.getY() + 8, column.getWidth(), yardstickSummaryHeight);
+    yardstickSummary.setBounds (column.getX(), column.getY() + yardstickSummaryGap, column.getWidth(),
+                                yardstickSummaryHeight);
     // Below that, a word on why the window is not Big, when the host would not have it.
     windowSizeNote.setBounds (column.getX(), yardstickSummary.getBottom() + 4, column.getWidth(),
                               windowSizeNote.heightFor (column.getWidth()));
@@ -529,8 +542,7 @@ void CorvanepluginAudioProcessorEditor::resized()
     // The app's row sits in the free band above the level indicator, where the alert's button
     // stands while it is shown (the row is hidden then).
     if (appControls != nullptr)
-        appControls->setBounds (
-            inputLevelLed.getBounds().withHeight (appControlsHeight).translated (0, -appControlsHeight - 4));
+        appControls->setBounds (appControlsBounds());
 
     openGLComponent.setBounds (getLocalBounds().withTrimmedLeft (columnWidth).reduced (margin));
 

@@ -137,6 +137,7 @@ private:
     bool isShownWhole() const;
     void applyScale();
     float readoutMagnification (int readoutTop) const;
+    juce::Rectangle<int> appControlsBounds() const;
     void refreshRootNote();
     void refreshInputSource();
     void refreshNoteReadout();

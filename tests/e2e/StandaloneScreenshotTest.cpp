@@ -129,7 +129,8 @@ TEST_F (StandaloneScreenshot, TheBigWindowAtItsOwnSizeOnASmallScreen)
     const auto image = juce::ImageFileFormat::loadFrom (picture);
     ASSERT_EQ (image.getWidth(), 1400);
     ASSERT_EQ (image.getHeight(), 940);
-    // The Big window's switch, on, at the foot of its column.
+    // The Big window's switch, on, at the foot of its column: its thumb's centre (the switch
+    // at (14, 856), 222 x 24, the thumb 9 px from its right end and 12 px down).
     EXPECT_TRUE (colourNear (image, 227, 868, 0xff95deff, 30)) << "the Big window switch's thumb";
     EXPECT_TRUE (colourNear (image, 5, 600, 0xff282d35)) << "window background";
 }

@@ -396,7 +396,9 @@ TEST (HostWindow, TheBigWindowFitsTheScreen)
                 << "the Big window scaled, not cut";
         }
 
-        // The Big window's own switch, on at the foot of its column, as the screen shows it.
+        // The Big window's own switch, on at the foot of its column, as the screen shows it: the
+        // thumb's centre in the switch at (14, 856), 222 x 24, is 34 - 18.5 - 6.5 px in from its
+        // right end and 3 + 2.5 + 6.5 px down.
         const auto scale = static_cast<float> (editor.getWidth()) / 1400.0f;
         const auto thumb = editor.getScreenPosition() +
                            juce::Point<int> (juce::roundToInt (227.0f * scale), juce::roundToInt (868.0f * scale));

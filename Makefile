@@ -72,9 +72,12 @@ bench: build
 bench-accuracy: build
 	@scripts/run-accuracy-benchmark.sh $(BUILD_DIR)
 
-# Regenerates the pictures shown in the README: the plug-in, and the app's review of a take.
+# Regenerates the pictures shown in the README: the plug-in, the app's review of a take (and of
+# the take judged against its melody), and the Big window, taken on a laptop's 1366 x 768 screen.
 screenshot: build
 	@scripts/screenshot.sh $(ARTEFACTS)/Standalone/Corvane docs/corvane.png docs/review.png docs/melody-review.png
+	@CORVANE_SCREENSHOT_SCREEN=1366x768 CORVANE_WINDOW_SIZE=Big \
+		scripts/screenshot.sh $(ARTEFACTS)/Standalone/Corvane docs/corvane-big.png
 
 # Regenerates the README's example of reviewing a take: a picture and its summary rows.
 take-picture: build

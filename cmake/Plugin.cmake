@@ -34,12 +34,15 @@ set(CORVANE_PLUGIN_SOURCES
     source/processor/StateBlock.cpp
     source/processor/YardstickState.cpp
     source/controls/NoteReadout.cpp
+    source/controls/ReferencePitchSlider.cpp
+    source/controls/WrappedMessage.cpp
     source/controls/YardstickPanel.cpp
     source/plot/PlotImageMaker.cpp
     source/plot/FrameCapture.cpp
     source/devtools/DeveloperSwitches.cpp
     source/platform/WindowManagerAtoms.cpp
     source/platform/XDisplayConnection.cpp
+    source/platform/TopLevelWindow.cpp
 )
 target_sources(Corvane PRIVATE ${CORVANE_PLUGIN_SOURCES})
 corvane_warn_sources(${CORVANE_PLUGIN_SOURCES})

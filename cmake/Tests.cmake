@@ -135,6 +135,7 @@ target_sources(corvane_host_tests PRIVATE
     tests/host/HostedPluginTest.cpp
     tests/host/HostValidationTest.cpp
     tests/JuceTestMain.cpp
+    tests/XSession.cpp
     source/platform/WindowManagerAtoms.cpp
     source/platform/XDisplayConnection.cpp)
 target_include_directories(corvane_host_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}/source")
@@ -150,16 +151,18 @@ target_link_libraries(corvane_host_tests PRIVATE
     juce::juce_recommended_config_flags
     GTest::gtest
     corvane::version
-    corvane_host_like_xlib)
+    corvane_host_like_xlib
+    X11::X11
+    X11::Xtst)
 add_dependencies(corvane_host_tests Corvane_VST3)
 # The test's own getenv must be the one the loaded plug-in calls.
 set_target_properties(corvane_host_tests PROPERTIES ENABLE_EXPORTS ON)
-# Two of its tests open the plug-in's editor, whose plot renders with OpenGL through Mesa's
+# Three of its tests open the plug-in's editor, whose plot renders with OpenGL through Mesa's
 # software driver. That driver is not built with ThreadSanitizer, which cannot follow its
-# threads, so these two are discovered apart and carry the label "tsan_unsafe": make test-tsan
+# threads, so these three are discovered apart and carry the label "tsan_unsafe": make test-tsan
 # leaves them out with the "opengl" suites.
 set(host_tests_opening_the_editor
-    "HostValidation.EditorOpensAndClosesWhileAudioRuns:HostedPlugin.NeverReadsTheScreenshotSwitch")
+    "HostValidation.EditorOpensAndClosesWhileAudioRuns:HostedPlugin.NeverReadsTheScreenshotSwitch:HostWindow.*")
 gtest_discover_tests(corvane_host_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     TEST_FILTER "-${host_tests_opening_the_editor}"
     PROPERTIES RESOURCE_LOCK x_server)
@@ -192,6 +195,7 @@ corvane_add_plugin_test(corvane_gl_tests OPENGL tests/gl/OpenGLComponentTest.cpp
 corvane_add_plugin_test(corvane_editor_tests OPENGL
     tests/editor/EditorTest.cpp
     tests/editor/ControlsTest.cpp
+    tests/editor/YardstickPanelTest.cpp
     tests/XSession.cpp)
 target_link_libraries(corvane_editor_tests PRIVATE X11::Xtst)
 
@@ -204,12 +208,14 @@ corvane_add_plugin_test(corvane_e2e_tests OPENGL
     tests/e2e/StandaloneAppTest.cpp
     tests/e2e/JackServerNameTest.cpp
     tests/e2e/JackProbe.cpp
+    tests/e2e/LaptopScreenTest.cpp
     tests/XSession.cpp)
 target_compile_definitions(corvane_e2e_tests PRIVATE
     CORVANE_STANDALONE_APP="$<TARGET_GENEX_EVAL:Corvane_Standalone,$<TARGET_PROPERTY:Corvane_Standalone,JUCE_PLUGIN_ARTEFACT_FILE>>"
-    CORVANE_EDITOR_TESTS="$<TARGET_FILE:corvane_editor_tests>")
+    CORVANE_EDITOR_TESTS="$<TARGET_FILE:corvane_editor_tests>"
+    CORVANE_HOST_TESTS="$<TARGET_FILE:corvane_host_tests>")
 target_link_libraries(corvane_e2e_tests PRIVATE X11::Xtst PkgConfig::CORVANE_JACK)
-add_dependencies(corvane_e2e_tests Corvane_Standalone corvane_editor_tests)
+add_dependencies(corvane_e2e_tests Corvane_Standalone corvane_editor_tests corvane_host_tests)
 
 # The hour-long soak: built with everything else, run only by make soak, never by ctest.
 add_executable(corvane_soak tests/soak/SoakTest.cpp tests/JuceTestMain.cpp)

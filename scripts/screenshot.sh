@@ -7,6 +7,8 @@
 # CORVANE_REVIEW_SCREENSHOT_OUT set, for a picture of the take's review. Given a third, it
 # writes the melody that take was sung from as a Standard MIDI File beside it, keeps it in the
 # take's settings file, and takes the review again: the take judged against the melody.
+# CORVANE_SCREENSHOT_SCREEN (WIDTHxHEIGHT, 1920x1200 by default) sets the private screen's
+# size; the app's own switches, CORVANE_WINDOW_SIZE among them, pass through to it.
 #   usage: screenshot.sh STANDALONE_APP OUTPUT_PNG [REVIEW_PNG [MELODY_REVIEW_PNG]]
 set -uo pipefail
 usage="usage: screenshot.sh STANDALONE_APP OUTPUT_PNG [REVIEW_PNG [MELODY_REVIEW_PNG]]"
@@ -28,7 +30,7 @@ cleanup() {
 trap cleanup EXIT
 
 source "$here/xvfb.sh"
-start_xvfb || exit 1
+start_xvfb "${CORVANE_SCREENSHOT_SCREEN:-1920x1200}" || exit 1
 
 # A server of our own name, so that nothing else on the machine is disturbed. The name is
 # fixed: JACK keeps only a few servers in its registry and gives a dead server's slot back only

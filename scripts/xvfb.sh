@@ -1,12 +1,13 @@
-# Sourced by scripts that need a private X display: start_xvfb sets DISPLAY to a fresh Xvfb
-# server (software OpenGL through Mesa's llvmpipe); stop_xvfb ends it.
+# Sourced by scripts that need a private X display: start_xvfb [WIDTHxHEIGHT] sets DISPLAY to a
+# fresh Xvfb server (software OpenGL through Mesa's llvmpipe) with a screen of that size,
+# 1920x1200 unless given; stop_xvfb ends it.
 xvfb_pid=""
 
 start_xvfb() {
-    local display
+    local display screen="${1:-1920x1200}"
     for display in $(seq 90 140); do
         [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ] && continue
-        Xvfb ":$display" -screen 0 1920x1200x24 +extension GLX -nolisten tcp -noreset \
+        Xvfb ":$display" -screen 0 "${screen}x24" +extension GLX -nolisten tcp -noreset \
             >/dev/null 2>&1 &
         xvfb_pid=$!
         for _ in $(seq 1 100); do

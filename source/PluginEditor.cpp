@@ -2,13 +2,18 @@
 
 #include "DisplayRangeIcon.h"
 #include "devtools/DeveloperSwitches.h"
+#include "platform/TopLevelWindow.h"
 #include "platform/WindowManagerAtoms.h"
 #include "presentation/Palette.h"
+#include "presentation/WindowPlacement.h"
 #include "theory/ChoiceIndex.h"
 
 namespace
 {
 constexpr auto noticeText = "\xc2\xa9 2026 Corvane. All rights reserved.";
+constexpr auto hostKeptNormalText = "Big does not fit this screen, and the host would not scale it.";
+// The yardstick's line, just below the readout.
+constexpr int yardstickSummaryGap = 8, yardstickSummaryHeight = 32;
 
 namespace settings = corvane::settings;
 using WindowSize = settings::WindowSize;
@@ -48,7 +53,9 @@ CorvanepluginAudioProcessorEditor::CorvanepluginAudioProcessorEditor (Corvaneplu
     , processor (processorToEdit)
     , noteSpellingToggle (choiceParameter (processorToEdit, settings::noteSpelling))
     , windowSizeOverride (readWindowSizeOverride (processorToEdit))
+    , takesAScreenshot (ScreenshotRun::requestedOutput (processorToEdit) != juce::File())
     , displayRangeButtons (choiceParameter (processorToEdit, settings::displayRange), makeDisplayRangeIcon)
+    , windowSizeNote (juce::Colour (corvane::palette::toggleText), 12.0f)
     , openGLComponent (processorToEdit)
     , screenshotRun (processorToEdit, *this, openGLComponent)
 {
@@ -89,6 +96,9 @@ CorvanepluginAudioProcessorEditor::CorvanepluginAudioProcessorEditor (Corvaneplu
     sidechainToggle.onClick = [this] { sidechainClicked(); };
     addChildComponent (sidechainToggle);
     sidechainToggle.setVisible (processor.offersSidechainInput());
+
+    windowSizeNote.setText (hostKeptNormalText);
+    addChildComponent (windowSizeNote);
 
     alertText.setColour (juce::Label::textColourId, juce::Colour (corvane::palette::lightText));
     alertText.setJustificationType (juce::Justification::bottomLeft);
@@ -209,9 +219,9 @@ void CorvanepluginAudioProcessorEditor::refreshNoteReadout()
 void CorvanepluginAudioProcessorEditor::refreshYardstick()
 {
     // What the line and the panel show: the yardstick, the tuning system its tuning replaces,
-    // and the highest note beside it in the panel.
+    // and the highest note beside it in the panel, named in the window's spelling.
     const auto revision = std::make_tuple (processor.yardstick.revision(), processor.tuningSystemValue->load(),
-                                           processor.getHighestNote());
+                                           processor.getHighestNote(), processor.noteNaming().spelling);
     if (revision == shownYardstickRevision)
         return;
     shownYardstickRevision = revision;
@@ -224,7 +234,8 @@ void CorvanepluginAudioProcessorEditor::refreshYardstick()
     // While a tuning replaces the tuning system, its box names it; once it is gone, the box
     // shows the parameter's choice again.
     if (choice.tuning.has_value())
-        tuningSystemBox.setText (juce::String::fromUTF8 (choice.tuning->describe().c_str()), juce::dontSendNotification);
+        tuningSystemBox.setText (juce::String::fromUTF8 (choice.tuning->describe().c_str()),
+                                 juce::dontSendNotification);
     else if (tuningSystemBox.getSelectedId() == 0)
         tuningSystemBox.setSelectedItemIndex (static_cast<int> (system), juce::dontSendNotification);
 
@@ -244,8 +255,8 @@ void CorvanepluginAudioProcessorEditor::openYardstickPanel()
             tuningSystem.setValueNotifyingHost (tuningSystem.convertTo0to1 (static_cast<float> (system)));
             tuningSystem.endChangeGesture();
         },
-        [this] { return processor.getHighestNote(); },
-        [this] (int note) { processor.setHighestNote (note); } });
+        [this] { return processor.getHighestNote(); }, [this] (int note) { processor.setHighestNote (note); },
+        [this] { return processor.noteNaming().spelling; } });
     yardstickPanel->onClose = [this] { closeYardstickPanel(); };
     addAndMakeVisible (*yardstickPanel);
     resized();
@@ -266,32 +277,151 @@ void CorvanepluginAudioProcessorEditor::closeYardstickPanel()
         });
 }
 
+void CorvanepluginAudioProcessorEditor::parentHierarchyChanged()
+{
+    // Put into a host's window or onto another screen: the screen the Big window must fit
+    // may have changed, and is looked at again at the next tick.
+    refitWanted = true;
+}
+
 void CorvanepluginAudioProcessorEditor::applyWindowSize()
 {
-    const auto effective = windowSizeOverride.value_or (processor.windowSize.load());
-    if (effective == shownWindowSize)
+    const auto requested = windowSizeOverride.value_or (processor.windowSize.load());
+    const auto refit = std::exchange (refitWanted, false) && requested == WindowSize::big;
+    if (requested == requestedWindowSize && ! refit)
+    {
+        awaitHostsAnswer();
         return;
+    }
 
-    shownWindowSize = effective;
-    const auto big = effective == WindowSize::big;
+    requestedWindowSize = requested;
+    hostKeptNormal = false;
+    const auto big = requested == WindowSize::big;
+    const auto fit =
+        big && ! windowSizeOverride.has_value() && processor.wrapperType != juce::AudioProcessor::wrapperType_Standalone
+            ? scaleFittingBigToTheScreen()
+            : 1.0f;
+    showWindowSize (requested, fit);
+
+    // A host that takes a new size at once has taken it by now; others get a few ticks.
+    ticksAwaitingHost = fit < 1.0f ? ticksForTheHostToResize : 0;
+    awaitHostsAnswer();
+}
+
+void CorvanepluginAudioProcessorEditor::showWindowSize (WindowSize size, float scaleToFit)
+{
+    const auto big = size == WindowSize::big;
+    const auto sameAsShown = size == shownWindowSize && juce::approximatelyEqual (scaleToFit, fitScale);
+    shownWindowSize = size;
     bigWindowToggle.setToggleState (big, juce::dontSendNotification);
+    windowSizeNote.setVisible (hostKeptNormal);
+    if (sameAsShown)
+        return;
 
     const auto& metrics = big ? corvane::bigPlotMetrics : corvane::normalPlotMetrics;
     openGLComponent.setPlotMetrics (metrics);
     processor.litBandScale = metrics.litBandScale;
 
+    // Scaled first, so that the host is asked for the fitted size rather than the whole one.
+    fitScale = scaleToFit;
+    applyScale();
     if (big)
         setSize (bigWidth, bigHeight);
     else
         setSize (normalWidth, normalHeight);
 }
 
+void CorvanepluginAudioProcessorEditor::awaitHostsAnswer()
+{
+    if (ticksAwaitingHost == 0)
+        return;
+    if (isShownWhole())
+    {
+        ticksAwaitingHost = 0;
+        return;
+    }
+    if (--ticksAwaitingHost > 0)
+        return;
+
+    // The host kept its window as it was: the Normal window, which it holds, and a word why.
+    hostKeptNormal = true;
+    showWindowSize (WindowSize::normal, 1.0f);
+}
+
+bool CorvanepluginAudioProcessorEditor::isShownWhole() const
+{
+    // The host's side of the editor holds it whole once the host has taken its size.
+    const auto* parent = getParentComponent();
+    return parent == nullptr || parent->getLocalBounds().contains (getBoundsInParent());
+}
+
+float CorvanepluginAudioProcessorEditor::scaleFittingBigToTheScreen() const
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    auto* const peer = getPeer();
+    const auto* display =
+        peer != nullptr ? displays.getDisplayForRect (getScreenBounds()) : displays.getPrimaryDisplay();
+    if (display == nullptr)
+        return 1.0f;
+
+    // What the host's window adds around the editor (title bar, menus, edges) keeps its size.
+    corvane::ScreenSize frame;
+    if (peer != nullptr)
+        if (const auto outer =
+                TopLevelWindow::outerSizeOf (reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle())))
+        {
+            const auto shown = getScreenBounds();
+            frame.width = std::max (0, juce::roundToInt (outer->width / display->scale) - shown.getWidth());
+            frame.height = std::max (0, juce::roundToInt (outer->height / display->scale) - shown.getHeight());
+        }
+
+    const auto content =
+        corvane::ScreenSize { juce::roundToInt (bigWidth * hostScale), juce::roundToInt (bigHeight * hostScale) };
+    const auto room = corvane::ScreenSize { display->userArea.getWidth(), display->userArea.getHeight() };
+    return static_cast<float> (corvane::scaleToFitInWholePixels (content, frame, room));
+}
+
+void CorvanepluginAudioProcessorEditor::setScaleFactor (float newScale)
+{
+    hostScale = newScale;
+    applyScale();
+}
+
+void CorvanepluginAudioProcessorEditor::applyScale()
+{
+    juce::AudioProcessorEditor::setScaleFactor (hostScale * fitScale);
+    // The readout's size in pixels depends on the scale.
+    resized();
+}
+
+juce::Rectangle<int> CorvanepluginAudioProcessorEditor::appControlsBounds() const
+{
+    return inputLevelLed.getBounds().withHeight (appControlsHeight).translated (0, -appControlsHeight - 4);
+}
+
+float CorvanepluginAudioProcessorEditor::readoutMagnification (int readoutTop) const
+{
+    // Below the readout come the yardstick's line and, above the level indicator, the app's
+    // row; the readout grows only into the space between.
+    const auto lowestBottom =
+        appControlsBounds().getY() - yardstickSummaryGap - yardstickSummaryHeight - yardstickSummaryGap;
+    const auto mostRoom =
+        static_cast<float> (lowestBottom - readoutTop) / static_cast<float> (NoteReadout::usualHeight);
+    const auto scale = hostScale * fitScale;
+    const auto wanted = scale > 0.0f ? 1.0f / scale : 1.0f;
+    return std::max (1.0f, std::min (wanted, mostRoom));
+}
+
 void CorvanepluginAudioProcessorEditor::bigWindowClicked()
 {
-    // Flips the saved setting. Without an override the switch shows that setting, so this is
-    // the same as reading the switch; under an override the switch shows the forced size, and
-    // the setting must still flip on every click.
-    processor.windowSize = processor.windowSize.load() == WindowSize::big ? WindowSize::normal : WindowSize::big;
+    // Under an override the switch shows the forced size, and every click flips the saved
+    // setting all the same. Otherwise a click asks for the other size than the switch shows,
+    // which is the saved setting flipped, or, where the host kept the Normal window, Big again.
+    if (windowSizeOverride.has_value())
+        processor.windowSize = processor.windowSize.load() == WindowSize::big ? WindowSize::normal : WindowSize::big;
+    else
+        processor.windowSize = bigWindowToggle.getToggleState() ? WindowSize::normal : WindowSize::big;
+    refitWanted = hostKeptNormal;
     applyWindowSize();
 }
 
@@ -355,6 +485,23 @@ void CorvanepluginAudioProcessorEditor::resized()
 {
     auto column = getLocalBounds().removeFromLeft (columnWidth).reduced (margin);
 
+    // The bottom stack first: how far the readout may grow depends on it.
+    {
+        auto bottom = column;
+        noticeLabel.setBounds (bottom.removeFromBottom (15));
+        versionLabel.setBounds (bottom.removeFromBottom (15));
+        bottom.removeFromBottom (16);
+        bigWindowToggle.setBounds (bottom.removeFromBottom (24));
+        bottom.removeFromBottom (3);
+        sidechainToggle.setBounds (bottom.removeFromBottom (24));
+        bottom.removeFromBottom (3);
+        inputLevelLed.setBounds (bottom.removeFromBottom (24));
+        bottom.removeFromBottom (8);
+        alertButton.setBounds (bottom.removeFromBottom (24));
+        bottom.removeFromBottom (4);
+        alertText.setBounds (bottom.removeFromBottom (36));
+    }
+
     rootNoteHeading.setBounds (column.removeFromTop (14));
     column.removeFromTop (4);
     auto rootRow = column.removeFromTop (32);
@@ -367,42 +514,39 @@ void CorvanepluginAudioProcessorEditor::resized()
     rootRow.removeFromLeft (4);
     rootUpButton.setBounds (rootRow.removeFromLeft (32));
 
-    const auto section = [&column] (juce::Label& heading, int controlHeight)
+    const auto placeHeading = [&column] (juce::Label& heading)
     {
         column.removeFromTop (16);
         heading.setBounds (column.removeFromTop (14));
         column.removeFromTop (4);
+    };
+    const auto section = [&column, &placeHeading] (juce::Label& heading, int controlHeight)
+    {
+        placeHeading (heading);
         return column.removeFromTop (controlHeight);
     };
     tuningSystemBox.setBounds (section (tuningSystemHeading, 26));
     scaleBox.setBounds (section (scaleHeading, 26));
     displayRangeButtons.setBounds (section (displayRangeHeading, 44).removeFromLeft (140));
-    noteReadout.setBounds (section (currentNoteHeading, 40));
+    placeHeading (currentNoteHeading);
+    const auto magnification = readoutMagnification (column.getY());
+    noteReadout.setMagnification (magnification);
+    noteReadout.setBounds (column.removeFromTop (NoteReadout::heightAt (magnification)));
     // Just below the readout, in the space the alert takes while it is shown.
-    yardstickSummary.setBounds (column.getX(), column.getY() + 8, column.getWidth(), 32);
-
-    noticeLabel.setBounds (column.removeFromBottom (15));
-    versionLabel.setBounds (column.removeFromBottom (15));
-    column.removeFromBottom (16);
-    bigWindowToggle.setBounds (column.removeFromBottom (24));
-    column.removeFromBottom (3);
-    sidechainToggle.setBounds (column.removeFromBottom (24));
-    column.removeFromBottom (3);
-    inputLevelLed.setBounds (column.removeFromBottom (24));
-    column.removeFromBottom (8);
-    alertButton.setBounds (column.removeFromBottom (24));
-    column.removeFromBottom (4);
-    alertText.setBounds (column.removeFromBottom (36));
+    yardstickSummary.setBounds (column.getX(), column.getY() + yardstickSummaryGap, column.getWidth(),
+                                yardstickSummaryHeight);
+    // Below that, a word on why the window is not Big, when the host would not have it.
+    windowSizeNote.setBounds (column.getX(), yardstickSummary.getBottom() + 4, column.getWidth(),
+                              windowSizeNote.heightFor (column.getWidth()));
 
     // The app's row sits in the free band above the level indicator, where the alert's button
     // stands while it is shown (the row is hidden then).
     if (appControls != nullptr)
-        appControls->setBounds (
-            inputLevelLed.getBounds().withHeight (appControlsHeight).translated (0, -appControlsHeight - 4));
+        appControls->setBounds (appControlsBounds());
 
     openGLComponent.setBounds (getLocalBounds().withTrimmedLeft (columnWidth).reduced (margin));
 
     // Over the column's upper controls, leaving the readout and the plot in view.
     if (yardstickPanel != nullptr)
-        yardstickPanel->setBounds (margin, margin, YardstickPanel::preferredWidth, YardstickPanel::preferredHeight);
+        yardstickPanel->setBounds (margin, margin, YardstickPanel::preferredWidth, yardstickPanel->getHeightWanted());
 }

@@ -10,6 +10,7 @@
 #include "ScreenshotRun.h"
 #include "controls/NoteReadout.h"
 #include "controls/TuningSystemBox.h"
+#include "controls/WrappedMessage.h"
 #include "controls/YardstickPanel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -48,6 +49,22 @@ public:
     bool isBigWindowSwitchOn() const noexcept { return bigWindowToggle.getToggleState(); }
     void clickBigWindowSwitch() { bigWindowClicked(); }
 
+    /** The scale the host (or the app's window) shows the editor at. In a host, where the
+        Big window is larger than the display's user area, the editor scales itself further
+        so that the Big window fits, once the host has taken its new size; a host that does not
+        keeps the Normal window, and the window says so in one line (see windowSizeNote). The
+        window's sizes, and the size saved with the project, stay the two fixed ones. */
+    void setScaleFactor (float newScale) override;
+
+    /** Whether whoever shows the window must show it at its own size, unscaled, whatever the
+        screen: during the screenshot run, whose picture is of the window as it is. (The editor
+        itself never fits a window whose size the developer switch or the run forces.) */
+    bool keepsItsFixedSizes() const noexcept { return takesAScreenshot; }
+
+    /** How many refresh ticks a host has to take the size of a fitted Big window before the
+        editor takes it that the host will not. */
+    static constexpr int ticksForTheHostToResize = 30;
+
     /** A short message in the column, just above the level indicator, with a button that
         leads to where the matter is put right; a later call replaces it. The standalone app
         shows one when it has no audio input, which only it knows of; in a host there is none.
@@ -73,9 +90,20 @@ private:
     NoteSpellingToggle noteSpellingToggle;
 
     int shownRootNote = -1;
+    // The size asked for (the saved one, or the switch's), the size shown, and the scales the
+    // host gives and the editor adds to fit the Big window to the screen.
+    std::optional<corvane::settings::WindowSize> requestedWindowSize;
     std::optional<corvane::settings::WindowSize> shownWindowSize;
+    float hostScale = 1.0f;
+    float fitScale = 1.0f;
+    // Ticks left for the host to take a fitted Big window's size; 0 when nothing is awaited.
+    int ticksAwaitingHost = 0;
+    // The host did not take the fitted Big window; the next click tries again.
+    bool hostKeptNormal = false;
+    bool refitWanted = false;
     std::optional<corvane::settings::AudioInputSource> shownInputSource;
     std::optional<corvane::settings::WindowSize> windowSizeOverride;
+    const bool takesAScreenshot;
     std::optional<corvane::NoteNaming> shownNaming;
     std::optional<corvane::Scale> shownScale;
 
@@ -90,7 +118,8 @@ private:
     juce::ToggleButton bigWindowToggle { "Big window" };
     YardstickSummary yardstickSummary;
     std::unique_ptr<YardstickPanel> yardstickPanel;
-    std::optional<std::tuple<std::uint32_t, float, int>> shownYardstickRevision;
+    std::optional<std::tuple<std::uint32_t, float, int, corvane::NoteSpelling>> shownYardstickRevision;
+    WrappedMessage windowSizeNote;
     juce::Label alertText;
     juce::TextButton alertButton;
     juce::Component::SafePointer<juce::Component> appControls;
@@ -100,7 +129,15 @@ private:
     ScreenshotRun screenshotRun;
 
     void timerCallback() override;
+    void parentHierarchyChanged() override;
     void applyWindowSize();
+    void showWindowSize (corvane::settings::WindowSize size, float scaleToFit);
+    void awaitHostsAnswer();
+    float scaleFittingBigToTheScreen() const;
+    bool isShownWhole() const;
+    void applyScale();
+    float readoutMagnification (int readoutTop) const;
+    juce::Rectangle<int> appControlsBounds() const;
     void refreshRootNote();
     void refreshInputSource();
     void refreshNoteReadout();

@@ -3,6 +3,7 @@
 #include "presentation/Layout.h"
 #include "presentation/Palette.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -108,10 +109,26 @@ juce::String NoteReadout::getAccessibleValue() const
     return getNoteText() + " " + getDeviationText();
 }
 
+void NoteReadout::setMagnification (float newMagnification)
+{
+    newMagnification = std::max (1.0f, newMagnification);
+    if (juce::approximatelyEqual (newMagnification, magnification))
+        return;
+    magnification = newMagnification;
+    noteFont = juce::Font (juce::FontOptions (noteFontHeight * magnification, juce::Font::bold));
+    deviationFont = juce::Font (juce::FontOptions (deviationFontHeight * magnification));
+    repaint();
+}
+
+int NoteReadout::heightAt (float magnification) noexcept
+{
+    return static_cast<int> (std::ceil (static_cast<float> (usualHeight) * std::max (1.0f, magnification)));
+}
+
 void NoteReadout::paint (juce::Graphics& g)
 {
     auto area = getLocalBounds();
-    const auto noteArea = area.removeFromLeft (noteWidth);
+    const auto noteArea = area.removeFromLeft (static_cast<int> (std::ceil (noteWidth * magnification)));
 
     g.setFont (noteFont);
     g.setColour (juce::Colour (shown.deviation == &noDeviation ? palette::mutedText : palette::lightText));

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "analysis/PitchReading.h"
-#include "theory/NoteNaming.h"
 #include "presentation/NoteReadoutText.h"
 #include "theory/NoteNames.h"
+#include "theory/NoteNaming.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -38,6 +38,16 @@ public:
     /** Whether the deviation is shown in the accent colour. */
     bool isShownInTune() const noexcept { return shown.inTune; }
 
+    /** Draws its texts this many times their usual size (1 or more), so that a window scaled
+        down to fit a small screen still shows them at their usual size in pixels; the owner
+        gives the readout room for it (see heightAt). Repaints when it changes. */
+    void setMagnification (float magnification);
+    float getMagnification() const noexcept { return magnification; }
+
+    /** The readout's usual height, and its height at a magnification. */
+    static constexpr int usualHeight = 40;
+    static int heightAt (float magnification) noexcept;
+
     /** What a screen reader reads as the value, e.g. "E4 +3 ¢", or "No pitch". */
     juce::String getAccessibleValue() const;
 
@@ -50,6 +60,7 @@ private:
     std::vector<juce::String> deviationTexts;
     const juce::String noPitch, noDeviation;
     juce::Font noteFont, deviationFont;
+    float magnification = 1.0f;
 
     /** What is on screen, as texts from the tables above. Equal when it looks the same: a
         natural note is the same text in either spelling. */
@@ -66,8 +77,7 @@ private:
     };
     Shown shown { noPitch, &noDeviation, false };
 
-    Shown whatToShow (const corvane::PitchReading& reading, const corvane::NoteNaming& naming,
-                      float inTuneCents) const;
+    Shown whatToShow (const corvane::PitchReading& reading, const corvane::NoteNaming& naming, float inTuneCents) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NoteReadout)
 };

@@ -4,6 +4,7 @@
 #include "presentation/Palette.h"
 #include "theory/ScalaFile.h"
 
+#include <algorithm>
 #include <variant>
 
 namespace
@@ -35,11 +36,14 @@ juce::String transpositionItem (int semitones)
     return text;
 }
 
+constexpr float labelFontHeight = 13.0f;
+constexpr int padding = 8;
+
 void styleLabel (juce::Label& label, const juce::String& text, juce::Component& owner)
 {
     label.setText (text, juce::dontSendNotification);
     label.setColour (juce::Label::textColourId, juce::Colour (palette::toggleText));
-    label.setFont (juce::Font (juce::FontOptions (13.0f)));
+    label.setFont (juce::Font (juce::FontOptions (labelFontHeight)));
     owner.addAndMakeVisible (label);
 }
 } // namespace
@@ -78,6 +82,7 @@ void YardstickSummary::paintButton (juce::Graphics& g, bool isHighlighted, bool 
 //==============================================================================
 YardstickPanel::YardstickPanel (Model modelToUse)
     : model (std::move (modelToUse))
+    , message (juce::Colour (palette::inTune), labelFontHeight)
 {
     setTitle ("Yardstick settings");
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
@@ -90,18 +95,8 @@ YardstickPanel::YardstickPanel (Model modelToUse)
     styleLabel (anchorLabel, "Tuned from", *this);
     styleLabel (transpositionLabel, "Names as written for", *this);
     styleLabel (highestLabel, "Highest note", *this);
-    styleLabel (message, {}, *this);
-    message.setColour (juce::Label::textColourId, juce::Colour (palette::inTune));
-    message.setJustificationType (juce::Justification::topLeft);
-    message.setMinimumHorizontalScale (1.0f);
+    addAndMakeVisible (message);
 
-    referencePitch.setSliderStyle (juce::Slider::LinearBar);
-    referencePitch.setRange (corvane::lowestReferencePitchHz, corvane::highestReferencePitchHz, 0.1);
-    referencePitch.setTextValueSuffix (" Hz");
-    referencePitch.setNumDecimalPlacesToDisplay (1);
-    referencePitch.setDoubleClickReturnValue (true, corvane::defaultReferencePitchHz);
-    referencePitch.setTitle ("Reference pitch A4 in hertz");
-    referencePitch.setTextBoxIsEditable (true);
     referencePitch.onValueChange = [this]
     {
         const auto typed = corvane::parseReferencePitch (juce::String (referencePitch.getValue(), 1).toStdString());
@@ -123,17 +118,10 @@ YardstickPanel::YardstickPanel (Model modelToUse)
     transpositionBox.setTitle ("Transposition: names as written for an instrument");
     for (int semitones = corvane::lowestTransposition; semitones <= corvane::highestTransposition; ++semitones)
         transpositionBox.addItem (transpositionItem (semitones), semitones + transpositionIdOffset);
-    transpositionBox.onChange = [this]
-    {
-        if (transpositionBox.getSelectedId() != 0)
-            model.settings.setTransposition (transpositionBox.getSelectedId() - transpositionIdOffset);
-    };
+    transpositionBox.onChange = [this] { transpositionChosen(); };
     addAndMakeVisible (transpositionBox);
 
     highestBox.setTitle ("Highest note heard");
-    for (int note = corvane::highestNoteChoices.first; note <= corvane::highestNoteChoices.last; ++note)
-        highestBox.addItem (
-            juce::String::fromUTF8 (corvane::midiNoteToName (note, corvane::NoteSpelling::sharps).c_str()), note);
     highestBox.onChange = [this]
     {
         if (highestBox.getSelectedId() != 0)
@@ -188,7 +176,34 @@ void YardstickPanel::refresh()
 
     transpositionBox.setSelectedId (model.settings.transposition() + transpositionIdOffset, juce::dontSendNotification);
     spellForKey.setToggleState (model.settings.spellsForKey(), juce::dontSendNotification);
+    nameHighestNotes();
     highestBox.setSelectedId (model.highestNote(), juce::dontSendNotification);
+}
+
+void YardstickPanel::nameHighestNotes()
+{
+    // Single notes, not degrees of a key: the transposition and the spelling name them.
+    const auto naming = corvane::NoteNaming { model.spelling(), model.settings.transposition(), false };
+    if (naming == highestNamedAs)
+        return;
+    highestNamedAs = naming;
+
+    highestBox.clear (juce::dontSendNotification);
+    for (int note = corvane::highestNoteChoices.first; note <= corvane::highestNoteChoices.last; ++note)
+        highestBox.addItem (fromUtf8 (corvane::writtenNoteName (note, naming, note, corvane::Scale::chromatic)), note);
+}
+
+void YardstickPanel::transpositionChosen()
+{
+    const auto id = transpositionBox.getSelectedId();
+    if (id == 0)
+        return;
+
+    const auto semitones = id - transpositionIdOffset;
+    if (model.settings.transposition() == 0 && semitones != 0)
+        model.settings.setSpellForKey (true);
+    model.settings.setTransposition (semitones);
+    refresh();
 }
 
 void YardstickPanel::tuningChosen()
@@ -259,10 +274,15 @@ void YardstickPanel::loadScalaFile (const juce::File& file)
 
 void YardstickPanel::showMessage (const juce::String& text)
 {
-    message.setText (text, juce::dontSendNotification);
-    if (text.isNotEmpty())
-        if (auto* handler = message.getAccessibilityHandler())
-            handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+    message.setText (text);
+    // A longer message makes the panel taller rather than be cut.
+    setSize (getWidth(), getHeightWanted());
+}
+
+int YardstickPanel::getHeightWanted() const
+{
+    const auto room = std::max (messageRoom, message.heightFor (preferredWidth - 2 * padding));
+    return preferredHeight - messageRoom + room;
 }
 
 void YardstickPanel::paint (juce::Graphics& g)
@@ -275,7 +295,7 @@ void YardstickPanel::paint (juce::Graphics& g)
 
 void YardstickPanel::resized()
 {
-    auto area = getLocalBounds().reduced (8, 8);
+    auto area = getLocalBounds().reduced (padding, padding);
     auto top = area.removeFromTop (20);
     closeButton.setBounds (top.removeFromRight (64));
     title.setBounds (top);

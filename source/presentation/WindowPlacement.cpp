@@ -38,6 +38,29 @@ double scaleToFit (ScreenSize content, ScreenSize frame, ScreenSize workArea) no
     return std::max (scale, smallestFitScale);
 }
 
+namespace
+{
+    /** Whether a length, scaled and rounded, scales back to itself. */
+    bool roundTrips (int length, double scale) noexcept
+    {
+        const auto scaled = std::round (static_cast<double> (length) * scale);
+        return static_cast<int> (std::round (scaled / scale)) == length;
+    }
+} // namespace
+
+double scaleToFitInWholePixels (ScreenSize content, ScreenSize frame, ScreenSize workArea) noexcept
+{
+    const auto fit = scaleToFit (content, frame, workArea);
+    const auto smallest = static_cast<int> (std::round (smallestFitScale * 100.0));
+    for (auto hundredths = static_cast<int> (std::round (fit * 100.0)); hundredths >= smallest; --hundredths)
+    {
+        const auto scale = hundredths / 100.0;
+        if (roundTrips (content.width, scale) && roundTrips (content.height, scale))
+            return scale;
+    }
+    return fit;
+}
+
 WindowPositions::Remembered* WindowPositions::find (ScreenSize content) noexcept
 {
     const auto found = std::find_if (remembered.begin(), remembered.end(),

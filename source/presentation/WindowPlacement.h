@@ -43,6 +43,13 @@ inline constexpr double smallestFitScale = 0.25;
     content, rounded up to whole pixels, still fits; never below smallestFitScale. */
 double scaleToFit (ScreenSize content, ScreenSize frame, ScreenSize workArea) noexcept;
 
+/** scaleToFit for content that someone else rounds to whole pixels and scales back: the
+    largest hundredth, at most scaleToFit's, at which both sides of the content, scaled and
+    rounded to whole pixels, give the content's own size when divided by the scale and
+    rounded again. A host that sizes its window in whole pixels and hands that size back to a
+    scaled editor then leaves the editor at its own size. */
+double scaleToFitInWholePixels (ScreenSize content, ScreenSize frame, ScreenSize workArea) noexcept;
+
 /** Where the window has stood at each size of its content, so that it can go back there:
     going Big and back to Normal returns the window to where it was before it grew, wherever
     the Big window had to stand to fit the screen. */

@@ -82,8 +82,11 @@ void StandaloneWindow::fitToScreen()
     const auto frame = corvane::ScreenSize { getWidth() - getContentComponent()->getWidth(),
                                              getHeight() - getContentComponent()->getHeight() };
     const auto editorSize = sizeOf (*shown);
+    // The screenshot run's picture is of the editor at its own size, unscaled.
     const auto scale =
-        static_cast<float> (corvane::scaleToFit (editorSize, frame, { workArea.width, workArea.height }));
+        shown->keepsItsFixedSizes()
+            ? 1.0f
+            : static_cast<float> (corvane::scaleToFit (editorSize, frame, { workArea.width, workArea.height }));
     // The editor's transform is only ever this scale, equal along both axes.
     if (! juce::approximatelyEqual (shown->getTransform().mat00, scale))
     {

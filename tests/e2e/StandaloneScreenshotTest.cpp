@@ -4,6 +4,7 @@
 #include "e2e/ChildUnderTest.h"
 #include "e2e/DummyJackServer.h"
 #include "e2e/PixelChecks.h"
+#include "e2e/PrivateXServer.h"
 #include "presentation/Layout.h"
 #include "presentation/Palette.h"
 
@@ -31,7 +32,8 @@ protected:
     void TearDown() override { directory.deleteRecursively(); }
 
     /** Runs the app until it reports on its run or the time is up; its output stays in files. */
-    void runApp (const juce::String& screenshotPath, bool withAudio, int timeoutMs = 40000)
+    void runApp (const juce::String& screenshotPath, bool withAudio,
+                 const std::map<std::string, std::string>& moreEnvironment = {}, int timeoutMs = 40000)
     {
         std::map<std::string, std::string> environment {
             { "CORVANE_SCREENSHOT_OUT", screenshotPath.toStdString() },
@@ -39,6 +41,8 @@ protected:
             { "JACK_DEFAULT_SERVER", withAudio ? jack->getName() : "corvane-test-no-server-here" },
             { "JACK_NO_START_SERVER", "1" },
         };
+        for (const auto& [name, value] : moreEnvironment)
+            environment[name] = value;
         ChildUnderTest app ({ CORVANE_STANDALONE_APP }, environment, out, err);
         ASSERT_TRUE (app.started());
 
@@ -107,6 +111,28 @@ TEST_F (StandaloneScreenshot, WritesThePictureOfTheWholeWindow)
         for (int px = 50; px < 122; ++px)
             rootNameDrawn = rootNameDrawn || colourNear (image, px, py, 0xff95deff, 30);
     EXPECT_TRUE (rootNameDrawn) << "text in the root-note label";
+}
+
+// On a laptop's screen, smaller than the Big window, the picture of the Big window is of the
+// window as it is, 1400 x 940, as on any screen: the app does not scale it to fit meanwhile.
+TEST_F (StandaloneScreenshot, TheBigWindowAtItsOwnSizeOnASmallScreen)
+{
+    PrivateXServer server (1366, 768);
+    ASSERT_TRUE (server.getDisplay().isNotEmpty());
+    auto environment = server.clientEnvironment();
+    environment["CORVANE_WINDOW_SIZE"] = "Big";
+    const auto picture = directory.getChildFile ("big.png");
+    runApp (picture.getFullPathName(), true, environment);
+
+    EXPECT_EQ (runLines (out), "wrote " + picture.getFullPathName() + " (1400x940)");
+    EXPECT_EQ (runLines (err), "");
+    const auto image = juce::ImageFileFormat::loadFrom (picture);
+    ASSERT_EQ (image.getWidth(), 1400);
+    ASSERT_EQ (image.getHeight(), 940);
+    // The Big window's switch, on, at the foot of its column: its thumb's centre (the switch
+    // at (14, 856), 222 x 24, the thumb 9 px from its right end and 12 px down).
+    EXPECT_TRUE (colourNear (image, 227, 868, 0xff95deff, 30)) << "the Big window switch's thumb";
+    EXPECT_TRUE (colourNear (image, 5, 600, 0xff282d35)) << "window background";
 }
 
 TEST_F (StandaloneScreenshot, GivesUpWithoutAnAudioDevice)

@@ -30,6 +30,7 @@ struct EditorTestAccess
     static OpenGLComponent& plot (Editor& e) { return e.openGLComponent; }
     static YardstickSummary& yardstickSummary (Editor& e) { return e.yardstickSummary; }
     static YardstickPanel* yardstickPanel (Editor& e) { return e.yardstickPanel.get(); }
+    static WrappedMessage& windowSizeNote (Editor& e) { return e.windowSizeNote; }
 
     /** Every child the window lays out, by member name. */
     static std::map<std::string, juce::Component*> children (Editor& e)

@@ -1,6 +1,7 @@
 #include "DisplayRangeIcon.h"
 #include "XSession.h"
 #include "editor/EditorFixture.h"
+#include "presentation/Palette.h"
 
 #include <gtest/gtest.h>
 
@@ -672,12 +673,20 @@ TEST (Editor, YardstickLineOpensAPanelThatSetsWhatTheWindowShows)
     EXPECT_FALSE (processor.yardstick.choice().tuning.has_value());
     EXPECT_EQ (columnBox.getText(), "Equal Temperament");
 
-    // The highest note heard sits in the panel too.
-    chooseItem (panelControl<juce::ComboBox> (*panel, "Highest note heard"), "C7");
+    // The highest note heard sits in the panel too, named as written for the B-flat instrument
+    // still in force: a written D7 is a sounding C7.
+    chooseItem (panelControl<juce::ComboBox> (*panel, "Highest note heard"), "D7");
     EXPECT_EQ (processor.getHighestNote(), 96);
     processor.setHighestNote (108);
     Access::tick (editor);
-    EXPECT_EQ (panelControl<juce::ComboBox> (*panel, "Highest note heard").getText(), "C8") << "it follows a restore";
+    EXPECT_EQ (panelControl<juce::ComboBox> (*panel, "Highest note heard").getText(), "D8") << "it follows a restore";
+    // Sharps for the window: the list follows at the next refresh.
+    processor.setHighestNote (97);
+    Access::tick (editor);
+    EXPECT_EQ (panelControl<juce::ComboBox> (*panel, "Highest note heard").getText(), "Eb7");
+    window.parameter ("noteSpelling") = 1;
+    Access::tick (editor);
+    EXPECT_EQ (panelControl<juce::ComboBox> (*panel, "Highest note heard").getText(), "D#7");
 
     panel->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     pumpMessagesFor (20);
@@ -696,7 +705,7 @@ TEST (Editor, PluginsShowNoAppControlsAndTheAppsRowSitsAboveTheLevelIndicator)
         auto editor = std::make_unique<CorvanepluginAudioProcessorEditor> (*processor);
         auto known = Access::children (*editor);
         const juce::Component* ownExtras[] = { &Access::alertText (*editor), &Access::alertButton (*editor),
-                                               &Access::yardstickSummary (*editor) };
+                                               &Access::yardstickSummary (*editor), &Access::windowSizeNote (*editor) };
         for (auto* child : editor->getChildren())
         {
             const auto isKnown =
@@ -753,4 +762,276 @@ TEST (Editor, PluginsShowNoAppControlsAndTheAppsRowSitsAboveTheLevelIndicator)
         window.editor = nullptr;
         EXPECT_EQ (row->getParentComponent(), nullptr);
     }
+}
+
+// A project saved with a transposition but without the spelling for the key opens as it was
+// saved: the window, its panel and their refreshes change nothing of it, and it saves again
+// to the same bytes.
+TEST (Editor, ARestoredTranspositionKeepsItsSpelling)
+{
+    auto processor = makeProcessor();
+    ProcessorTestAccess::stopAnalysisThread (*processor);
+    auto state = processor->parameters.copyState();
+    state.setProperty ("transposition", "2", nullptr);
+    juce::MemoryBlock saved;
+    processor->copyXmlToBinary (*state.createXml(), saved);
+    processor->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    ASSERT_EQ (processor->yardstick.transposition(), 2);
+    ASSERT_FALSE (processor->yardstick.spellsForKey());
+    juce::MemoryBlock before;
+    processor->getStateInformation (before);
+
+    {
+        CorvanepluginAudioProcessorEditor editor (*processor);
+        editor.addToDesktop (0);
+        editor.setVisible (true);
+        auto& summary = Access::yardstickSummary (editor);
+        summary.triggerClick();
+        pumpMessagesFor (50);
+        ASSERT_NE (Access::yardstickPanel (editor), nullptr);
+        for (int i = 0; i < 3; ++i)
+            Access::tick (editor);
+        EXPECT_FALSE (processor->yardstick.spellsForKey());
+        takeOffDesktop (editor);
+    }
+    juce::MemoryBlock after;
+    processor->getStateInformation (after);
+    EXPECT_EQ (after, before);
+}
+
+namespace
+{
+/** The height, in rows of pixels, of the text of one colour drawn in an area of the editor,
+    as a screen shows it with the editor at a scale. */
+int inkHeight (CorvanepluginAudioProcessorEditor& editor, Bounds area, float scale, juce::Colour ink)
+{
+    const auto image = editor.createComponentSnapshot (area, true, scale);
+    int top = image.getHeight(), bottom = -1;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            if (std::abs (c.getRed() - ink.getRed()) < 24 && std::abs (c.getGreen() - ink.getGreen()) < 24 &&
+                std::abs (c.getBlue() - ink.getBlue()) < 24)
+            {
+                top = std::min (top, y);
+                bottom = std::max (bottom, y);
+            }
+        }
+    return bottom >= top ? bottom - top + 1 : 0;
+}
+} // namespace
+
+// The app scales its whole window down to fit a small screen; the note readout, the one thing
+// read from across the room, keeps at least its Normal size in pixels.
+TEST (Editor, TheReadoutKeepsItsSizeInPixelsInAScaledWindow)
+{
+    auto processor = makeProcessorAs (juce::AudioProcessor::wrapperType_Standalone);
+    processor->windowSize = corvane::settings::WindowSize::big;
+    ProcessorTestAccess::stopAnalysisThread (*processor);
+    corvane::PitchReading reading;
+    reading.frequencyHz = 330.0f;
+    reading.nearestNote = corvane::NearestNote { 64, 3.0f, 4 };
+    ProcessorTestAccess::publishReading (*processor, reading);
+    CorvanepluginAudioProcessorEditor editor (*processor);
+    Access::tick (editor);
+    auto& readout = Access::noteReadout (editor);
+    ASSERT_EQ (readout.getNoteText(), "E4");
+
+    const auto light = juce::Colour (corvane::palette::lightText);
+    const auto usual = inkHeight (editor, readout.getBounds(), 1.0f, light);
+    ASSERT_GT (usual, 15) << "the note's name at its usual size";
+
+    // 0.75: the Big window on a 1366 x 768 screen with a title bar; 0.5 far smaller.
+    for (const auto scale : { 0.75f, 0.5f })
+    {
+        SCOPED_TRACE (scale);
+        editor.setScaleFactor (scale);
+        Access::tick (editor);
+        EXPECT_GE (inkHeight (editor, readout.getBounds(), scale, light), usual - 1) << "at least its Normal size";
+        EXPECT_EQ (editor.getWidth(), 1400) << "the window keeps its own size";
+        // The readout still sits between its heading and the yardstick's line, clear of the rest.
+        for (const auto& [name, child] : Access::children (editor))
+        {
+            if (child != &readout && child->isVisible())
+            {
+                EXPECT_FALSE (child->getBounds().intersects (readout.getBounds())) << name;
+            }
+        }
+        EXPECT_FALSE (Access::yardstickSummary (editor).getBounds().intersects (readout.getBounds()));
+    }
+
+    editor.setScaleFactor (1.0f);
+    EXPECT_EQ (readout.getBounds(), Bounds (14, 296, 222, 40)) << "unscaled, as it always was";
+    EXPECT_EQ (inkHeight (editor, readout.getBounds(), 1.0f, light), usual);
+}
+
+namespace
+{
+/** The host's side of a plug-in window on the screen, holding the editor at the top left, as
+    a host's window does: one that takes whatever size the editor asks for, or one that keeps
+    its size. */
+class HostSide final : public juce::Component
+{
+public:
+    enum class Answer
+    {
+        takesTheNewSize,
+        keepsItsSize,
+    };
+
+    HostSide (Answer hostsAnswer, juce::Component& editorToHold)
+        : answer (hostsAnswer)
+        , editor (editorToHold)
+    {
+        addAndMakeVisible (editor);
+        setSize (editor.getBoundsInParent().getWidth(), editor.getBoundsInParent().getHeight());
+        addToDesktop (0);
+        setVisible (true);
+    }
+
+    ~HostSide() override
+    {
+        takeOffDesktop (*this);
+        removeChildComponent (&editor);
+    }
+
+    void childBoundsChanged (juce::Component* child) override
+    {
+        if (answer == Answer::takesTheNewSize && child == &editor)
+            setSize (editor.getBoundsInParent().getWidth(), editor.getBoundsInParent().getHeight());
+    }
+
+private:
+    const Answer answer;
+    juce::Component& editor;
+};
+
+juce::Rectangle<int> userArea()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+}
+
+bool bigFitsTheScreen()
+{
+    return userArea().getWidth() >= CorvanepluginAudioProcessorEditor::bigWidth &&
+           userArea().getHeight() >= CorvanepluginAudioProcessorEditor::bigHeight;
+}
+
+float scaleOf (const juce::Component& component)
+{
+    // Equal along both axes, without rotation.
+    return component.getTransform().mat00;
+}
+} // namespace
+
+// On a screen smaller than the Big window, a plug-in's Big window is scaled down to fit, once
+// the host has taken the new size; where Big fits, nothing changes. Either way the window keeps
+// its own size, and the project keeps the size it saved. The suite's own screen is large; the
+// end-to-end tests run this on a 1366 x 768 one.
+TEST (EditorOnTheScreen, TheBigWindowFitsTheScreenInAHostThatTakesItsSize)
+{
+    auto processor = makeProcessorAs (juce::AudioProcessor::wrapperType_VST3);
+    ProcessorTestAccess::stopAnalysisThread (*processor);
+    processor->windowSize = corvane::settings::WindowSize::big;
+    CorvanepluginAudioProcessorEditor editor (*processor);
+    HostSide host (HostSide::Answer::takesTheNewSize, editor);
+    pumpMessagesFor (200);
+
+    EXPECT_EQ (editor.getWidth(), 1400);
+    EXPECT_EQ (editor.getHeight(), 940);
+    EXPECT_TRUE (Access::bigWindowToggle (editor).getToggleState());
+    EXPECT_FALSE (Access::windowSizeNote (editor).isVisible());
+    EXPECT_EQ (processor->windowSize.load(), corvane::settings::WindowSize::big);
+    if (bigFitsTheScreen())
+    {
+        EXPECT_EQ (scaleOf (editor), 1.0f) << "nothing changes where Big fits";
+        EXPECT_EQ (host.getWidth(), 1400);
+        return;
+    }
+
+    SCOPED_TRACE ("a screen of " + userArea().toString().toStdString());
+    EXPECT_LT (scaleOf (editor), 1.0f);
+    EXPECT_GT (scaleOf (editor), 0.5f);
+    EXPECT_LE (host.getWidth(), userArea().getWidth());
+    EXPECT_LE (host.getHeight(), userArea().getHeight()) << "the Big window's own switch on the screen";
+    EXPECT_GE (host.getHeight(), userArea().getHeight() - 10) << "as large as fits";
+    EXPECT_EQ (host.getBounds().withZeroOrigin(), editor.getBoundsInParent()) << "shown whole";
+
+    // Normal again, and Big again: the same fit.
+    const auto fitted = scaleOf (editor);
+    for (const auto big : { false, true })
+    {
+        Access::bigWindowToggle (editor).triggerClick();
+        pumpMessagesFor (100);
+        EXPECT_EQ (Access::bigWindowToggle (editor).getToggleState(), big);
+        EXPECT_EQ (scaleOf (editor), big ? fitted : 1.0f);
+        EXPECT_EQ (host.getWidth(), big ? editor.getBoundsInParent().getWidth() : 900);
+    }
+}
+
+// A host that keeps its window's size leaves a Big window it cannot hold: the window stays
+// Normal, says why in full, and tries again at the next click.
+TEST (EditorOnTheScreen, AHostThatKeepsItsSizeKeepsTheNormalWindowAndTheWindowSaysWhy)
+{
+    auto processor = makeProcessorAs (juce::AudioProcessor::wrapperType_LV2);
+    ProcessorTestAccess::stopAnalysisThread (*processor);
+    CorvanepluginAudioProcessorEditor editor (*processor);
+    HostSide host (HostSide::Answer::keepsItsSize, editor);
+    pumpMessagesFor (100);
+    auto& toggle = Access::bigWindowToggle (editor);
+    auto& note = Access::windowSizeNote (editor);
+
+    toggle.triggerClick();
+    pumpMessagesFor (20);
+    EXPECT_EQ (processor->windowSize.load(), corvane::settings::WindowSize::big) << "saved as chosen";
+    if (bigFitsTheScreen())
+    {
+        pumpMessagesFor (200);
+        EXPECT_EQ (editor.getWidth(), 1400) << "nothing changes where Big fits";
+        EXPECT_EQ (scaleOf (editor), 1.0f);
+        EXPECT_FALSE (note.isVisible());
+        return;
+    }
+
+    SCOPED_TRACE ("a screen of " + userArea().toString().toStdString());
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        SCOPED_TRACE (attempt);
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return note.isVisible(); }, 10000));
+        EXPECT_EQ (editor.getWidth(), 900);
+        EXPECT_EQ (editor.getHeight(), 560);
+        EXPECT_EQ (scaleOf (editor), 1.0f);
+        EXPECT_FALSE (toggle.getToggleState());
+        EXPECT_EQ (processor->windowSize.load(), corvane::settings::WindowSize::big)
+            << "the project keeps the Big window for a larger screen";
+
+        // The note in full, between the yardstick's line and the level indicator.
+        EXPECT_TRUE (note.getText().contains ("screen")) << note.getText();
+        EXPECT_GE (note.getHeight(), note.heightFor (note.getWidth()));
+        EXPECT_GT (note.getHeight(), 0);
+        EXPECT_GE (note.getY(), Access::yardstickSummary (editor).getBottom());
+        EXPECT_LE (note.getBottom(), Access::inputLevelLed (editor).getY());
+
+        // A click asks for Big again.
+        toggle.triggerClick();
+        pumpMessagesFor (20);
+        EXPECT_FALSE (note.isVisible()) << "while the host is asked";
+        EXPECT_EQ (processor->windowSize.load(), corvane::settings::WindowSize::big);
+    }
+}
+
+// The developer switch keeps the window at its fixed size, whatever the screen.
+TEST (EditorOnTheScreen, TheWindowSizeSwitchKeepsTheFixedSize)
+{
+    const ScopedEnvironment big ("CORVANE_WINDOW_SIZE", "Big");
+    auto processor = makeProcessorAs (juce::AudioProcessor::wrapperType_VST3);
+    ProcessorTestAccess::stopAnalysisThread (*processor);
+    CorvanepluginAudioProcessorEditor editor (*processor);
+    HostSide host (HostSide::Answer::takesTheNewSize, editor);
+    pumpMessagesFor (100);
+    EXPECT_FALSE (editor.keepsItsFixedSizes()) << "only the screenshot run asks the app to keep it";
+    EXPECT_EQ (editor.getWidth(), 1400);
+    EXPECT_EQ (scaleOf (editor), 1.0f);
+    EXPECT_EQ (host.getWidth(), 1400);
 }

@@ -659,3 +659,95 @@ TEST (PlotRendering, TwoPlotsOnScreenAtOnceComeAndGo)
         EXPECT_TRUE (colourNear (lowImage, 2, plotHeight - 3, undetectableColour));
     }
 }
+
+namespace
+{
+/** A source that sings one note and holds it, frame by frame, after more silence than the
+    history's ring holds: the ring is full from the start, so only its write position tells one
+    frame from the next while the reading stays the same. */
+class HeldNoteSource final : public PlotSource
+{
+public:
+    static constexpr double sampleRate = 48000.0;
+
+    HeldNoteSource()
+    {
+        for (int frame = 0; frame < corvane::PitchHistory::capacity + 10; ++frame)
+            ringOfFrames.append (0.0f);
+        history.store (ringOfFrames);
+
+        held.frequencyHz = corvane::rootFrequency (67); // G4, in tune
+        held.nearestNote = corvane::NearestNote { 67, 0.0f, 7 };
+        reading.store (held);
+    }
+
+    /** One more analysis frame of the held note. [message thread] */
+    void holdOneMoreFrame()
+    {
+        ringOfFrames.append (*held.frequencyHz);
+        history.store (ringOfFrames);
+    }
+
+    Choices plotChoices() const noexcept override { return {}; }
+    Settings plotSettings() const noexcept override
+    {
+        return { corvane::settings::historySeconds, corvane::inTuneWindowCents, 1.1f, 0.0,
+                 corvane::defaultHighestNote };
+    }
+    double analysisSampleRate() const noexcept override { return sampleRate; }
+    corvane::PitchReading shownReading() const noexcept override { return reading.load(); }
+    corvane::PitchHistory shownHistory() const noexcept override { return history.load(); }
+
+private:
+    corvane::PitchReading held;
+    corvane::PitchHistory ringOfFrames; // [message thread]
+    corvane::SequencedRecord<corvane::PitchReading> reading;
+    corvane::SequencedRecord<corvane::PitchHistory> history;
+};
+} // namespace
+
+// Drawing on demand, a note held longer than the plot's history (7.25 s) keeps scrolling: once
+// the ring is full its count no longer changes, and a steady reading does not either, so each
+// new frame of the history must bring a new picture by its write position alone.
+TEST (PlotRendering, OnDemandAHeldNoteKeepsScrollingOnceTheRingIsFull)
+{
+    HeldNoteSource source;
+    OpenGLComponent plot (source);
+    plot.setBounds (0, 0, plotWidth, plotHeight);
+    plot.addToDesktop (0);
+    plot.setVisible (true);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return plot.getPlotImageDrawCount() > 0; }));
+    ASSERT_FALSE (plot.isRepaintingContinuously());
+
+    const auto period = static_cast<float> (2048.0 / HeldNoteSource::sampleRate);
+    const auto left = corvane::plotLeft (corvane::normalPlotMetrics);
+    const auto right = corvane::plotRight (corvane::normalPlotMetrics, plotWidth);
+    const auto historySeconds = corvane::settings::historySeconds;
+    const auto shownFrames = static_cast<int> (std::ceil (historySeconds / period));
+    // Below the note, where only the wash can be.
+    const auto y = static_cast<int> (corvane::pitchToY (corvane::rootFrequency (64), corvane::rootFrequency (60),
+                                                        corvane::DisplayRange::twoOctaves, plotHeight)) -
+                   3;
+    const Rgb washed { 40 + 17, 45 + 33, 53 + 38 };
+
+    // A frame is drawn for each new frame of the note, the wash reaching further to the left,
+    // until the note fills the history and on past it.
+    for (int heldFrames = 1; heldFrames <= shownFrames + 20; ++heldFrames)
+    {
+        SCOPED_TRACE ("held for " + std::to_string (heldFrames) + " frames");
+        const auto before = plot.getRenderedFrameCount();
+        source.holdOneMoreFrame();
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return plot.getRenderedFrameCount() > before; }, 5000))
+            << "the picture stopped scrolling";
+
+        if (heldFrames % 40 != 0 || heldFrames >= shownFrames)
+            continue;
+        plot.requestCapture();
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return plot.captureDone(); }));
+        const auto image = plot.capturedImage();
+        const auto edge = corvane::ageToX (static_cast<float> (heldFrames - 1) * period, historySeconds, left, right);
+        EXPECT_TRUE (colourNear (image, static_cast<int> (edge) + 3, y, washed, 3)) << "the wash, up to the onset";
+        EXPECT_TRUE (colourNear (image, static_cast<int> (edge) - 3, y, clearColour)) << "silence before it";
+    }
+    takeOffDesktop (plot);
+}

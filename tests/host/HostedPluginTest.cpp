@@ -249,7 +249,8 @@ namespace
 /** The plug-in's own state inside a VST3 host's document, as an XML element; and back. */
 std::unique_ptr<juce::XmlElement> pluginStateIn (const juce::MemoryBlock& hostState)
 {
-    const auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize()));
+    const auto wrapper =
+        juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize()));
     if (wrapper == nullptr || wrapper->getChildByName ("IComponent") == nullptr)
         return nullptr;
     juce::MemoryBlock state;
@@ -283,8 +284,9 @@ TEST (HostedPlugin, TheYardstickSurvivesTheHostsStateRoundTrip)
     EXPECT_FALSE (state->hasAttribute ("referencePitch")) << "nothing at the defaults";
 
     const std::pair<const char*, const char*> yardstick[] = {
-        { "referencePitch", "415.3" }, { "temperament", "Kirnberger III" }, { "tuningAnchor", "Eb" },
-        { "transposition", "-3" },     { "spellForKey", "1" },
+        { "referencePitch", "415.3" }, { "temperament", "Kirnberger III" },
+        { "tuningAnchor", "Eb" },      { "transposition", "-3" },
+        { "spellForKey", "1" },
     };
     for (const auto& [key, value] : yardstick)
         state->setAttribute (key, value);
@@ -299,4 +301,126 @@ TEST (HostedPlugin, TheYardstickSurvivesTheHostsStateRoundTrip)
     ASSERT_NE (savedState, nullptr);
     for (const auto& [key, value] : yardstick)
         EXPECT_EQ (savedState->getStringAttribute (key), value) << key;
+}
+
+//==============================================================================
+#include "GuiTestSupport.h"
+#include "XSession.h"
+
+namespace
+{
+/** A host's plug-in window, as JUCE's own hosting makes one: the editor the host gets from the
+    plug-in, in a window of the host's that follows the editor's size, with a title bar of its
+    own, at the top left of the screen. */
+struct HostWindow
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    juce::DocumentWindow window { "Host", juce::Colours::black, 0, false };
+
+    explicit HostWindow (juce::AudioPluginInstance& plugin)
+        : editor (plugin.createEditorIfNeeded())
+    {
+        window.setUsingNativeTitleBar (false);
+        window.setTitleBarHeight (26);
+        window.setContentNonOwned (editor.get(), true);
+        window.setTopLeftPosition (0, 0);
+        window.addToDesktop();
+        window.setVisible (true);
+    }
+
+    ~HostWindow()
+    {
+        testing_support::takeOffDesktop (window);
+        window.clearContentComponent();
+        editor = nullptr;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+
+    /** Runs the message loop until the window has kept its size for a while. */
+    void settle()
+    {
+        auto last = window.getBounds();
+        for (int unchanged = 0, i = 0; unchanged < 20 && i < 500; ++i)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+            unchanged = window.getBounds() == last ? unchanged + 1 : 0;
+            last = window.getBounds();
+        }
+    }
+};
+
+std::unique_ptr<juce::AudioPluginInstance> loadCorvaneSavedBig()
+{
+    auto plugin = loadCorvane();
+    if (plugin == nullptr)
+        return nullptr;
+    juce::MemoryBlock defaults;
+    plugin->getStateInformation (defaults);
+    auto state = pluginStateIn (defaults);
+    state->setAttribute ("windowSize", 1);
+    const auto block = hostStateWith (defaults, *state);
+    plugin->setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    return plugin;
+}
+} // namespace
+
+// A project saved with the Big window, opened in a host on a screen smaller than the Big
+// window: the whole window, its own "Big window" switch included, is on the screen, scaled to
+// fit, and the project still says Big. On a screen where it fits it is 1400 x 940 as ever. The
+// suite's own screen is large; the end-to-end tests run this on a 1366 x 768 one.
+TEST (HostWindow, TheBigWindowFitsTheScreen)
+{
+    unsetenv ("CORVANE_WINDOW_SIZE");
+    auto plugin = loadCorvaneSavedBig();
+    ASSERT_NE (plugin, nullptr);
+    const auto userArea = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    {
+        HostWindow host (*plugin);
+        ASSERT_NE (host.editor, nullptr);
+        host.settle();
+        auto& editor = *host.editor;
+        SCOPED_TRACE ("a screen of " + userArea.toString().toStdString() + ", the host's window " +
+                      host.window.getBounds().toString().toStdString());
+
+        if (userArea.getWidth() >= 1400 && userArea.getHeight() >= 940 + 26)
+        {
+            EXPECT_EQ (editor.getWidth(), 1400) << "nothing changes where Big fits";
+            EXPECT_EQ (editor.getHeight(), 940);
+        }
+        else
+        {
+            EXPECT_TRUE (userArea.contains (host.window.getBounds())) << "the whole window on the screen";
+            EXPECT_GE (host.window.getHeight(), userArea.getHeight() - 10) << "as large as fits";
+            EXPECT_GT (editor.getWidth(), 900) << "the Big window, not the Normal one";
+            EXPECT_NEAR (static_cast<double> (editor.getWidth()) / editor.getHeight(), 1400.0 / 940.0, 0.01)
+                << "the Big window scaled, not cut";
+        }
+
+        // The Big window's own switch, on at the foot of its column, as the screen shows it: the
+        // thumb's centre in the switch at (14, 856), 222 x 24, is 34 - 18.5 - 6.5 px in from its
+        // right end and 3 + 2.5 + 6.5 px down.
+        const auto scale = static_cast<float> (editor.getWidth()) / 1400.0f;
+        const auto thumb = editor.getScreenPosition() +
+                           juce::Point<int> (juce::roundToInt (227.0f * scale), juce::roundToInt (868.0f * scale));
+        testing_support::XSession x (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}));
+        ASSERT_TRUE (x.isOpen());
+        const auto shot = x.grab (juce::Rectangle<int> (thumb.x - 6, thumb.y - 6, 13, 13));
+        int accent = 0;
+        for (int py = 0; py < shot.getHeight(); ++py)
+            for (int px = 0; px < shot.getWidth(); ++px)
+            {
+                const auto c = shot.getPixelAt (px, py);
+                accent += std::abs (c.getRed() - 0x95) < 30 && std::abs (c.getGreen() - 0xde) < 30 &&
+                                  std::abs (c.getBlue() - 0xff) < 30
+                              ? 1
+                              : 0;
+            }
+        EXPECT_GT (accent, 10) << "the switch's thumb, lit, at " << thumb.toString();
+    }
+
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+    const auto state = pluginStateIn (saved);
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->getIntAttribute ("windowSize"), 1) << "fitting never changes the saved size";
 }

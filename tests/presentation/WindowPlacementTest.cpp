@@ -81,6 +81,36 @@ TEST (WindowPlacement, ScalesContentDownOnlyAsFarAsItTakesToFitTheWorkArea)
     }
 }
 
+// A host sizes its window in whole pixels and hands that size back to the scaled editor, which
+// must come out at its own size again: the scale steps down from scaleToFit's until it does.
+TEST (WindowPlacement, AScaleAHostCanRoundToWholePixelsAndBack)
+{
+    using corvane::ScreenSize;
+    const ScreenSize big { 1400, 940 };
+    struct Case
+    {
+        const char* what;
+        ScreenSize frame, workArea;
+        double scale;
+    };
+    const Case cases[] = {
+        { "fits: as it is", { 0, 0 }, { 1920, 1200 }, 1.0 },
+        // 768 / 940 = 0.817: 0.81 gives 1134 x 761, which is 1400 x 939.5, rounded 940.
+        { "a bare 1366 x 768 screen", { 0, 0 }, { 1366, 768 }, 0.81 },
+        // 743 / 940 = 0.790: 0.79 gives 743, which is 940.5, rounded 941; 0.78 gives 733, 939.7.
+        { "one that rounds badly steps down", { 0, 25 }, { 1366, 768 }, 0.78 },
+        { "1280 x 720 with a title bar", { 2, 28 }, { 1280, 720 }, 0.73 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto scale = corvane::scaleToFitInWholePixels (big, c.frame, c.workArea);
+        EXPECT_DOUBLE_EQ (scale, c.scale) << c.what;
+        EXPECT_LE (scale, corvane::scaleToFit (big, c.frame, c.workArea)) << c.what;
+        for (const auto length : { big.width, big.height })
+            EXPECT_EQ (std::lround (static_cast<double> (std::lround (length * scale)) / scale), length) << c.what;
+    }
+}
+
 TEST (WindowPlacement, ReturningToASizeReturnsTheWindowToWhereItStoodAtThatSize)
 {
     using corvane::ScreenSize;

@@ -254,14 +254,9 @@ void YardstickPanel::chooseScalaFile()
 
 void YardstickPanel::loadScalaFile (const juce::File& file)
 {
+    // The reader's own words for a file it cannot use, as the command-line tool says them.
     const auto name = file.getFileName();
-    if (! file.existsAsFile() || file.getSize() > static_cast<juce::int64> (corvane::largestScalaFileBytes))
-    {
-        showMessage (name + ": not a readable Scala file of at most 64 KB.");
-        return;
-    }
-
-    auto read = corvane::TuningChoice::fromScalaFile (file.loadFileAsString().toStdString(), name.toStdString());
+    auto read = corvane::TuningChoice::fromScalaFileAt (file.getFullPathName().toStdString());
     if (const auto* error = std::get_if<std::string> (&read))
     {
         showMessage (name + ": " + fromUtf8 (*error));

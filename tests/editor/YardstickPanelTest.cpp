@@ -317,3 +317,35 @@ TEST (YardstickPanel, AMessageIsNeverCut)
     EXPECT_EQ (panel->getHeight(), YardstickPanel::preferredHeight);
     directory.deleteRecursively();
 }
+
+// The panel says of a Scala file it cannot use what the reader says, and so what the
+// command-line tool says of the same file: a file too large, one that is not text, one gone.
+TEST (YardstickPanel, ABadScalaFileIsDescribedInTheReadersOwnWords)
+{
+    auto processor = makeProcessor();
+    ProcessorTestAccess::stopAnalysisThread (*processor);
+    CorvanepluginAudioProcessorEditor editor (*processor);
+    EditorTestAccess::yardstickSummary (editor).triggerClick();
+    pumpMessagesFor (20);
+    auto* panel = EditorTestAccess::yardstickPanel (editor);
+    ASSERT_NE (panel, nullptr);
+
+    const auto directory = juce::File::createTempFile ("scala-words");
+    ASSERT_TRUE (directory.createDirectory());
+    const auto large = directory.getChildFile ("large.scl");
+    const juce::MemoryBlock fiveMegabytes (5 * 1024 * 1024, true);
+    ASSERT_TRUE (large.replaceWithData (fiveMegabytes.getData(), fiveMegabytes.getSize()));
+    const auto binary = directory.getChildFile ("binary.scl");
+    const char garbage[] = "\x01\x02\xff\xfe\x00\x10 binary";
+    ASSERT_TRUE (binary.replaceWithData (garbage, sizeof (garbage) - 1));
+    for (const auto& file : { large, binary, directory.getChildFile ("gone.scl") })
+    {
+        SCOPED_TRACE (file.getFileName());
+        const auto read = corvane::TuningChoice::fromScalaFileAt (file.getFullPathName().toStdString());
+        ASSERT_TRUE (std::holds_alternative<std::string> (read));
+        panel->loadScalaFile (file);
+        EXPECT_EQ (panel->getMessage(),
+                   file.getFileName() + ": " + juce::String::fromUTF8 (std::get<std::string> (read).c_str()));
+    }
+    directory.deleteRecursively();
+}

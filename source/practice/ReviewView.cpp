@@ -425,6 +425,7 @@ ReviewView::ReviewView (TakePlayback& playbackToUse, TakesCatalogue& catalogueTo
         button->setWantsKeyboardFocus (false);
         addAndMakeVisible (button);
     }
+    playMelody.setVisible (false);
 
     titleLabel.setColour (juce::Label::textColourId, juce::Colour (palette::lightText));
     titleLabel.setFont (juce::Font (juce::FontOptions (15.0f)));
@@ -526,9 +527,10 @@ void ReviewView::review (const juce::File& file)
     titleLabel.setText (file.getFileName(), juce::dontSendNotification);
     wholeTakeLabel.setText ({}, juce::dontSendNotification);
     statusLabel.setColour (juce::Label::textColourId, juce::Colour (palette::toggleText));
-    statusLabel.setText (juce::String (juce::CharPointer_UTF8 ("Reviewing\xe2\x80\xa6")), juce::dontSendNotification);
+    setStatus (juce::String (juce::CharPointer_UTF8 ("Reviewing\xe2\x80\xa6")), juce::dontSendNotification);
     progressShown = 0.0;
     progressBar.setVisible (true);
+    resized();
     reviewer.review (file, settingsFor (file));
     selectCurrentTakeInList();
     refreshPlayState();
@@ -541,7 +543,7 @@ void ReviewView::reviewed (const juce::File& file, const review::TakeReviewOutco
     if (! outcome.take.has_value())
     {
         statusLabel.setColour (juce::Label::textColourId, juce::Colour (palette::clippingMarker));
-        statusLabel.setText (outcome.error, juce::dontSendNotification);
+        setStatus (outcome.error, juce::dontSendNotification);
         refreshPlayState();
         return;
     }
@@ -634,10 +636,19 @@ void ReviewView::showJudgement()
                             juce::dontSendNotification);
 }
 
+void ReviewView::setStatus (const juce::String& text, juce::NotificationType)
+{
+    // The title has the bar's room where there is no status to show.
+    const auto hadText = statusLabel.getText().isNotEmpty();
+    statusLabel.setText (text, juce::dontSendNotification);
+    if (hadText != text.isNotEmpty())
+        resized();
+}
+
 void ReviewView::showError (const juce::String& text)
 {
     statusLabel.setColour (juce::Label::textColourId, juce::Colour (palette::clippingMarker));
-    statusLabel.setText (text, juce::dontSendNotification);
+    setStatus (text, juce::dontSendNotification);
     statusLabel.setTooltip (text);
 }
 
@@ -700,8 +711,8 @@ void ReviewView::showTake()
     titleLabel.setText (juce::String::fromUTF8 (
                             review::takePictureTitle (takeFile.getFileName().toStdString(), take->settings).c_str()),
                         juce::dontSendNotification);
-    statusLabel.setText (take->truncated ? "The file ends early: reviewed what is there" : juce::String(),
-                         juce::dontSendNotification);
+    setStatus (take->truncated ? "The file ends early: reviewed what is there" : juce::String(),
+               juce::dontSendNotification);
 
     const auto& whole = take->wholeTake();
     auto figures = "Whole take: " + lengthText (take->seconds) + ", " + juce::String (take->notes.size()) +
@@ -778,7 +789,7 @@ void ReviewView::startPlaying (double from, std::optional<double> until)
     if (! playingHere)
     {
         statusLabel.setColour (juce::Label::textColourId, juce::Colour (palette::clippingMarker));
-        statusLabel.setText ("Cannot play the take: no audio output is running", juce::dontSendNotification);
+        setStatus ("Cannot play the take: no audio output is running", juce::dontSendNotification);
     }
     pictureView.setPlayhead (from);
     refreshPlayState();
@@ -791,8 +802,13 @@ void ReviewView::refreshPlayState()
     play.setButtonText (playing ? "Stop" : "Play");
     play.setEnabled (take != nullptr);
     const auto melodyPlaying = playingMelody && playback.isPlaying();
-    playMelody.setButtonText (melodyPlaying ? "Stop melody" : "Play melody");
-    playMelody.setEnabled (writtenMelody.has_value());
+    playMelody.setButtonText (melodyPlaying ? "Stop the melody" : "Play the melody");
+    // Only a take judged against a melody has one to play; the bar's room is the title's else.
+    if (playMelody.isVisible() != writtenMelody.has_value())
+    {
+        playMelody.setVisible (writtenMelody.has_value());
+        resized();
+    }
 }
 
 void ReviewView::timerCallback()
@@ -913,9 +929,14 @@ void ReviewView::resized()
     bar.removeFromLeft (6);
     openMelody.setBounds (bar.removeFromLeft (116));
     bar.removeFromLeft (6);
-    playMelody.setBounds (bar.removeFromLeft (100));
-    bar.removeFromLeft (10);
-    auto status = bar.removeFromRight (std::min (260, bar.getWidth() / 2));
+    if (playMelody.isVisible())
+    {
+        playMelody.setBounds (bar.removeFromLeft (124));
+        bar.removeFromLeft (6);
+    }
+    bar.removeFromLeft (4);
+    const auto statusShown = statusLabel.getText().isNotEmpty() || progressBar.isVisible();
+    auto status = bar.removeFromRight (statusShown ? std::min (260, bar.getWidth() / 2) : 0);
     statusLabel.setBounds (status);
     progressBar.setBounds (status.reduced (0, 4));
     titleLabel.setBounds (bar);

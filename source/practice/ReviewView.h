@@ -134,7 +134,7 @@ private:
     juce::TextButton back { "Live view" };
     juce::TextButton play { "Play" };
     juce::TextButton open, openMelody;
-    juce::TextButton playMelody { "Play melody" };
+    juce::TextButton playMelody { "Play the melody" };
     juce::Label titleLabel, statusLabel, wholeTakeLabel;
     juce::Label notesHeading, summaryHeading, takesHeading;
     double progressShown = 0.0;
@@ -165,6 +165,7 @@ private:
     void judgeTake();
     void showJudgement();
     void showError (const juce::String& text);
+    void setStatus (const juce::String& text, juce::NotificationType);
     void playFromWrittenNote (int row);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReviewView)

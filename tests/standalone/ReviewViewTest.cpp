@@ -503,7 +503,7 @@ TEST_F (ReviewViewTest, JudgesTheTakeAgainstAMelodyKeptWithItAndSoundsTheMelody)
     view.onMelodyChosen = [&] (const juce::File& forTake, const juce::File& file) { chosen = { forTake, file }; };
     view.review (take);
     ASSERT_TRUE (waitFor ([&] { return view.reviewed() != nullptr; })) << view.statusText();
-    EXPECT_FALSE (view.playMelodyButton().isEnabled()) << "no melody yet";
+    EXPECT_FALSE (view.playMelodyButton().isVisible()) << "no melody yet";
 
     view.judgeAgainst (melody);
     ASSERT_NE (view.judgement(), nullptr) << view.statusText();
@@ -550,7 +550,7 @@ TEST_F (ReviewViewTest, JudgesTheTakeAgainstAMelodyKeptWithItAndSoundsTheMelody)
     EXPECT_TRUE (view.isPlayingMelody());
     EXPECT_NE (playback.played, take);
     EXPECT_DOUBLE_EQ (playback.from, 0.0);
-    EXPECT_EQ (view.playMelodyButton().getButtonText(), "Stop melody");
+    EXPECT_EQ (view.playMelodyButton().getButtonText(), "Stop the melody");
     {
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();

@@ -241,3 +241,7 @@ corvane_add_plugin_test(corvane_practice_audio_tests
     tests/standalone/DroneTest.cpp
     tests/standalone/PracticeAudioTest.cpp)
 target_link_libraries(corvane_practice_audio_tests PRIVATE corvane_practice_audio)
+
+# No two units of the source include each other, directly or through others.
+add_test(NAME source.units_include_each_other_in_no_cycle
+    COMMAND python3 "${CMAKE_CURRENT_SOURCE_DIR}/scripts/check-include-cycles.py" "${CMAKE_CURRENT_SOURCE_DIR}/source")

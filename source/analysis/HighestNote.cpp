@@ -1,6 +1,5 @@
 #include "analysis/HighestNote.h"
 
-#include "analysis/PitchDetector.h"
 #include "theory/NoteNames.h"
 
 #include <algorithm>
@@ -12,11 +11,6 @@ namespace corvane
 {
 namespace
 {
-    int clampedToChoices (int note) noexcept
-    {
-        return std::clamp (note, highestNoteChoices.first, highestNoteChoices.last);
-    }
-
     std::string_view trimmed (std::string_view text) noexcept
     {
         const auto isSpace = [] (char c) { return std::isspace (static_cast<unsigned char> (c)) != 0; };
@@ -49,21 +43,14 @@ namespace
     }
 } // namespace
 
-double highestNoteFactor (int highestNote) noexcept
+int clampedToHighestNoteChoices (int note) noexcept
 {
-    return std::exp2 ((clampedToChoices (highestNote) - defaultHighestNote) / 12.0);
+    return std::clamp (note, highestNoteChoices.first, highestNoteChoices.last);
 }
 
-int highestNoteCarried (int highestNote, double sampleRate) noexcept
+double highestNoteFactor (int highestNote) noexcept
 {
-    if (! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
-        return defaultHighestNote;
-    auto note = clampedToChoices (highestNote);
-    const auto carries = [sampleRate] (int n)
-    { return PitchDetector::highestSearchedHz * highestNoteFactor (n) <= sampleRate / 2.0; };
-    while (note > defaultHighestNote && ! carries (note))
-        --note;
-    return note;
+    return std::exp2 ((clampedToHighestNoteChoices (highestNote) - defaultHighestNote) / 12.0);
 }
 
 std::optional<long long> nearestMidiNote (double hz) noexcept

@@ -28,12 +28,8 @@ inline constexpr int defaultHighestNote = highestNoteChoices.first;
     constants to the bit. A note outside the choices counts as the nearest choice. */
 double highestNoteFactor (int highestNote) noexcept;
 
-/** The highest note a sample rate can carry, at most the one asked for: where the search would
-    reach above half the sample rate (the shortest period searched would be under 2 samples),
-    the note is lowered to the highest one whose search stays at or below it; never below C6,
-    which keeps its limits at every rate, as it always has. A note outside the choices counts as
-    the nearest choice. A rate that is not one (0 or less, not finite) carries only C6. */
-int highestNoteCarried (int highestNote, double sampleRate) noexcept;
+/** A note clamped to the choices: a note outside them counts as the nearest choice. */
+int clampedToHighestNoteChoices (int note) noexcept;
 
 /** The MIDI note nearest to a frequency in Hz in concert pitch; a frequency exactly between two
     notes goes to the upper one. Nothing for a frequency that is not positive and finite. */

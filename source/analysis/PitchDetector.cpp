@@ -106,4 +106,16 @@ double PitchDetector::refinedLag (int dip, int maxLag) const noexcept
         return dip + (before - after) * 0.5 / curvature;
     return dip;
 }
+
+int highestNoteCarried (int highestNote, double sampleRate) noexcept
+{
+    if (! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
+        return defaultHighestNote;
+    auto note = clampedToHighestNoteChoices (highestNote);
+    const auto carries = [sampleRate] (int n)
+    { return PitchDetector::highestSearchedHz * highestNoteFactor (n) <= sampleRate / 2.0; };
+    while (note > defaultHighestNote && ! carries (note))
+        --note;
+    return note;
+}
 } // namespace corvane

@@ -67,4 +67,11 @@ private:
     void normaliseDifference (int maxLag) noexcept;
     double refinedLag (int dip, int maxLag) const noexcept;
 };
+/** The highest note a sample rate can carry, at most the one asked for: where the detector's
+    search would reach above half the sample rate (the shortest period searched would be under
+    2 samples), the note is lowered to the highest one whose search stays at or below it; never
+    below C6, which keeps its limits at every rate, as it always has. A note outside the choices
+    counts as the nearest choice. A rate that is not one (0 or less, not finite) carries only
+    C6. Any thread. */
+int highestNoteCarried (int highestNote, double sampleRate) noexcept;
 } // namespace corvane

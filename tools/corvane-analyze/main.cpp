@@ -8,6 +8,7 @@
 
 #include "analysis/FrameMeasurements.h"
 #include "analysis/HighestNote.h"
+#include "analysis/PitchDetector.h"
 #include "melody/MelodyCsv.h"
 #include "melody/MelodyFile.h"
 #include "melody/MelodyVerdicts.h"

@@ -531,7 +531,10 @@ void ReviewView::review (const juce::File& file)
     progressShown = 0.0;
     progressBar.setVisible (true);
     resized();
-    reviewer.review (file, settingsFor (file));
+    const auto settings = settingsFor (file);
+    // The list's figures for this take come from this review, not from a second one beside it.
+    catalogue.expectFromReview (file, settings);
+    reviewer.review (file, settings);
     selectCurrentTakeInList();
     refreshPlayState();
     startTimer (refreshIntervalMs);
@@ -542,6 +545,7 @@ void ReviewView::reviewed (const juce::File& file, const review::TakeReviewOutco
     progressBar.setVisible (false);
     if (! outcome.take.has_value())
     {
+        catalogue.stopExpectingFromReview();
         statusLabel.setColour (juce::Label::textColourId, juce::Colour (palette::clippingMarker));
         setStatus (outcome.error, juce::dontSendNotification);
         refreshPlayState();
@@ -739,6 +743,8 @@ void ReviewView::showTake()
 
 void ReviewView::stopAll()
 {
+    if (reviewer.isBusy())
+        catalogue.stopExpectingFromReview();
     reviewer.cancel();
     progressBar.setVisible (false);
     if (playingHere || playingMelody)

@@ -82,7 +82,7 @@ void TakesCatalogue::refresh (const juce::File& folder, const juce::File& skip)
         TakeListing listing { file, file.getLastModificationTime(), {}, {}, false };
         const auto settings = settingsFor (file);
         const auto key = cacheKey (file, settings);
-        if (known.find (key) == known.end())
+        if (known.find (key) == known.end() && ! (expected && expected->key == key))
             missing.push_back ({ file, settings, key });
         listed.push_back (listing);
     }
@@ -122,9 +122,39 @@ void TakesCatalogue::fillIn (TakeListing& listing) const
     listing.unreadable = entry->second.unreadable;
 }
 
+void TakesCatalogue::expectFromReview (const juce::File& take, const review::AnalysisSettings& settings)
+{
+    stopExpectingFromReview();
+    expected = Job { take, settings, cacheKey (take, settings) };
+    const std::scoped_lock dropping (queueLock);
+    jobs.erase (std::remove_if (jobs.begin(), jobs.end(), [this] (const Job& job) { return job.key == expected->key; }),
+                jobs.end());
+}
+
+void TakesCatalogue::stopExpectingFromReview()
+{
+    if (! expected)
+        return;
+    auto job = std::move (*expected);
+    expected.reset();
+    const auto isListed =
+        std::any_of (listed.begin(), listed.end(), [&job] (const auto& l) { return l.file == job.file; });
+    if (known.find (job.key) != known.end() || ! isListed)
+        return;
+    {
+        const std::scoped_lock queueing (queueLock);
+        jobs.push_front (std::move (job));
+    }
+    if (! isThreadRunning())
+        startThread (juce::Thread::Priority::low);
+    notify();
+}
+
 void TakesCatalogue::remember (const juce::File& take, const review::AnalysisSettings& settings, double seconds,
                                std::optional<double> inTunePercent)
 {
+    if (expected && expected->key == cacheKey (take, settings))
+        expected.reset();
     known[cacheKey (take, settings)] = { seconds, inTunePercent, false };
     saveCache();
     for (auto& listing : listed)

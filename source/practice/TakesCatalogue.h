@@ -69,6 +69,13 @@ public:
     void remember (const juce::File& take, const review::AnalysisSettings& settings, double seconds,
                    std::optional<double> inTunePercent);
 
+    /** The figures of this take with these settings will come from its review (remember()):
+        the list does not work them out meanwhile, nor works on them if they were waiting. Only
+        one take is expected at a time: expecting another, or stopExpectingFromReview(), lets the
+        list work out the one before if its figures never came. */
+    void expectFromReview (const juce::File& take, const review::AnalysisSettings& settings);
+    void stopExpectingFromReview();
+
     /** How a file and the settings it was reviewed with are told apart in the cache. */
     static juce::String cacheKey (const juce::File& take, const review::AnalysisSettings& settings);
 
@@ -94,6 +101,7 @@ private:
     std::deque<Job> jobs;                                // [guarded by queueLock]
     std::vector<std::pair<juce::String, Figures>> found; // [guarded by queueLock]
     bool underWay = false;                               // [guarded by queueLock]
+    std::optional<Job> expected;                         // figures that a review will bring
 
     void run() override;
     void handleAsyncUpdate() override;

@@ -591,3 +591,40 @@ TEST_F (ReviewViewTest, JudgesTheTakeAgainstAMelodyKeptWithItAndSoundsTheMelody)
     EXPECT_TRUE (view.notesTable().isVisible());
     EXPECT_TRUE (view.statusText().contains ("matches none")) << view.statusText();
 }
+
+// A take under review is worked out once: the takes list takes its figures from the review
+// instead of working them out beside it; a review dropped before it ends leaves the take to the
+// list again.
+TEST_F (ReviewViewTest, ATakeUnderReviewIsNotWorkedOutASecondTimeForTheList)
+{
+    const auto first = writeTones ("first.wav", { { 60, 0.0, 2.0 } });
+    TakesCatalogue catalogue (folder.getChildFile ("cache.xml"), settingsFor);
+    ReviewView view (playback, catalogue, settingsFor);
+    view.setSize (900, 560);
+
+    const auto listingOf = [&catalogue] (const juce::File& file) -> const TakeListing*
+    {
+        for (const auto& listing : catalogue.takes())
+            if (listing.file == file)
+                return &listing;
+        return nullptr;
+    };
+
+    // As the app does with a take just recorded: its review starts, then the list is read.
+    // The list has nothing of its own to work out: the take's figures come from its review.
+    view.review (first);
+    catalogue.refresh (takes);
+    ASSERT_NE (listingOf (first), nullptr);
+    EXPECT_FALSE (catalogue.isWorking()) << "the take worked out beside its review";
+    ASSERT_TRUE (waitFor ([&] { return view.reviewed() != nullptr; }));
+    EXPECT_TRUE (listingOf (first)->seconds.has_value()) << "the review's figures, given to the list";
+
+    // A review dropped for another lets the list work out the take it was reviewing.
+    const auto second = writeTones ("second.wav", { { 64, 0.0, 2.0 } });
+    const auto third = writeTones ("third.wav", { { 67, 0.0, 2.0 } });
+    view.review (third);
+    catalogue.refresh (takes);
+    view.review (second);
+    ASSERT_TRUE (waitFor ([&] { return listingOf (third) != nullptr && listingOf (third)->seconds.has_value(); }));
+    ASSERT_TRUE (waitFor ([&] { return listingOf (second)->seconds.has_value(); }));
+}

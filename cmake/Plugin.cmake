@@ -40,12 +40,24 @@ set(CORVANE_PLUGIN_SOURCES
     source/plot/PlotImageMaker.cpp
     source/plot/FrameCapture.cpp
     source/devtools/DeveloperSwitches.cpp
-    source/platform/WindowManagerAtoms.cpp
-    source/platform/XDisplayConnection.cpp
-    source/platform/TopLevelWindow.cpp
 )
 target_sources(Corvane PRIVATE ${CORVANE_PLUGIN_SOURCES})
 corvane_warn_sources(${CORVANE_PLUGIN_SOURCES})
+
+# The window system as the plug-in reaches it beside the framework (the display, the window
+# manager's atoms, a host's top-level window), through Xlib loaded at run time as the framework
+# loads it; compiled once for the plug-in and the tests that host it. Position-independent: it
+# goes into the plug-ins' shared objects.
+add_library(corvane_platform STATIC
+    source/platform/WindowManagerAtoms.cpp
+    source/platform/XDisplayConnection.cpp
+    source/platform/TopLevelWindow.cpp)
+target_include_directories(corvane_platform PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/source")
+target_link_libraries(corvane_platform PUBLIC ${CMAKE_DL_LIBS})
+target_compile_options(corvane_platform PRIVATE ${CORVANE_WARNING_FLAGS})
+set_target_properties(corvane_platform PROPERTIES POSITION_INDEPENDENT_CODE ON CXX_VISIBILITY_PRESET hidden
+                                                  VISIBILITY_INLINES_HIDDEN ON)
+target_link_libraries(Corvane PRIVATE corvane_platform)
 
 target_compile_definitions(Corvane PUBLIC
     # Nothing in Corvane needs the network or a browser.

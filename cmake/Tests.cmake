@@ -135,9 +135,7 @@ target_sources(corvane_host_tests PRIVATE
     tests/host/HostedPluginTest.cpp
     tests/host/HostValidationTest.cpp
     tests/JuceTestMain.cpp
-    tests/XSession.cpp
-    source/platform/WindowManagerAtoms.cpp
-    source/platform/XDisplayConnection.cpp)
+    tests/XSession.cpp)
 target_include_directories(corvane_host_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}/source")
 target_compile_definitions(corvane_host_tests PRIVATE
     JUCE_PLUGINHOST_VST3=1
@@ -146,6 +144,7 @@ target_compile_definitions(corvane_host_tests PRIVATE
     JUCE_USE_CURL=0
     CORVANE_VST3_BUNDLE="$<TARGET_GENEX_EVAL:Corvane_VST3,$<TARGET_PROPERTY:Corvane_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
 target_link_libraries(corvane_host_tests PRIVATE
+    corvane_platform
     juce::juce_audio_processors
     PkgConfig::CORVANE_SYSTEM_CODECS
     juce::juce_recommended_config_flags
@@ -245,3 +244,9 @@ target_link_libraries(corvane_practice_audio_tests PRIVATE corvane_practice_audi
 # No two units of the source include each other, directly or through others.
 add_test(NAME source.units_include_each_other_in_no_cycle
     COMMAND python3 "${CMAKE_CURRENT_SOURCE_DIR}/scripts/check-include-cycles.py" "${CMAKE_CURRENT_SOURCE_DIR}/source")
+
+# Each of the project's own sources is compiled into one target: a second copy would be a second
+# place for the same code to go its own way.
+add_test(NAME source.each_file_compiled_into_one_target
+    COMMAND python3 "${CMAKE_CURRENT_SOURCE_DIR}/scripts/check-sources-compiled-once.py"
+        "${CMAKE_BINARY_DIR}/compile_commands.json" "${CMAKE_CURRENT_SOURCE_DIR}/source")

@@ -197,18 +197,22 @@ protected:
         return settings.save() ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "not saved";
     }
 
-    /** The top-level window with the name once it satisfies the condition and has stood
-        still between two looks. */
+    /** The top-level window with the name once it holds its content, satisfies the condition
+        and has stood still between two looks. A window is first mapped at the framework's
+        128 x 128 before its content sizes it, which a slow start (a sanitizer build on a busy
+        machine) can keep there for more than a look. */
     static std::optional<XSession::Window>
     waitForStillWindow (const XSession& x, const juce::String& name,
                         const std::function<bool (const XSession::Window&)>& condition)
     {
+        constexpr int placeholderSide = 128;
         std::optional<XSession::Window> previous, window;
         const auto settled = XSession::waitUntil (
             [&]
             {
                 previous = std::exchange (window, x.findWindow (name));
                 return window.has_value() && previous.has_value() && window->bounds == previous->bounds &&
+                       (window->bounds.getWidth() > placeholderSide || window->bounds.getHeight() > placeholderSide) &&
                        condition (*window);
             },
             20000);
@@ -960,7 +964,7 @@ TEST_F (PracticeApp, AMelodyDroppedOnAReviewIsKeptWithTheTake)
     const auto window = waitForStillWindow (x, "Corvane", [] (const XSession::Window&) { return true; });
     ASSERT_TRUE (window.has_value()) << err.loadFileAsString();
     const auto origin = editorOrigin (*window, editorWidth, editorHeight);
-    ASSERT_TRUE (XSession::waitUntil ([&] { return showsAReview (x, origin); }, 20000)) << err.loadFileAsString();
+    ASSERT_TRUE (XSession::waitUntil ([&] { return showsAReview (x, origin); }, 40000)) << err.loadFileAsString();
 
     ASSERT_TRUE (x.dropFiles (window->id, origin + plotSpot, { melody.getFullPathName() }, 5000)) << "no drop";
     const auto kept = home.getChildFile ("c4.corvane");

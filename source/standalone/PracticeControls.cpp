@@ -293,32 +293,29 @@ void PracticeControls::refreshTakes()
 void PracticeControls::chooseTakeToOpen()
 {
     const auto folder = takesFolder();
-    chooser = std::make_unique<juce::FileChooser> ("Open take", folder.isDirectory() ? folder : juce::File(),
-                                                   reviewableFilePatterns);
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [this] (const juce::FileChooser& chosen)
-                          {
-                              if (onDialogClosed)
-                                  onDialogClosed();
-                              const auto file = chosen.getResult();
-                              if (file.existsAsFile())
-                                  review (file);
-                          });
+    chooseFileToOpen ("Open take", folder.isDirectory() ? folder : juce::File(), reviewableFilePatterns,
+                      [this] (const juce::File& file) { review (file); });
 }
 
 void PracticeControls::chooseMelodyToOpen()
 {
     const auto take = view->currentTake();
-    chooser = std::make_unique<juce::FileChooser> (
-        "Open melody", take.existsAsFile() ? take.getParentDirectory() : juce::File(), melodyFilePatterns);
+    chooseFileToOpen ("Open melody", take.existsAsFile() ? take.getParentDirectory() : juce::File(), melodyFilePatterns,
+                      [this] (const juce::File& file) { view->judgeAgainst (file); });
+}
+
+void PracticeControls::chooseFileToOpen (const juce::String& title, const juce::File& folder, const char* patterns,
+                                         std::function<void (const juce::File&)> open)
+{
+    chooser = std::make_unique<juce::FileChooser> (title, folder, patterns);
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [this] (const juce::FileChooser& chosen)
+                          [this, open = std::move (open)] (const juce::FileChooser& chosen)
                           {
                               if (onDialogClosed)
                                   onDialogClosed();
                               const auto file = chosen.getResult();
                               if (file.existsAsFile())
-                                  view->judgeAgainst (file);
+                                  open (file);
                           });
 }
 

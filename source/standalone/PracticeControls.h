@@ -109,6 +109,9 @@ private:
     juce::File screenshotOut; // the review's picture, taken once it is settled
 
     CorvanepluginAudioProcessor* processor() const;
+    /** Asks for a file in a dialog (the framework's, or the desktop's own) and opens it. */
+    void chooseFileToOpen (const juce::String& title, const juce::File& folder, const char* patterns,
+                           std::function<void (const juce::File&)> open);
     void showMessage (const juce::String& text);
     void dismissMessage();
     void timerCallback() override;

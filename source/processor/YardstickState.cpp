@@ -21,25 +21,9 @@ namespace
     /** The tuning a tree holds, when it holds a well-formed one. */
     std::optional<corvane::TuningChoice> restoredTuning (const juce::ValueTree& state)
     {
-        std::optional<corvane::TuningChoice> tuning;
-        if (state.hasProperty (temperamentKey))
-        {
-            if (const auto temperament = corvane::temperamentNamed (textOf (state, temperamentKey)))
-                tuning = corvane::TuningChoice::builtIn (*temperament);
-        }
-        else if (state.hasProperty (scalaFileKey))
-        {
-            auto read = corvane::TuningChoice::fromScalaFile (textOf (state, scalaFileKey),
-                                                              textOf (state, scalaFileNameKey));
-            if (auto* chosen = std::get_if<corvane::TuningChoice> (&read))
-                tuning = std::move (*chosen);
-        }
-
-        // An anchor that does not read keeps the tuning's own.
-        if (tuning.has_value() && state.hasProperty (tuningAnchorKey))
-            if (const auto anchor = corvane::parseAnchor (textOf (state, tuningAnchorKey)))
-                tuning->anchorPitchClass = *anchor;
-        return tuning;
+        return corvane::storedTuning (
+            [&state] (const char* key)
+            { return state.hasProperty (key) ? std::optional<std::string> (textOf (state, key)) : std::nullopt; });
     }
 } // namespace
 

@@ -13,14 +13,14 @@
     thread the host saves and restores on] */
 namespace YardstickState
 {
-/** The attributes' keys. */
-inline constexpr const char* referencePitchKey = "referencePitch";
-inline constexpr const char* temperamentKey = "temperament";
-inline constexpr const char* scalaFileKey = "scalaFile";
-inline constexpr const char* scalaFileNameKey = "scalaFileName";
-inline constexpr const char* tuningAnchorKey = "tuningAnchor";
-inline constexpr const char* transpositionKey = "transposition";
-inline constexpr const char* spellForKeyKey = "spellForKey";
+/** The attributes' keys: those a take's settings file keeps the yardstick under too. */
+inline constexpr const char* referencePitchKey = corvane::storedYardstickKeys::referencePitch;
+inline constexpr const char* temperamentKey = corvane::storedYardstickKeys::temperament;
+inline constexpr const char* scalaFileKey = corvane::storedYardstickKeys::scalaFile;
+inline constexpr const char* scalaFileNameKey = corvane::storedYardstickKeys::scalaFileName;
+inline constexpr const char* tuningAnchorKey = corvane::storedYardstickKeys::tuningAnchor;
+inline constexpr const char* transpositionKey = corvane::storedYardstickKeys::transposition;
+inline constexpr const char* spellForKeyKey = corvane::storedYardstickKeys::spellForKey;
 
 /** Puts the settings on a tree to be saved, and takes off the attributes of those at their
     defaults. */

@@ -1,6 +1,7 @@
 #include "review/TakeSettings.h"
 
 #include "common/LeadingInteger.h"
+#include "processor/PluginSettings.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -54,7 +55,13 @@ namespace
         return std::nullopt;
     }
 
-    constexpr std::array<const char*, 2> spellingNames { "Flats", "Sharps" };
+    // The plug-in's own keys and names, but for the root, which a take's file calls "root" where
+    // the plug-in's state calls it "latchedRootNote".
+    constexpr const char* rootKey = "root";
+    constexpr const char* melodyKey = "melody";
+    namespace plugin = corvane::settings;
+    namespace keys = storedYardstickKeys;
+    constexpr auto& spellingNames = plugin::noteSpellingNames;
 
     std::optional<int> wholeNumberIn (const std::string& text, int lowest, int highest)
     {
@@ -66,23 +73,12 @@ namespace
 
     std::optional<TuningChoice> tuningOf (const std::map<std::string, std::string>& values)
     {
-        std::optional<TuningChoice> tuning;
-        if (const auto found = values.find ("temperament"); found != values.end())
-        {
-            if (const auto temperament = temperamentNamed (found->second))
-                tuning = TuningChoice::builtIn (*temperament);
-        }
-        else if (const auto file = values.find ("scalaFile"); file != values.end())
-        {
-            const auto name = values.find ("scalaFileName");
-            auto read = TuningChoice::fromScalaFile (file->second, name == values.end() ? "" : name->second);
-            if (auto* chosen = std::get_if<TuningChoice> (&read))
-                tuning = std::move (*chosen);
-        }
-        if (const auto anchorText = values.find ("tuningAnchor"); tuning && anchorText != values.end())
-            if (const auto anchor = parseAnchor (anchorText->second))
-                tuning->anchorPitchClass = *anchor;
-        return tuning;
+        return storedTuning (
+            [&values] (const char* key)
+            {
+                const auto found = values.find (key);
+                return found == values.end() ? std::nullopt : std::optional<std::string> (found->second);
+            });
     }
 } // namespace
 
@@ -108,31 +104,31 @@ std::string takeSettingsPathOf (const std::string& takePath)
 std::string writeTakeSettings (const TakeSettings& settings)
 {
     std::string text = "# The settings in force when this take was recorded, read by its review.\n";
-    const auto line = [&text] (const char* key, std::string_view value)
+    const auto line = [&text] (std::string_view key, std::string_view value)
     { text += std::string (key) + "=" + escaped (value) + "\n"; };
 
-    line ("root", std::to_string (settings.rootNote));
-    line ("scale", scaleNames[static_cast<size_t> (settings.scale)]);
-    line ("tuningSystem", tuningSystemNames[static_cast<size_t> (settings.tuningSystem)]);
-    line ("noteSpelling", spellingNames[static_cast<size_t> (settings.spelling)]);
-    line ("referencePitch", formatReferencePitch (settings.yardstick.a4Hz));
+    line (rootKey, std::to_string (settings.rootNote));
+    line (plugin::scale.id, scaleNames[static_cast<size_t> (settings.scale)]);
+    line (plugin::tuningSystem.id, tuningSystemNames[static_cast<size_t> (settings.tuningSystem)]);
+    line (plugin::noteSpelling.id, spellingNames[static_cast<size_t> (settings.spelling)]);
+    line (keys::referencePitch, formatReferencePitch (settings.yardstick.a4Hz));
     if (const auto& tuning = settings.yardstick.tuning)
     {
         if (tuning->temperament.has_value())
-            line ("temperament", temperamentNames[static_cast<size_t> (*tuning->temperament)]);
+            line (keys::temperament, temperamentNames[static_cast<size_t> (*tuning->temperament)]);
         else
         {
-            line ("scalaFileName", tuning->scalaName);
-            line ("scalaFile", tuning->scalaText);
+            line (keys::scalaFileName, tuning->scalaName);
+            line (keys::scalaFile, tuning->scalaText);
         }
-        line ("tuningAnchor", formatAnchor (tuning->anchorPitchClass));
+        line (keys::tuningAnchor, formatAnchor (tuning->anchorPitchClass));
     }
-    line ("transposition", std::to_string (settings.transposition));
-    line ("spellForKey", settings.spellForKey ? "1" : "0");
-    line ("highestNote", std::to_string (settings.highestNote));
+    line (keys::transposition, std::to_string (settings.transposition));
+    line (keys::spellForKey, settings.spellForKey ? "1" : "0");
+    line (plugin::highestNote.key, std::to_string (settings.highestNote));
     // Only a take judged against a melody names one: every other take's file stays as it was.
     if (! settings.melodyFile.empty())
-        line ("melody", settings.melodyFile);
+        line (melodyKey, settings.melodyFile);
     return text;
 }
 
@@ -153,25 +149,27 @@ TakeSettings readTakeSettings (std::string_view text)
             continue;
         values[std::string (line.substr (0, equals))] = unescaped (line.substr (equals + 1));
     }
-    const auto value = [&values] (const char* key)
+    const auto value = [&values] (std::string_view key)
     {
-        const auto found = values.find (key);
+        const auto found = values.find (std::string (key));
         return found == values.end() ? std::string() : found->second;
     };
 
     TakeSettings settings;
-    settings.rootNote = wholeNumberIn (value ("root"), lowestRootNote, highestRootNote).value_or (defaultRootNote);
-    settings.scale = choiceNamed<Scale> (scaleNames, value ("scale")).value_or (Scale::major);
-    settings.tuningSystem =
-        choiceNamed<TuningSystem> (tuningSystemNames, value ("tuningSystem")).value_or (TuningSystem::equalTemperament);
-    settings.spelling = choiceNamed<NoteSpelling> (spellingNames, value ("noteSpelling")).value_or (NoteSpelling::flats);
-    settings.yardstick.a4Hz = parseReferencePitch (value ("referencePitch")).value_or (defaultReferencePitchHz);
+    settings.rootNote = wholeNumberIn (value (rootKey), lowestRootNote, highestRootNote).value_or (defaultRootNote);
+    settings.scale = choiceNamed<Scale> (scaleNames, value (plugin::scale.id)).value_or (Scale::major);
+    settings.tuningSystem = choiceNamed<TuningSystem> (tuningSystemNames, value (plugin::tuningSystem.id))
+                                .value_or (TuningSystem::equalTemperament);
+    settings.spelling =
+        choiceNamed<NoteSpelling> (spellingNames, value (plugin::noteSpelling.id)).value_or (NoteSpelling::flats);
+    settings.yardstick.a4Hz = parseReferencePitch (value (keys::referencePitch)).value_or (defaultReferencePitchHz);
     settings.yardstick.tuning = tuningOf (values);
-    settings.transposition = parseTransposition (value ("transposition")).value_or (0);
-    settings.spellForKey = value ("spellForKey") == "1";
-    settings.highestNote = wholeNumberIn (value ("highestNote"), highestNoteChoices.first, highestNoteChoices.last)
-                               .value_or (defaultHighestNote);
-    settings.melodyFile = value ("melody");
+    settings.transposition = parseTransposition (value (keys::transposition)).value_or (0);
+    settings.spellForKey = value (keys::spellForKey) == "1";
+    settings.highestNote =
+        wholeNumberIn (value (plugin::highestNote.key), highestNoteChoices.first, highestNoteChoices.last)
+            .value_or (defaultHighestNote);
+    settings.melodyFile = value (melodyKey);
     return settings;
 }
 } // namespace corvane::review

@@ -128,4 +128,23 @@ std::string summariseYardstick (const YardstickChoice& choice, TuningSystem tuni
     return "A4 " + spokenReferencePitch (choice.a4Hz) + " \xc2\xb7 " + tuning + " \xc2\xb7 " +
            describeTransposition (transposition);
 }
+std::optional<TuningChoice> storedTuning (const StoredValueOf& valueOf)
+{
+    std::optional<TuningChoice> tuning;
+    if (const auto name = valueOf (storedYardstickKeys::temperament))
+    {
+        if (const auto temperament = temperamentNamed (*name))
+            tuning = TuningChoice::builtIn (*temperament);
+    }
+    else if (const auto text = valueOf (storedYardstickKeys::scalaFile))
+    {
+        auto read = TuningChoice::fromScalaFile (*text, valueOf (storedYardstickKeys::scalaFileName).value_or (""));
+        if (auto* chosen = std::get_if<TuningChoice> (&read))
+            tuning = std::move (*chosen);
+    }
+    if (const auto anchorText = valueOf (storedYardstickKeys::tuningAnchor); tuning && anchorText)
+        if (const auto anchor = parseAnchor (*anchorText))
+            tuning->anchorPitchClass = *anchor;
+    return tuning;
+}
 } // namespace corvane

@@ -6,6 +6,7 @@
 #include "theory/Yardstick.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,6 +71,27 @@ std::optional<std::optional<int>> parseAnchor (std::string_view text);
 
 /** The name of an instrument's key for a transposition: "in Bb (+2)"; "concert pitch" at 0. */
 std::string describeTransposition (int semitones);
+
+/** The keys a yardstick is kept under, in the plug-in's saved state and in a take's settings
+    file alike, each value in the form the functions above write and read. */
+namespace storedYardstickKeys
+{
+    inline constexpr const char* referencePitch = "referencePitch";
+    inline constexpr const char* temperament = "temperament";
+    inline constexpr const char* scalaFile = "scalaFile";
+    inline constexpr const char* scalaFileName = "scalaFileName";
+    inline constexpr const char* tuningAnchor = "tuningAnchor";
+    inline constexpr const char* transposition = "transposition";
+    inline constexpr const char* spellForKey = "spellForKey";
+} // namespace storedYardstickKeys
+
+/** The value kept under a key, or nothing where none is. */
+using StoredValueOf = std::function<std::optional<std::string> (const char* key)>;
+
+/** The tuning kept under storedYardstickKeys, when a well-formed one is: a temperament by its
+    name, else a Scala file's text with its name; an anchor that does not read keeps the
+    tuning's own. The one reader for the saved state and the take settings file. */
+std::optional<TuningChoice> storedTuning (const StoredValueOf& valueOf);
 
 /** The yardstick in one line: "A4 442 · Werckmeister III from C · in Bb (+2)". */
 std::string summariseYardstick (const YardstickChoice& choice, TuningSystem tuningSystem, int transposition);

@@ -142,18 +142,22 @@ TakeReading readTakeInto (juce::AudioFormatReader& reader, juce::int64 length, S
 TakeReviewOutcome reviewTakeFile (const juce::File& file, const AnalysisSettings& settings,
                                   const std::function<bool (double shareDone)>& carryOn)
 {
-    TakeReviewOutcome outcome;
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-
-    const auto name = quotedFileName (file);
-    auto opened = openTakeFile (file, name, formats);
+    auto opened = openTakeFile (file, quotedFileName (file), formats);
     if (auto* error = std::get_if<std::string> (&opened))
     {
+        TakeReviewOutcome outcome;
         outcome.error = *error;
         return outcome;
     }
-    auto& audio = std::get<TakeAudio> (opened);
+    return reviewTakeAudio (std::get<TakeAudio> (opened), settings, carryOn);
+}
+
+TakeReviewOutcome reviewTakeAudio (TakeAudio& audio, const AnalysisSettings& settings,
+                                   const std::function<bool (double shareDone)>& carryOn)
+{
+    TakeReviewOutcome outcome;
     const auto sampleRate = audio.reader->sampleRate;
     const auto present = audio.framesPresentIfTruncated();
     const auto length = present.value_or (audio.reader->lengthInSamples);
@@ -172,16 +176,12 @@ TakeReviewOutcome reviewTakeFile (const juce::File& file, const AnalysisSettings
         outcome.cancelled = true;
         return outcome;
     }
-    if (reading.failed)
-    {
-        outcome.error = "reading " + name + " failed";
-        return outcome;
-    }
 
+    // A reading that failed part way keeps what was read before it, as the tool does.
     ReviewedTake take;
     take.settings = settings;
     take.sampleRate = sampleRate;
-    take.seconds = static_cast<double> (length) / sampleRate;
+    take.seconds = static_cast<double> (reading.failed ? reading.framesRead : length) / sampleRate;
     take.track = analyser.track (settings.frequency);
     take.notes = findNoteEvents (take.track, settings);
     take.summary = summarise (take.track.rows);

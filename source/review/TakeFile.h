@@ -93,13 +93,18 @@ struct ReviewedTake
     const NoteFigures& wholeTake() const { return summary.back(); }
 };
 
-/** How reviewing a take went: the take, or why there is none. */
+/** How reviewing a take went: the take, or why there is none. A take whose reading failed part
+    way is reviewed as far as it was read (its reading says so). */
 struct TakeReviewOutcome
 {
     std::optional<ReviewedTake> take;
-    std::string error;      // when the file could not be opened or read
+    std::string error;      // when the file could not be opened
     bool cancelled = false; // when carryOn asked to stop
 };
+
+/** Reviews an opened take as reviewTakeFile does. [any thread] */
+TakeReviewOutcome reviewTakeAudio (TakeAudio& audio, const AnalysisSettings& settings,
+                                   const std::function<bool (double shareDone)>& carryOn);
 
 /** Opens a file and reviews it with the settings given (their frequency source is the one the
     track, notes and summary are made from). carryOn is told the share of the audio done so far

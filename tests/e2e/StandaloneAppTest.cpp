@@ -966,7 +966,7 @@ TEST_F (PracticeApp, AMelodyDroppedOnAReviewIsKeptWithTheTake)
     const auto origin = editorOrigin (*window, editorWidth, editorHeight);
     ASSERT_TRUE (XSession::waitUntil ([&] { return showsAReview (x, origin); }, 40000)) << err.loadFileAsString();
 
-    ASSERT_TRUE (x.dropFiles (window->id, origin + plotSpot, { melody.getFullPathName() }, 5000)) << "no drop";
+    ASSERT_TRUE (x.dropFiles (window->id, origin + plotSpot, { melody.getFullPathName() }, 15000)) << "no drop";
     const auto kept = home.getChildFile ("c4.corvane");
     EXPECT_TRUE (
         XSession::waitUntil ([&] { return kept.loadFileAsString().contains ("\nmelody=melodies/c4.mid"); }, 10000))

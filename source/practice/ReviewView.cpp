@@ -60,6 +60,23 @@ namespace
         g.drawText (text, 4, 0, width - 8, height, justification, true);
     }
 
+    /** A table's columns, left to right: its heading, its id, its width at first and its
+        least. They share the table's width (stretched to fit) and are never sorted. */
+    struct TableColumn
+    {
+        const char* heading;
+        int id;
+        int width;
+        int leastWidth = 30;
+    };
+
+    void addColumns (juce::TableListBox& table, std::initializer_list<TableColumn> columns)
+    {
+        constexpr auto flags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable;
+        for (const auto& column : columns)
+            table.getHeader().addColumn (column.heading, column.id, column.width, column.leastWidth, -1, flags);
+    }
+
     void styleTable (juce::TableListBox& table)
     {
         table.setRowHeight (rowHeight);
@@ -446,39 +463,34 @@ ReviewView::ReviewView (TakePlayback& playbackToUse, TakesCatalogue& catalogueTo
     addAndMakeVisible (pictureView);
 
     notesList.setModel (notesModel.get());
-    auto& notesHeader = notesList.getHeader();
-    // Columns share the table's width (stretched to fit), and are never sorted.
-    const auto fixed = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable;
-    notesHeader.addColumn ("Time", NotesModel::time, 70, 40, -1, fixed);
-    notesHeader.addColumn ("Note", NotesModel::note, 50, 30, -1, fixed);
-    notesHeader.addColumn ("Degree", NotesModel::degree, 56, 30, -1, fixed);
-    notesHeader.addColumn ("Median", NotesModel::median, 56, 30, -1, fixed);
-    notesHeader.addColumn ("Spread", NotesModel::spread, 56, 30, -1, fixed);
-    notesHeader.addColumn ("In tune", NotesModel::inTune, 60, 30, -1, fixed);
+    addColumns (notesList, { { "Time", NotesModel::time, 70, 40 },
+                             { "Note", NotesModel::note, 50 },
+                             { "Degree", NotesModel::degree, 56 },
+                             { "Median", NotesModel::median, 56 },
+                             { "Spread", NotesModel::spread, 56 },
+                             { "In tune", NotesModel::inTune, 60 } });
     styleTable (notesList);
     notesList.setTitle ("Notes as played");
     addAndMakeVisible (notesList);
 
     summaryList.setModel (summaryModel.get());
-    auto& summaryHeader = summaryList.getHeader();
-    summaryHeader.addColumn ("Note", SummaryModel::note, 44, 30, -1, fixed);
-    summaryHeader.addColumn ("Degree", SummaryModel::degree, 50, 30, -1, fixed);
-    summaryHeader.addColumn ("Time", SummaryModel::seconds, 54, 30, -1, fixed);
-    summaryHeader.addColumn ("Median", SummaryModel::median, 52, 30, -1, fixed);
-    summaryHeader.addColumn ("Spread", SummaryModel::spread, 50, 30, -1, fixed);
-    summaryHeader.addColumn ("In tune", SummaryModel::inTune, 54, 30, -1, fixed);
+    addColumns (summaryList, { { "Note", SummaryModel::note, 44 },
+                               { "Degree", SummaryModel::degree, 50 },
+                               { "Time", SummaryModel::seconds, 54 },
+                               { "Median", SummaryModel::median, 52 },
+                               { "Spread", SummaryModel::spread, 50 },
+                               { "In tune", SummaryModel::inTune, 54 } });
     styleTable (summaryList);
     summaryList.setTitle ("Each pitch");
     addAndMakeVisible (summaryList);
 
     melodyList.setModel (melodyModel.get());
-    auto& melodyHeader = melodyList.getHeader();
-    melodyHeader.addColumn ("Time", MelodyModel::time, 60, 40, -1, fixed);
-    melodyHeader.addColumn ("Written", MelodyModel::written, 56, 30, -1, fixed);
-    melodyHeader.addColumn ("Sung", MelodyModel::sung, 50, 30, -1, fixed);
-    melodyHeader.addColumn ("Cents", MelodyModel::cents, 50, 30, -1, fixed);
-    melodyHeader.addColumn ("Timing", MelodyModel::timing, 64, 30, -1, fixed);
-    melodyHeader.addColumn ("Verdict", MelodyModel::verdict, 76, 30, -1, fixed);
+    addColumns (melodyList, { { "Time", MelodyModel::time, 60, 40 },
+                              { "Written", MelodyModel::written, 56 },
+                              { "Sung", MelodyModel::sung, 50 },
+                              { "Cents", MelodyModel::cents, 50 },
+                              { "Timing", MelodyModel::timing, 64 },
+                              { "Verdict", MelodyModel::verdict, 76 } });
     styleTable (melodyList);
     melodyList.setTitle ("Written notes");
     addChildComponent (melodyList);

@@ -242,6 +242,13 @@ juce::TextLayout layoutOf (const juce::String& text, int width)
     layout.createLayout (attributed, static_cast<float> (width));
     return layout;
 }
+/** The editor's yardstick panel, opened by its summary line as a click opens it. */
+YardstickPanel* openedPanel (CorvanepluginAudioProcessorEditor& editor)
+{
+    EditorTestAccess::yardstickSummary (editor).triggerClick();
+    pumpMessagesFor (20);
+    return EditorTestAccess::yardstickPanel (editor);
+}
 } // namespace
 
 // A Scala file that cannot be used is named with the reason in full, however long: the message
@@ -272,9 +279,7 @@ TEST (YardstickPanel, AMessageIsNeverCut)
     auto processor = makeProcessor();
     ProcessorTestAccess::stopAnalysisThread (*processor);
     CorvanepluginAudioProcessorEditor editor (*processor);
-    EditorTestAccess::yardstickSummary (editor).triggerClick();
-    pumpMessagesFor (20);
-    auto* panel = EditorTestAccess::yardstickPanel (editor);
+    auto* panel = openedPanel (editor);
     ASSERT_NE (panel, nullptr);
 
     const auto directory = juce::File::createTempFile ("scala");
@@ -325,9 +330,7 @@ TEST (YardstickPanel, ABadScalaFileIsDescribedInTheReadersOwnWords)
     auto processor = makeProcessor();
     ProcessorTestAccess::stopAnalysisThread (*processor);
     CorvanepluginAudioProcessorEditor editor (*processor);
-    EditorTestAccess::yardstickSummary (editor).triggerClick();
-    pumpMessagesFor (20);
-    auto* panel = EditorTestAccess::yardstickPanel (editor);
+    auto* panel = openedPanel (editor);
     ASSERT_NE (panel, nullptr);
 
     const auto directory = juce::File::createTempFile ("scala-words");

@@ -2,6 +2,7 @@
 # JUCE GUI module, so its tests build in seconds.
 add_library(corvane_core STATIC
     source/theory/NoteNames.cpp
+    source/theory/ChoiceNames.cpp
     source/theory/Scales.cpp
     source/theory/Tuning.cpp
     source/theory/DisplayRange.cpp

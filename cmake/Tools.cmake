@@ -5,6 +5,8 @@
 # corvane_review, corvane_take_file and corvane_picture.
 add_library(corvane_analyze_lib STATIC
     tools/corvane-analyze/AnalyzeOptions.cpp
+    tools/corvane-analyze/OptionTexts.cpp
+    tools/corvane-analyze/Usage.cpp
     tools/corvane-analyze/Diagnostics.cpp
     tools/corvane-analyze/PicturePlan.cpp
     tools/corvane-analyze/ProgressLine.cpp)

@@ -24,7 +24,7 @@ NoteSpellingToggle::~NoteSpellingToggle() = default;
 void NoteSpellingToggle::showSpelling (float index)
 {
     spelling = std::lround (index) == 1 ? corvane::NoteSpelling::sharps : corvane::NoteSpelling::flats;
-    setTitle (juce::String ("Note spelling: ") + (spelling == corvane::NoteSpelling::sharps ? "Sharps" : "Flats"));
+    setTitle (juce::String ("Note spelling: ") + corvane::noteSpellingNames[static_cast<size_t> (spelling)]);
     repaint();
 }
 

@@ -17,7 +17,7 @@ public:
     corvane::NoteSpelling getSpelling() const noexcept { return spelling; }
 
 private:
-    corvane::NoteSpelling spelling = corvane::NoteSpelling::flats;
+    corvane::NoteSpelling spelling = corvane::defaultNoteSpelling;
     juce::ParameterAttachment attachment;
 
     void showSpelling (float index);

@@ -136,7 +136,7 @@ corvane::PlotAppearance OpenGLComponent::currentAppearance() const noexcept
     const auto plotSettings = source.plotSettings();
     corvane::PlotAppearance appearance;
     appearance.layout = { choices.rootNote,
-                          choices.tuning,
+                          choices.tuningSystem,
                           choices.scale,
                           choices.range,
                           static_cast<float> (getWidth()),
@@ -147,7 +147,7 @@ corvane::PlotAppearance OpenGLComponent::currentAppearance() const noexcept
     appearance.historySeconds = plotSettings.historySeconds;
     appearance.inTuneCents = plotSettings.inTuneCents;
     appearance.litBandScale = plotSettings.litBandScale;
-    appearance.highestNote = plotSettings.highestNote;
+    appearance.highestNote = choices.highestNote;
     appearance.sampleRate = source.analysisSampleRate();
     corvane::describeAnalysis (appearance, source.shownReading(), source.shownHistory());
     return appearance;
@@ -308,8 +308,8 @@ void OpenGLComponent::readPlotSettings()
 
 bool OpenGLComponent::updatePlotLayer (const FrameInputs& inputs)
 {
-    const PlotImageMaker::Request wanted { { inputs.rootNote, inputs.tuning, inputs.scale, inputs.range, inputs.width,
-                                             inputs.height, inputs.metrics, inputs.yardstick },
+    const PlotImageMaker::Request wanted { { inputs.rootNote, inputs.tuningSystem, inputs.scale, inputs.range,
+                                             inputs.width, inputs.height, inputs.metrics, inputs.yardstick },
                                            inputs.naming,
                                            inputs.scaleFactor };
     if (requestedLayer != wanted)
@@ -351,11 +351,11 @@ void OpenGLComponent::drawUndetectableBands (const FrameInputs& inputs)
     stripVertices.clear();
     if (inputs.width > 0.0f && inputs.height > 0.0f && inputs.sampleRate > 0.0)
     {
-        if (const auto range = corvane::detectableRange (inputs.sampleRate, settings.highestNote))
+        if (const auto range = corvane::detectableRange (inputs.sampleRate, inputs.highestNote))
         {
             const auto bands = corvane::undetectableBands (
-                *range, corvane::tunedRootFrequency (inputs.rootNote, inputs.tuning, inputs.yardstick), inputs.range,
-                inputs.width, inputs.height);
+                *range, corvane::tunedRootFrequency (inputs.rootNote, inputs.tuningSystem, inputs.yardstick),
+                inputs.range, inputs.width, inputs.height);
             if (bands.upper)
                 appendBox (stripVertices, *bands.upper, palette::undetectableBand);
             if (bands.lower)
@@ -389,7 +389,7 @@ void OpenGLComponent::drawMarker (const FrameInputs& inputs, const corvane::Pitc
         }
 
         const auto centre = corvane::pitchToY (
-            *reading.frequencyHz, corvane::tunedRootFrequency (inputs.rootNote, inputs.tuning, inputs.yardstick),
+            *reading.frequencyHz, corvane::tunedRootFrequency (inputs.rootNote, inputs.tuningSystem, inputs.yardstick),
             inputs.range, inputs.height);
         appendBox (markerVertices, corvane::markerQuad (centre, inputs.metrics, inputs.width),
                    reading.clipping ? clippingMarkerColour : palette::marker);
@@ -409,7 +409,8 @@ void OpenGLComponent::buildHistoryWash (const FrameInputs& inputs, const corvane
 {
     const corvane::WashFrame frame { inputs.sampleRate,
                                      settings.historySeconds,
-                                     corvane::tunedRootFrequency (inputs.rootNote, inputs.tuning, inputs.yardstick),
+                                     corvane::tunedRootFrequency (inputs.rootNote, inputs.tuningSystem,
+                                                                  inputs.yardstick),
                                      inputs.range,
                                      inputs.metrics,
                                      inputs.width,

@@ -99,19 +99,24 @@ void CorvanepluginAudioProcessor::readProfileSwitch()
 }
 
 //==============================================================================
-PlotSource::Choices CorvanepluginAudioProcessor::plotChoices() const noexcept
+corvane::MusicalSettings CorvanepluginAudioProcessor::musicalSettings() const noexcept
 {
     return { latchedRootNote.load(),
-             corvane::choiceFromIndex<corvane::TuningSystem> (tuningSystemValue),
              corvane::choiceFromIndex<corvane::Scale> (scaleValue),
-             corvane::choiceFromIndex<corvane::DisplayRange> (displayRangeValue),
+             corvane::choiceFromIndex<corvane::TuningSystem> (tuningSystemValue),
+             yardstick.yardstick(),
              noteNaming(),
-             yardstick.yardstick() };
+             getHighestNote() };
+}
+
+PlotSource::Choices CorvanepluginAudioProcessor::plotChoices() const noexcept
+{
+    return { musicalSettings(), corvane::choiceFromIndex<corvane::DisplayRange> (displayRangeValue) };
 }
 
 PlotSource::Settings CorvanepluginAudioProcessor::plotSettings() const noexcept
 {
-    return { historySeconds.load(), inTuneCents.load(), litBandScale.load(), profileSpinSeconds, getHighestNote() };
+    return { historySeconds.load(), inTuneCents.load(), litBandScale.load(), profileSpinSeconds };
 }
 
 void CorvanepluginAudioProcessor::setHighestNote (int midiNote) noexcept
@@ -322,14 +327,7 @@ void CorvanepluginAudioProcessor::captureInput (const juce::AudioBuffer<float>& 
 //==============================================================================
 corvane::FrameAnalyser::Settings CorvanepluginAudioProcessor::currentAnalysisSettings() const noexcept
 {
-    corvane::FrameAnalyser::Settings settings;
-    settings.rootNote = latchedRootNote.load();
-    settings.tuningSystem = corvane::choiceFromIndex<corvane::TuningSystem> (tuningSystemValue);
-    settings.scale = corvane::choiceFromIndex<corvane::Scale> (scaleValue);
-    settings.yardstick = yardstick.yardstick();
-    settings.sampleRate = currentSampleRate.load();
-    settings.highestNote = getHighestNote();
-    return settings;
+    return { musicalSettings(), currentSampleRate.load() };
 }
 
 //==============================================================================

@@ -171,6 +171,10 @@ public:
     /** How notes are named now: the note spelling parameter with the yardstick's naming.
         [any thread] */
     corvane::NoteNaming noteNaming() const noexcept;
+
+    /** The musical settings in force, as one value: what the analysis, the plot and a recorded
+        take's settings are all built from. [any thread, lock-free, allocation-free] */
+    corvane::MusicalSettings musicalSettings() const noexcept;
     /** The highest note the detector listens for, a MIDI note within
         corvane::highestNoteChoices: C6 (the default) to C8. A note outside them is taken as
         the nearest choice. The analysis lowers it where the sample rate cannot carry it

@@ -22,13 +22,9 @@ FrameAnalyser::FrameResult FrameAnalyser::analyse (const Settings& settings) noe
     // One pass for the energy serves both the level light and the detector's gate.
     const auto energy = frameEnergy (frame.data());
 
-    PitchTracker::Frame inputs;
+    PitchTracker::Frame inputs { settings.musical() };
     inputs.level = measureLevel (frame.data());
     inputs.detectedHz = detector.detectMeasured (frame.data(), settings.sampleRate, energy, settings.highestNote);
-    inputs.rootNote = settings.rootNote;
-    inputs.tuningSystem = settings.tuningSystem;
-    inputs.scale = settings.scale;
-    inputs.yardstick = settings.yardstick;
     inputs.sampleRate = settings.sampleRate;
 
     FrameResult result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/FrameMeasurements.h"
+#include "analysis/MusicalSettings.h"
 #include "analysis/PitchDetector.h"
 #include "analysis/PitchReading.h"
 #include "analysis/PitchTracker.h"
@@ -20,15 +21,11 @@ namespace corvane
 class FrameAnalyser final
 {
 public:
-    /** What a frame is related to, read when the frame is complete. */
-    struct Settings
+    /** What a frame is related to, read when the frame is complete: the musical settings in
+        force and the stream's sample rate. */
+    struct Settings : MusicalSettings
     {
-        int rootNote = defaultRootNote;
-        TuningSystem tuningSystem = TuningSystem::equalTemperament;
-        Scale scale = Scale::major;
-        Yardstick yardstick;
         double sampleRate = 0.0;
-        int highestNote = defaultHighestNote; // the highest note the detector listens for
     };
 
     /** What one whole frame gave. */

@@ -18,8 +18,8 @@ struct PitchReading
     float rms = 0.0f;                 // RMS of the same samples
     bool clipping = false;            // peak at or above the clipping threshold
     std::optional<float> frequencyHz; // smoothed frequency; empty when the frame had no pitch
-    TuningSystem tuningSystem = TuningSystem::equalTemperament;
-    Scale scale = Scale::major;
+    TuningSystem tuningSystem = defaultTuningSystem;
+    Scale scale = defaultScale;
     std::optional<NearestNote> nearestNote; // empty without pitch or outside MIDI 0..127
     int rootNote = defaultRootNote;         // the latched root this frame was related to
 };

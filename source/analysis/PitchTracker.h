@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/FrameMeasurements.h"
+#include "analysis/MusicalSettings.h"
 #include "analysis/PitchReading.h"
 #include "theory/NearestNote.h"
 
@@ -18,14 +19,10 @@ public:
     static constexpr double smoothingTimeConstantSeconds = 0.2;
 
     /** The inputs of one frame. */
-    struct Frame
+    struct Frame : MusicalSettings
     {
         std::optional<float> detectedHz;
         LevelMeasurement level;
-        int rootNote = defaultRootNote;
-        TuningSystem tuningSystem = TuningSystem::equalTemperament;
-        Scale scale = Scale::major;
-        Yardstick yardstick;
         double sampleRate = 0.0;
     };
 

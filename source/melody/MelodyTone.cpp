@@ -44,7 +44,7 @@ std::vector<float> melodyTone (const WrittenMelody& melody, const review::Analys
     std::vector<float> out (static_cast<std::size_t> (std::max (0.0, seconds) * sampleRate), 0.0f);
     for (const auto& note : melody.notes)
         addNote (out, note,
-                 yardstickStepFrequency (settings.yardstick, settings.tuning, settings.rootNote,
+                 yardstickStepFrequency (settings.yardstick, settings.tuningSystem, settings.rootNote,
                                          note.midiNote - settings.rootNote),
                  sampleRate);
     return out;

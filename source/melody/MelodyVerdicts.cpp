@@ -24,7 +24,7 @@ namespace
         written and sung notes share. */
     double stepCents (int midiNote, const review::AnalysisSettings& settings) noexcept
     {
-        const auto hz = yardstickStepFrequency (settings.yardstick, settings.tuning, settings.rootNote,
+        const auto hz = yardstickStepFrequency (settings.yardstick, settings.tuningSystem, settings.rootNote,
                                                 midiNote - settings.rootNote);
         return 1200.0 * std::log2 (static_cast<double> (hz));
     }
@@ -145,8 +145,8 @@ std::vector<SungNote> sungNotesOf (review::PitchTrack track, const review::Analy
     const auto judging = judgingSettings (settings);
     for (auto& row : track.rows)
         if (row.frequencyHz.has_value())
-            row.nearest =
-                nearestScaleStep (*row.frequencyHz, judging.rootNote, judging.tuning, judging.scale, judging.yardstick);
+            row.nearest = nearestScaleStep (*row.frequencyHz, judging.rootNote, judging.tuningSystem, judging.scale,
+                                            judging.yardstick);
 
     std::vector<SungNote> notes;
     for (const auto& event : review::findNoteEvents (track, judging))
@@ -170,7 +170,7 @@ std::vector<review::WrittenBox> writtenBoxesOf (const Judgement& judgement, cons
                              : row.verdict == Verdict::missed    ? review::BoxVerdict::missed
                                                                  : review::BoxVerdict::offPitch;
         boxes.push_back ({ row.writtenStartSeconds, row.writtenLengthSeconds,
-                           yardstickStepFrequency (settings.yardstick, settings.tuning, settings.rootNote,
+                           yardstickStepFrequency (settings.yardstick, settings.tuningSystem, settings.rootNote,
                                                    row.written->midiNote - settings.rootNote),
                            verdict, row.sung ? std::optional<double> (row.cents) : std::nullopt });
     }

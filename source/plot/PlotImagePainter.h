@@ -29,7 +29,7 @@ public:
         corvane::PlotMetrics metrics;
         float width = 0.0f; // the width the lines were laid out for
         corvane::NoteNaming naming;
-        corvane::Scale scale = corvane::Scale::major;
+        corvane::Scale scale = corvane::defaultScale;
         const std::vector<bool>* labelled = nullptr; // per line, whether its labels show; all when none
     };
 

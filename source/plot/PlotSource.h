@@ -1,10 +1,8 @@
 #pragma once
 
-#include "analysis/HighestNote.h"
+#include "analysis/MusicalSettings.h"
 #include "analysis/PitchReading.h"
 #include "theory/DisplayRange.h"
-#include "theory/NoteNaming.h"
-#include "theory/Yardstick.h"
 
 /** What the pitch plot draws from, read-only: the choices that shape the plot, the analysis
     it shows and the plot settings. Every call is lock-free and allocation-free, for the OpenGL
@@ -12,16 +10,12 @@
 class PlotSource
 {
 public:
-    /** The settings that place and name the lines: root, tuning, scale, display range, naming and
-        the yardstick. */
-    struct Choices
+    /** What places and names the lines: the musical settings in force (root, scale, tuning
+        system, yardstick, naming, and the detector's highest note, which bounds what can be
+        shown) and the display range, the plot's own. */
+    struct Choices : corvane::MusicalSettings
     {
-        int rootNote = corvane::defaultRootNote;
-        corvane::TuningSystem tuning = corvane::TuningSystem::equalTemperament;
-        corvane::Scale scale = corvane::Scale::major;
-        corvane::DisplayRange range = corvane::DisplayRange::twoOctaves;
-        corvane::NoteNaming naming;
-        corvane::Yardstick yardstick;
+        corvane::DisplayRange range = corvane::defaultDisplayRange;
     };
 
     /** How the plot draws what it shows. */
@@ -30,8 +24,7 @@ public:
         float historySeconds = 0.0f;
         float inTuneCents = 0.0f;
         float litBandScale = 0.0f;
-        double profileSpinSeconds = 0.0;               // busy-waited after each frame, to profile a loaded machine
-        int highestNote = corvane::defaultHighestNote; // the detector's, which bounds what can be shown
+        double profileSpinSeconds = 0.0; // busy-waited after each frame, to profile a loaded machine
     };
 
     virtual ~PlotSource() = default;

@@ -326,13 +326,13 @@ namespace
                      const AnalysisSettings& settings, DisplaySpan span)
     {
         CentsLabels labels (g, frame);
-        const auto rootHz = tunedRootFrequency (settings.rootNote, settings.tuning, settings.yardstick);
+        const auto rootHz = tunedRootFrequency (settings.rootNote, settings.tuningSystem, settings.yardstick);
         for (const auto& note : notes)
         {
             const auto start = frame.clock.startOf (note.firstFrame);
             if (note.figures.frames == 0 || start < frame.start || start >= frame.end())
                 continue;
-            const auto hz = yardstickStepFrequency (settings.yardstick, settings.tuning, settings.rootNote,
+            const auto hz = yardstickStepFrequency (settings.yardstick, settings.tuningSystem, settings.rootNote,
                                                     note.semitonesAboveRoot) *
                             std::exp2 (static_cast<float> (note.figures.medianCents) / 1200.0f);
             const auto inTune = isInTune (static_cast<float> (note.figures.medianCents));
@@ -436,7 +436,7 @@ namespace
 
         const auto steps = takeStepSpan (track.rows, settings.scale);
         layout.span = { static_cast<float> (steps.highest) / 12.0f, static_cast<float> (steps.lowest) / 12.0f };
-        layout.lines = buildTuningLines (settings.rootNote, settings.tuning, settings.scale, layout.span,
+        layout.lines = buildTuningLines (settings.rootNote, settings.tuningSystem, settings.scale, layout.span,
                                          static_cast<float> (layout.width), layout.plotHeight, layout.text.metrics,
                                          settings.yardstick);
         layout.labelled = linesWithRoomForLabels (layout.lines, layout.text.metrics.labelFontHeight, layout.plotHeight);
@@ -456,7 +456,7 @@ namespace
             juce::Graphics::ScopedSaveState clip (g);
             g.reduceClipRegion (
                 juce::Rectangle<float> (frame.left, 0.0f, frame.right - frame.left, layout.plotHeight).toNearestInt());
-            const auto rootHz = tunedRootFrequency (settings.rootNote, settings.tuning, settings.yardstick);
+            const auto rootHz = tunedRootFrequency (settings.rootNote, settings.tuningSystem, settings.yardstick);
             drawWrittenBoxes (g, written, frame, rootHz, layout.span);
             drawPitchLine (g, rows, frame, rootHz, layout.span);
             // Against a melody, what each note is labelled with is how it matched its written note.

@@ -543,10 +543,10 @@ void ReviewView::review (const juce::File& file)
     progressShown = 0.0;
     progressBar.setVisible (true);
     resized();
-    const auto settings = settingsFor (file);
+    settingsReviewed = settingsFor (file);
     // The list's figures for this take come from this review, not from a second one beside it.
-    catalogue.expectFromReview (file, settings);
-    reviewer.review (file, settings);
+    catalogue.expectFromReview (file, settingsReviewed);
+    reviewer.review (file, settingsReviewed.analysisSettings (review::FrequencySource::reviewTrack));
     selectCurrentTakeInList();
     refreshPlayState();
     startTimer (refreshIntervalMs);
@@ -565,7 +565,7 @@ void ReviewView::reviewed (const juce::File& file, const review::TakeReviewOutco
     }
     take = std::make_shared<const review::ReviewedTake> (*outcome.take);
     const auto& whole = take->wholeTake();
-    catalogue.remember (file, take->settings, take->seconds,
+    catalogue.remember (file, settingsReviewed, take->seconds,
                         whole.frames > 0 ? std::optional<double> (whole.inTunePercent) : std::nullopt);
     showTake();
 
@@ -692,7 +692,9 @@ void ReviewView::playOrStopMelody()
         // Rendered once per melody, at a rate that carries its tone, and played as the take is:
         // to the output only.
         constexpr double toneRate = 22050.0;
-        const auto settings = take != nullptr ? take->settings : settingsFor (takeFile);
+        const auto settings = take != nullptr
+                                  ? take->settings
+                                  : settingsFor (takeFile).analysisSettings (review::FrequencySource::reviewTrack);
         const auto tone = melody::melodyTone (*writtenMelody, settings, toneRate);
         auto sound = std::make_unique<juce::TemporaryFile> (".wav");
         juce::WavAudioFormat wav;

@@ -125,6 +125,7 @@ private:
     CorvaneLookAndFeel lookAndFeel;
 
     juce::File takeFile;
+    review::TakeSettings settingsReviewed; // the settings of the take under review, or shown
     std::shared_ptr<const review::ReviewedTake> take;
     std::vector<size_t> marked;
     double resumeAt = 0.0;

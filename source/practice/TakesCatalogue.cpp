@@ -61,14 +61,12 @@ TakesCatalogue::~TakesCatalogue()
     cancelPendingUpdate();
 }
 
-juce::String TakesCatalogue::cacheKey (const juce::File& take, const review::AnalysisSettings& settings)
+juce::String TakesCatalogue::cacheKey (const juce::File& take, const review::TakeSettings& settings)
 {
     return take.getFullPathName() + "|" + juce::String (take.getLastModificationTime().toMilliseconds()) + "|" +
-           juce::String (take.getSize()) + "|" + juce::String (settings.rootNote) + "|" +
-           juce::String (static_cast<int> (settings.scale)) + "|" + juce::String (static_cast<int> (settings.tuning)) +
-           "|" + juce::String (static_cast<int> (settings.frequency)) + "|" +
-           juce::String (settings.yardstick.a4Hz, 2) + "|" + juce::String::fromUTF8 (settings.tuningName.c_str()) +
-           "|" + juce::String (settings.highestNote) + "|review" + juce::String (review::reviewVersion);
+           juce::String (take.getSize()) + "|" +
+           juce::String::fromUTF8 (review::musicalSettingsText (settings).c_str()) + "|review" +
+           juce::String (review::reviewVersion);
 }
 
 void TakesCatalogue::refresh (const juce::File& folder, const juce::File& skip)
@@ -122,7 +120,7 @@ void TakesCatalogue::fillIn (TakeListing& listing) const
     listing.unreadable = entry->second.unreadable;
 }
 
-void TakesCatalogue::expectFromReview (const juce::File& take, const review::AnalysisSettings& settings)
+void TakesCatalogue::expectFromReview (const juce::File& take, const review::TakeSettings& settings)
 {
     stopExpectingFromReview();
     expected = Job { take, settings, cacheKey (take, settings) };
@@ -150,7 +148,7 @@ void TakesCatalogue::stopExpectingFromReview()
     notify();
 }
 
-void TakesCatalogue::remember (const juce::File& take, const review::AnalysisSettings& settings, double seconds,
+void TakesCatalogue::remember (const juce::File& take, const review::TakeSettings& settings, double seconds,
                                std::optional<double> inTunePercent)
 {
     if (expected && expected->key == cacheKey (take, settings))
@@ -182,7 +180,8 @@ void TakesCatalogue::run()
             continue;
         }
         const auto outcome =
-            review::reviewTakeFile (job.file, job.settings, [this] (double) { return ! threadShouldExit(); });
+            review::reviewTakeFile (job.file, job.settings.analysisSettings (review::FrequencySource::reviewTrack),
+                                    [this] (double) { return ! threadShouldExit(); });
         if (outcome.cancelled)
         {
             const std::scoped_lock stopping (queueLock);

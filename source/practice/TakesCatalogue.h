@@ -1,6 +1,6 @@
 #pragma once
 
-#include "review/AnalysisSettings.h"
+#include "review/TakeSettings.h"
 
 #include <juce_events/juce_events.h>
 
@@ -46,7 +46,7 @@ void orderNewestFirst (std::vector<TakeListing>& takes);
 class TakesCatalogue final : public juce::ChangeBroadcaster, private juce::Thread, private juce::AsyncUpdater
 {
 public:
-    using SettingsFor = std::function<review::AnalysisSettings (const juce::File&)>;
+    using SettingsFor = std::function<review::TakeSettings (const juce::File&)>;
 
     /** cacheFile: where the figures are kept between runs (its folder is made when needed).
         settingsFor: the settings a file is reviewed with. */
@@ -66,18 +66,20 @@ public:
 
     /** Keeps figures worked out elsewhere (the review of the same take with the same settings),
         so that the list need not work them out again. */
-    void remember (const juce::File& take, const review::AnalysisSettings& settings, double seconds,
+    void remember (const juce::File& take, const review::TakeSettings& settings, double seconds,
                    std::optional<double> inTunePercent);
 
     /** The figures of this take with these settings will come from its review (remember()):
         the list does not work them out meanwhile, nor works on them if they were waiting. Only
         one take is expected at a time: expecting another, or stopExpectingFromReview(), lets the
         list work out the one before if its figures never came. */
-    void expectFromReview (const juce::File& take, const review::AnalysisSettings& settings);
+    void expectFromReview (const juce::File& take, const review::TakeSettings& settings);
     void stopExpectingFromReview();
 
-    /** How a file and the settings it was reviewed with are told apart in the cache. */
-    static juce::String cacheKey (const juce::File& take, const review::AnalysisSettings& settings);
+    /** How a file and the settings it was reviewed with are told apart in the cache: the file's
+        stamp (path, modification time, size), the settings' own text and the review's version,
+        so that a take is worked out again whenever any of them changes. */
+    static juce::String cacheKey (const juce::File& take, const review::TakeSettings& settings);
 
 private:
     struct Figures
@@ -88,7 +90,7 @@ private:
     struct Job
     {
         juce::File file;
-        review::AnalysisSettings settings;
+        review::TakeSettings settings;
         juce::String key;
     };
 

@@ -23,7 +23,7 @@ struct WashFrame
     double sampleRate = 0.0;
     float historySeconds = 0.0f;
     float rootHz = 0.0f;
-    DisplayRange range = DisplayRange::twoOctaves;
+    DisplayRange range = defaultDisplayRange;
     PlotMetrics metrics = normalPlotMetrics;
     float width = 0.0f;
     float height = 0.0f;

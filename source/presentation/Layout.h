@@ -54,9 +54,9 @@ struct TuningLine
 struct LayoutKey
 {
     int rootNote = defaultRootNote;
-    TuningSystem tuning = TuningSystem::equalTemperament;
-    Scale scale = Scale::major;
-    DisplayRange range = DisplayRange::twoOctaves;
+    TuningSystem tuning = defaultTuningSystem;
+    Scale scale = defaultScale;
+    DisplayRange range = defaultDisplayRange;
     float width = 0.0f;
     float height = 0.0f;
     PlotMetrics metrics = normalPlotMetrics;

@@ -25,12 +25,13 @@ struct ChoiceParameter
     int defaultIndex;
 };
 
-inline constexpr std::array<const char*, 2> noteSpellingNames { "Flats", "Sharps" };
-
-inline constexpr ChoiceParameter tuningSystem { "tuningSystem", "Tuning System", tuningSystemNames, 0 };
-inline constexpr ChoiceParameter scale { "scale", "Scale", scaleNames, 1 };
-inline constexpr ChoiceParameter displayRange { "displayRange", "Display Range", displayRangeNames, 0 };
-inline constexpr ChoiceParameter noteSpelling { "noteSpelling", "Note Spelling", noteSpellingNames, 0 };
+inline constexpr ChoiceParameter tuningSystem { "tuningSystem", "Tuning System", tuningSystemNames,
+                                                static_cast<int> (defaultTuningSystem) };
+inline constexpr ChoiceParameter scale { "scale", "Scale", scaleNames, static_cast<int> (defaultScale) };
+inline constexpr ChoiceParameter displayRange { "displayRange", "Display Range", displayRangeNames,
+                                                static_cast<int> (defaultDisplayRange) };
+inline constexpr ChoiceParameter noteSpelling { "noteSpelling", "Note Spelling", noteSpellingNames,
+                                                static_cast<int> (defaultNoteSpelling) };
 
 /** In the order the processor declares them. */
 inline constexpr std::array<const ChoiceParameter*, 4> allChoiceParameters { &tuningSystem, &scale, &displayRange,

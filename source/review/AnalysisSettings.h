@@ -1,10 +1,6 @@
 #pragma once
 
-#include "analysis/HighestNote.h"
-#include "theory/NoteNaming.h"
-#include "theory/Scales.h"
-#include "theory/Tuning.h"
-#include "theory/Yardstick.h"
+#include "analysis/MusicalSettings.h"
 
 #include <string>
 
@@ -19,17 +15,12 @@ enum class FrequencySource
     reviewTrack // the review's own track: steps of about 10 ms, octave errors and glitches removed
 };
 
-/** How a take is analysed and named: the same choices the plug-in's controls make, so that a
-    review (in the offline tool or in the app) reads a take as the plug-in showed it. */
-struct AnalysisSettings
+/** How a take is analysed and named: the musical settings the plug-in's controls make, so that
+    a review (in the offline tool or in the app) reads a take as the plug-in showed it, with
+    what only a review has: the name its picture gives the tuning, and the track it reports. */
+struct AnalysisSettings : MusicalSettings
 {
-    int rootNote = defaultRootNote;
-    Scale scale = Scale::major;
-    TuningSystem tuning = TuningSystem::equalTemperament;
-    Yardstick yardstick;    // what the steps are measured against
     std::string tuningName; // how the yardstick's tuning is shown, when it has one
-    NoteNaming naming;
     FrequencySource frequency = FrequencySource::smoothed;
-    int highestNote = defaultHighestNote; // the highest note the detector listens for
 };
 } // namespace corvane::review

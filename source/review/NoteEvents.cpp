@@ -286,8 +286,8 @@ namespace
     {
         if (row.nearest->midiNote == note.midiNote)
             return static_cast<double> (row.nearest->cents);
-        const auto stepHz =
-            yardstickStepFrequency (settings.yardstick, settings.tuning, settings.rootNote, note.semitonesAboveRoot);
+        const auto stepHz = yardstickStepFrequency (settings.yardstick, settings.tuningSystem, settings.rootNote,
+                                                    note.semitonesAboveRoot);
         return 1200.0 * std::log2 (static_cast<double> (*row.frequencyHz) / static_cast<double> (stepHz));
     }
 

@@ -163,7 +163,7 @@ PitchTrack ReviewTracker::track() const
         const auto& chosen = found.candidates[static_cast<std::size_t> (path[step])];
         auto& row = result.rows[step];
         row.frequencyHz = chosen.frequencyHz;
-        row.nearest = nearestScaleStep (chosen.frequencyHz, settings.rootNote, settings.tuning, settings.scale,
+        row.nearest = nearestScaleStep (chosen.frequencyHz, settings.rootNote, settings.tuningSystem, settings.scale,
                                         settings.yardstick);
         result.confidence[step] = chosen.strength;
     }

@@ -26,13 +26,7 @@ void StreamAnalyser::addBlock (const float* const* channels, int numChannels, in
 
     analysedChannel = chooseAnalysedChannel (channels, numChannels, numSamples, analysedChannel);
 
-    FrameAnalyser::Settings frameSettings;
-    frameSettings.rootNote = settings.rootNote;
-    frameSettings.tuningSystem = settings.tuning;
-    frameSettings.scale = settings.scale;
-    frameSettings.yardstick = settings.yardstick;
-    frameSettings.sampleRate = sampleRate;
-    frameSettings.highestNote = settings.highestNote;
+    const FrameAnalyser::Settings frameSettings { settings.musical(), sampleRate };
     analyser.feed (
         channels[analysedChannel], numSamples, [&frameSettings] { return frameSettings; },
         [this] (const FrameAnalyser::FrameResult& result) { addRowsOf (result); });
@@ -55,7 +49,7 @@ void StreamAnalyser::addRowsOf (const FrameAnalyser::FrameResult& result)
     row.frequencyHz = result.detectedHz;
     row.nearest.reset();
     if (result.detectedHz.has_value())
-        row.nearest = nearestScaleStep (*result.detectedHz, settings.rootNote, settings.tuning, settings.scale,
+        row.nearest = nearestScaleStep (*result.detectedHz, settings.rootNote, settings.tuningSystem, settings.scale,
                                         settings.yardstick);
     detectorFrames.push_back (row);
 }

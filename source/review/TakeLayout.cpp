@@ -25,11 +25,12 @@ std::string takePictureTitle (const std::string& fileName, const AnalysisSetting
 {
     const auto scaleIndex =
         static_cast<std::size_t> (std::find (allScales.begin(), allScales.end(), settings.scale) - allScales.begin());
-    auto title = fileName + "   root " +
-                 writtenNoteName (settings.rootNote, settings.naming, settings.rootNote, settings.scale) + ", " +
-                 scaleNames[scaleIndex] + ", " +
-                 (settings.yardstick.tuning.has_value() ? settings.tuningName
-                                                        : tuningSystemNames[static_cast<std::size_t> (settings.tuning)]);
+    auto title =
+        fileName + "   root " +
+        writtenNoteName (settings.rootNote, settings.naming, settings.rootNote, settings.scale) + ", " +
+        scaleNames[scaleIndex] + ", " +
+        (settings.yardstick.tuning.has_value() ? settings.tuningName
+                                               : tuningSystemNames[static_cast<std::size_t> (settings.tuningSystem)]);
     if (settings.yardstick.a4Hz != defaultReferencePitchHz)
         title += ", A4 = " + spokenReferencePitch (settings.yardstick.a4Hz) + " Hz";
     if (settings.naming.transposition != 0)

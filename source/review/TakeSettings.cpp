@@ -2,6 +2,7 @@
 
 #include "common/LeadingInteger.h"
 #include "processor/PluginSettings.h"
+#include "theory/ChoiceNames.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -46,22 +47,12 @@ namespace
         return out;
     }
 
-    template <typename Choice, size_t n>
-    std::optional<Choice> choiceNamed (const std::array<const char*, n>& names, const std::string& text)
-    {
-        for (size_t i = 0; i < n; ++i)
-            if (text == names[i])
-                return static_cast<Choice> (i);
-        return std::nullopt;
-    }
-
     // The plug-in's own keys and names, but for the root, which a take's file calls "root" where
     // the plug-in's state calls it "latchedRootNote".
     constexpr const char* rootKey = "root";
     constexpr const char* melodyKey = "melody";
     namespace plugin = corvane::settings;
     namespace keys = storedYardstickKeys;
-    constexpr auto& spellingNames = plugin::noteSpellingNames;
 
     std::optional<int> wholeNumberIn (const std::string& text, int lowest, int highest)
     {
@@ -82,18 +73,22 @@ namespace
     }
 } // namespace
 
+TakeSettings TakeSettings::of (const MusicalSettings& musical, const YardstickChoice& yardstick)
+{
+    TakeSettings settings { musical };
+    settings.chooseYardstick (yardstick);
+    return settings;
+}
+
+void TakeSettings::chooseYardstick (const YardstickChoice& choice)
+{
+    yardstick = choice.yardstick();
+    chosenTuning = choice.tuning;
+}
+
 AnalysisSettings TakeSettings::analysisSettings (FrequencySource frequency) const
 {
-    AnalysisSettings settings;
-    settings.rootNote = rootNote;
-    settings.scale = scale;
-    settings.tuning = tuningSystem;
-    settings.yardstick = yardstick.yardstick();
-    settings.tuningName = yardstick.tuning.has_value() ? yardstick.tuning->describe() : std::string();
-    settings.naming = { spelling, transposition, spellForKey };
-    settings.frequency = frequency;
-    settings.highestNote = highestNote;
-    return settings;
+    return { musical(), chosenTuning.has_value() ? chosenTuning->describe() : std::string(), frequency };
 }
 
 std::string takeSettingsPathOf (const std::string& takePath)
@@ -101,18 +96,26 @@ std::string takeSettingsPathOf (const std::string& takePath)
     return std::filesystem::path (takePath).replace_extension (takeSettingsExtension).string();
 }
 
-std::string writeTakeSettings (const TakeSettings& settings)
+namespace
 {
-    std::string text = "# The settings in force when this take was recorded, read by its review.\n";
-    const auto line = [&text] (std::string_view key, std::string_view value)
-    { text += std::string (key) + "=" + escaped (value) + "\n"; };
+    /** Appends a key=value line, its value escaped onto one line. */
+    void appendLine (std::string& text, std::string_view key, std::string_view value)
+    {
+        text += std::string (key) + "=" + escaped (value) + "\n";
+    }
+} // namespace
+
+std::string musicalSettingsText (const TakeSettings& settings)
+{
+    std::string text;
+    const auto line = [&text] (std::string_view key, std::string_view value) { appendLine (text, key, value); };
 
     line (rootKey, std::to_string (settings.rootNote));
     line (plugin::scale.id, scaleNames[static_cast<size_t> (settings.scale)]);
     line (plugin::tuningSystem.id, tuningSystemNames[static_cast<size_t> (settings.tuningSystem)]);
-    line (plugin::noteSpelling.id, spellingNames[static_cast<size_t> (settings.spelling)]);
+    line (plugin::noteSpelling.id, noteSpellingNames[static_cast<size_t> (settings.naming.spelling)]);
     line (keys::referencePitch, formatReferencePitch (settings.yardstick.a4Hz));
-    if (const auto& tuning = settings.yardstick.tuning)
+    if (const auto& tuning = settings.chosenTuning)
     {
         if (tuning->temperament.has_value())
             line (keys::temperament, temperamentNames[static_cast<size_t> (*tuning->temperament)]);
@@ -123,12 +126,19 @@ std::string writeTakeSettings (const TakeSettings& settings)
         }
         line (keys::tuningAnchor, formatAnchor (tuning->anchorPitchClass));
     }
-    line (keys::transposition, std::to_string (settings.transposition));
-    line (keys::spellForKey, settings.spellForKey ? "1" : "0");
+    line (keys::transposition, std::to_string (settings.naming.transposition));
+    line (keys::spellForKey, settings.naming.spellForKey ? "1" : "0");
     line (plugin::highestNote.key, std::to_string (settings.highestNote));
+    return text;
+}
+
+std::string writeTakeSettings (const TakeSettings& settings)
+{
+    auto text =
+        "# The settings in force when this take was recorded, read by its review.\n" + musicalSettingsText (settings);
     // Only a take judged against a melody names one: every other take's file stays as it was.
     if (! settings.melodyFile.empty())
-        line (melodyKey, settings.melodyFile);
+        appendLine (text, melodyKey, settings.melodyFile);
     return text;
 }
 
@@ -155,20 +165,22 @@ TakeSettings readTakeSettings (std::string_view text)
         return found == values.end() ? std::string() : found->second;
     };
 
+    const TakeSettings defaults;
     TakeSettings settings;
-    settings.rootNote = wholeNumberIn (value (rootKey), lowestRootNote, highestRootNote).value_or (defaultRootNote);
-    settings.scale = choiceNamed<Scale> (scaleNames, value (plugin::scale.id)).value_or (Scale::major);
-    settings.tuningSystem = choiceNamed<TuningSystem> (tuningSystemNames, value (plugin::tuningSystem.id))
-                                .value_or (TuningSystem::equalTemperament);
-    settings.spelling =
-        choiceNamed<NoteSpelling> (spellingNames, value (plugin::noteSpelling.id)).value_or (NoteSpelling::flats);
-    settings.yardstick.a4Hz = parseReferencePitch (value (keys::referencePitch)).value_or (defaultReferencePitchHz);
-    settings.yardstick.tuning = tuningOf (values);
-    settings.transposition = parseTransposition (value (keys::transposition)).value_or (0);
-    settings.spellForKey = value (keys::spellForKey) == "1";
+    settings.rootNote = wholeNumberIn (value (rootKey), lowestRootNote, highestRootNote).value_or (defaults.rootNote);
+    settings.scale = choiceNamed (allScales, scaleNames, value (plugin::scale.id)).value_or (defaults.scale);
+    settings.tuningSystem = choiceNamed (allTuningSystems, tuningSystemNames, value (plugin::tuningSystem.id))
+                                .value_or (defaults.tuningSystem);
+    settings.naming.spelling = choiceNamed (allNoteSpellings, noteSpellingNames, value (plugin::noteSpelling.id))
+                                   .value_or (defaults.naming.spelling);
+    settings.chooseYardstick (
+        { parseReferencePitch (value (keys::referencePitch)).value_or (defaults.yardstick.a4Hz), tuningOf (values) });
+    settings.naming.transposition =
+        parseTransposition (value (keys::transposition)).value_or (defaults.naming.transposition);
+    settings.naming.spellForKey = value (keys::spellForKey) == "1";
     settings.highestNote =
         wholeNumberIn (value (plugin::highestNote.key), highestNoteChoices.first, highestNoteChoices.last)
-            .value_or (defaultHighestNote);
+            .value_or (defaults.highestNote);
     settings.melodyFile = value (melodyKey);
     return settings;
 }

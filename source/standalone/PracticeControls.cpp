@@ -37,16 +37,7 @@ namespace
 
 review::TakeSettings settingsInForce (const CorvanepluginAudioProcessor& processor)
 {
-    review::TakeSettings inForce;
-    inForce.rootNote = processor.latchedRootNote.load();
-    inForce.scale = choiceFromIndex<Scale> (processor.scaleValue);
-    inForce.tuningSystem = choiceFromIndex<TuningSystem> (processor.tuningSystemValue);
-    inForce.spelling = choiceFromIndex<NoteSpelling> (processor.noteSpellingValue);
-    inForce.yardstick = processor.yardstick.choice();
-    inForce.transposition = processor.yardstick.transposition();
-    inForce.spellForKey = processor.yardstick.spellsForKey();
-    inForce.highestNote = processor.getHighestNote();
-    return inForce;
+    return review::TakeSettings::of (processor.musicalSettings(), processor.yardstick.choice());
 }
 
 juce::File settingsFileOf (const juce::File& take)
@@ -55,19 +46,7 @@ juce::File settingsFileOf (const juce::File& take)
         juce::String::fromUTF8 (review::takeSettingsPathOf (take.getFullPathName().toStdString()).c_str()));
 }
 
-review::AnalysisSettings reviewSettingsFor (const juce::File& take, const CorvanepluginAudioProcessor& processor)
-{
-    // A take recorded here keeps the settings it was sung to; any other file is reviewed with
-    // those in force now.
-    const auto stored = settingsFileOf (take);
-    const auto settings = stored.existsAsFile() ? review::readTakeSettings (stored.loadFileAsString().toStdString())
-                                                : settingsInForce (processor);
-    return settings.analysisSettings (review::FrequencySource::reviewTrack);
-}
-
-/** The settings a take keeps beside it, or, for a file that keeps none, those it is reviewed
-    with now. */
-review::TakeSettings keptOrInForce (const juce::File& take, const CorvanepluginAudioProcessor& processor)
+review::TakeSettings reviewSettingsFor (const juce::File& take, const CorvanepluginAudioProcessor& processor)
 {
     const auto stored = settingsFileOf (take);
     return stored.existsAsFile() ? review::readTakeSettings (stored.loadFileAsString().toStdString())
@@ -119,7 +98,7 @@ PracticeControls::PracticeControls (StandaloneHolder& holderToUse)
                  {
                      // The processor is the holder's of the moment: resetting makes a new one.
                      auto* corvane = dynamic_cast<CorvanepluginAudioProcessor*> (holderToUse.processor.get());
-                     return corvane != nullptr ? reviewSettingsFor (take, *corvane) : review::AnalysisSettings {};
+                     return corvane != nullptr ? reviewSettingsFor (take, *corvane) : review::TakeSettings {};
                  })
 {
     view = std::make_unique<ReviewView> (*playback, catalogue,
@@ -127,7 +106,7 @@ PracticeControls::PracticeControls (StandaloneHolder& holderToUse)
                                          {
                                              auto* corvane = processor();
                                              return corvane != nullptr ? reviewSettingsFor (take, *corvane)
-                                                                       : review::AnalysisSettings {};
+                                                                       : review::TakeSettings {};
                                          });
     view->onBack = [this] { showLive(); };
     view->onOpenTake = [this] { chooseTakeToOpen(); };
@@ -140,7 +119,7 @@ PracticeControls::PracticeControls (StandaloneHolder& holderToUse)
         auto* corvane = processor();
         if (corvane == nullptr)
             return;
-        auto kept = keptOrInForce (take, *corvane);
+        auto kept = reviewSettingsFor (take, *corvane);
         kept.melodyFile = melody.getRelativePathFrom (take.getParentDirectory()).toStdString();
         if (! settingsFileOf (take).replaceWithText (writeTakeSettings (kept)))
             showMessage ("Cannot keep the melody with the take in " + take.getParentDirectory().getFullPathName() +

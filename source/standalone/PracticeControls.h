@@ -17,10 +17,8 @@ namespace corvane::app
 {
 /** The settings a take is reviewed with: the one place where they are chosen for a file, by
     the review in the window, the takes list and the review at start. Those stored beside the
-    take when it was recorded (review::TakeSettings), else those in force in the app (root,
-    scale, tuning system, the yardstick, the naming of notes and the highest note); the figures
-    come from the detector's own frequency, as corvane-analyze's do. [message thread] */
-review::AnalysisSettings reviewSettingsFor (const juce::File& take, const CorvanepluginAudioProcessor& processor);
+    take when it was recorded, else those in force in the app now. [message thread] */
+review::TakeSettings reviewSettingsFor (const juce::File& take, const CorvanepluginAudioProcessor& processor);
 
 /** The settings in force in the app now, as a take stores them. [message thread] */
 review::TakeSettings settingsInForce (const CorvanepluginAudioProcessor& processor);

@@ -20,28 +20,28 @@ template <>
 struct ChoiceTraits<TuningSystem>
 {
     static constexpr const auto& values = allTuningSystems;
-    static constexpr TuningSystem fallback = TuningSystem::equalTemperament;
+    static constexpr TuningSystem fallback = defaultTuningSystem;
 };
 
 template <>
 struct ChoiceTraits<Scale>
 {
     static constexpr const auto& values = allScales;
-    static constexpr Scale fallback = Scale::major;
+    static constexpr Scale fallback = defaultScale;
 };
 
 template <>
 struct ChoiceTraits<DisplayRange>
 {
     static constexpr const auto& values = allDisplayRanges;
-    static constexpr DisplayRange fallback = DisplayRange::twoOctaves;
+    static constexpr DisplayRange fallback = defaultDisplayRange;
 };
 
 template <>
 struct ChoiceTraits<NoteSpelling>
 {
     static constexpr const auto& values = allNoteSpellings;
-    static constexpr NoteSpelling fallback = NoteSpelling::flats;
+    static constexpr NoteSpelling fallback = defaultNoteSpelling;
 };
 
 /** The one rule by which every thread turns a choice parameter's value (the choice index

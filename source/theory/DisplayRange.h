@@ -13,6 +13,9 @@ enum class DisplayRange
     twoHalfOctaves = 2
 };
 
+/** The range the plot starts with. */
+inline constexpr DisplayRange defaultDisplayRange = DisplayRange::twoOctaves;
+
 inline constexpr std::array<DisplayRange, 3> allDisplayRanges { DisplayRange::twoOctaves, DisplayRange::oneFullOctave,
                                                                 DisplayRange::twoHalfOctaves };
 

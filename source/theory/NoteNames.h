@@ -14,8 +14,14 @@ enum class NoteSpelling
     sharps = 1
 };
 
+/** The spelling everything starts with. */
+inline constexpr NoteSpelling defaultNoteSpelling = NoteSpelling::flats;
+
 /** Every spelling, indexed by its choice index. */
 inline constexpr std::array<NoteSpelling, 2> allNoteSpellings { NoteSpelling::flats, NoteSpelling::sharps };
+
+/** The choice labels of the spellings, indexed by choice index. */
+inline constexpr std::array<const char*, 2> noteSpellingNames { "Flats", "Sharps" };
 
 /** The twelve pitch classes from C upward. */
 inline constexpr std::array<const char*, 12> flatNames {

@@ -44,7 +44,7 @@ std::optional<int> parseTransposition (std::string_view text) noexcept;
 /** How notes are named. The defaults name every note as the note spelling choice alone does. */
 struct NoteNaming
 {
-    NoteSpelling spelling = NoteSpelling::flats;
+    NoteSpelling spelling = defaultNoteSpelling;
     int transposition = 0;    // lowestTransposition..highestTransposition
     bool spellForKey = false; // seven-note scales take consecutive letters from the root's
 

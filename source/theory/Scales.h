@@ -37,6 +37,9 @@ enum class Scale
 
 inline constexpr int numScales = 26;
 
+/** The scale a new instance, a take without settings and the tools start with. */
+inline constexpr Scale defaultScale = Scale::major;
+
 /** Every scale, indexed by its choice index. */
 inline constexpr std::array<Scale, numScales> allScales { Scale::chromatic,
                                                           Scale::major,

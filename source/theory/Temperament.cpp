@@ -1,5 +1,7 @@
 #include "theory/Temperament.h"
 
+#include "theory/ChoiceNames.h"
+
 #include <cctype>
 #include <cmath>
 
@@ -118,18 +120,6 @@ TwelveToneTuning temperamentFromC (Temperament temperament) noexcept
 
 std::optional<Temperament> temperamentNamed (std::string_view name) noexcept
 {
-    const auto same = [] (std::string_view a, std::string_view b)
-    {
-        if (a.size() != b.size())
-            return false;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (std::tolower (static_cast<unsigned char> (a[i])) != std::tolower (static_cast<unsigned char> (b[i])))
-                return false;
-        return true;
-    };
-    for (size_t i = 0; i < allTemperaments.size(); ++i)
-        if (same (name, temperamentNames[i]))
-            return allTemperaments[i];
-    return std::nullopt;
+    return choiceNamed (allTemperaments, temperamentNames, name, LetterCase::ignored);
 }
 } // namespace corvane

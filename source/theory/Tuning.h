@@ -11,6 +11,9 @@ enum class TuningSystem
     just = 1
 };
 
+/** The tuning system everything starts with. */
+inline constexpr TuningSystem defaultTuningSystem = TuningSystem::equalTemperament;
+
 inline constexpr std::array<TuningSystem, 2> allTuningSystems { TuningSystem::equalTemperament, TuningSystem::just };
 
 inline constexpr std::array<const char*, 2> tuningSystemNames { "Equal Temperament", "Just Intonation" };

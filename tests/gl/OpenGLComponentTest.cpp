@@ -691,8 +691,7 @@ public:
     Choices plotChoices() const noexcept override { return {}; }
     Settings plotSettings() const noexcept override
     {
-        return { corvane::settings::historySeconds, corvane::inTuneWindowCents, 1.1f, 0.0,
-                 corvane::defaultHighestNote };
+        return { corvane::settings::historySeconds, corvane::inTuneWindowCents, 1.1f, 0.0 };
     }
     double analysisSampleRate() const noexcept override { return sampleRate; }
     corvane::PitchReading shownReading() const noexcept override { return reading.load(); }

@@ -277,7 +277,7 @@ TEST (MelodyTone, SoundsEachWrittenNoteAtItsPitchInTheYardstick)
     const auto melody = topLineOf ({ { 69, 0.0, 0.5 }, { 64, 1.0, 0.5 } });
     auto settings = settingsAtA4 (442.0f);
     settings.rootNote = 69;
-    settings.tuning = TuningSystem::just;
+    settings.tuningSystem = TuningSystem::just;
     const auto tone = melodyTone (melody, settings, rate);
     ASSERT_EQ (tone.size(), static_cast<std::size_t> (1.5 * rate));
 

@@ -766,7 +766,7 @@ TEST (State, TheHighestNoteIsKeptWithinItsChoicesAndReachesTheAnalysis)
     {
         processor->setHighestNote (c.asked);
         EXPECT_EQ (processor->getHighestNote(), c.kept) << c.asked;
-        EXPECT_EQ (processor->plotSettings().highestNote, c.kept) << c.asked;
+        EXPECT_EQ (processor->plotChoices().highestNote, c.kept) << c.asked;
     }
 
     // The screenshot run's default settings include it.

@@ -8,6 +8,24 @@
 
 using corvane::review::TakeSettings;
 
+namespace
+{
+TakeSettings takeSettings (int root, corvane::Scale scale, corvane::TuningSystem tuning, corvane::NoteSpelling spelling,
+                           const corvane::YardstickChoice& yardstick, int transposition, bool spellForKey,
+                           int highestNote = corvane::defaultHighestNote, std::string melody = {})
+{
+    TakeSettings settings;
+    settings.rootNote = root;
+    settings.scale = scale;
+    settings.tuningSystem = tuning;
+    settings.naming = { spelling, transposition, spellForKey };
+    settings.chooseYardstick (yardstick);
+    settings.highestNote = highestNote;
+    settings.melodyFile = std::move (melody);
+    return settings;
+}
+} // namespace
+
 TEST (TakeSettings, EveryKindOfSettingsReadsBackAsWritten)
 {
     auto scala = std::get<corvane::TuningChoice> (corvane::TuningChoice::fromScalaFile (
@@ -19,16 +37,16 @@ TEST (TakeSettings, EveryKindOfSettingsReadsBackAsWritten)
 
     const TakeSettings cases[] = {
         {},
-        { 36, corvane::Scale::bebopDominant, corvane::TuningSystem::just, corvane::NoteSpelling::sharps, { 415.3f, {} },
-          -24, true },
-        { 78, corvane::Scale::chromatic, corvane::TuningSystem::equalTemperament, corvane::NoteSpelling::flats,
-          { 442.0f, pythagoreanFromG }, 24, false },
-        { 62, corvane::Scale::minor, corvane::TuningSystem::just, corvane::NoteSpelling::flats, { 480.0f, scala }, 2,
-          true, 108 },
-        { 67, corvane::Scale::major, corvane::TuningSystem::equalTemperament, corvane::NoteSpelling::sharps, {}, 0,
-          false, 97 },
-        { 60, corvane::Scale::major, corvane::TuningSystem::equalTemperament, corvane::NoteSpelling::flats, {}, 0,
-          false, 84, "../melodies/Ode = to joy\1.mid" },
+        takeSettings (36, corvane::Scale::bebopDominant, corvane::TuningSystem::just, corvane::NoteSpelling::sharps,
+                      { 415.3f, {} }, -24, true),
+        takeSettings (78, corvane::Scale::chromatic, corvane::TuningSystem::equalTemperament,
+                      corvane::NoteSpelling::flats, { 442.0f, pythagoreanFromG }, 24, false),
+        takeSettings (62, corvane::Scale::minor, corvane::TuningSystem::just, corvane::NoteSpelling::flats,
+                      { 480.0f, scala }, 2, true, 108),
+        takeSettings (67, corvane::Scale::major, corvane::TuningSystem::equalTemperament, corvane::NoteSpelling::sharps,
+                      {}, 0, false, 97),
+        takeSettings (60, corvane::Scale::major, corvane::TuningSystem::equalTemperament, corvane::NoteSpelling::flats,
+                      {}, 0, false, 84, "../melodies/Ode = to joy\1.mid"),
     };
     for (const auto& settings : cases)
         EXPECT_EQ (corvane::review::readTakeSettings (corvane::review::writeTakeSettings (settings)), settings)
@@ -37,8 +55,8 @@ TEST (TakeSettings, EveryKindOfSettingsReadsBackAsWritten)
 
 TEST (TakeSettings, EachLineThatDoesNotReadFallsBackAlone)
 {
-    const auto settings = corvane::review::readTakeSettings ("root=35\n"              // below the root range
-                                                             "scale=Klingon\n"        //
+    const auto settings = corvane::review::readTakeSettings ("root=35\n"       // below the root range
+                                                             "scale=Klingon\n" //
                                                              "tuningSystem=Just Intonation\n"
                                                              "referencePitch=481\n"   //
                                                              "temperament=Vallotti\n" //
@@ -51,11 +69,12 @@ TEST (TakeSettings, EachLineThatDoesNotReadFallsBackAlone)
     EXPECT_EQ (settings.scale, corvane::Scale::major);
     EXPECT_EQ (settings.tuningSystem, corvane::TuningSystem::just);
     EXPECT_EQ (settings.yardstick.a4Hz, 440.0f);
-    ASSERT_TRUE (settings.yardstick.tuning.has_value());
-    EXPECT_EQ (settings.yardstick.tuning->anchorPitchClass, std::optional<int> { 0 });
-    EXPECT_EQ (settings.transposition, 3);
-    EXPECT_FALSE (settings.spellForKey);
-    EXPECT_EQ (settings.spelling, corvane::NoteSpelling::sharps);
+    ASSERT_TRUE (settings.chosenTuning.has_value());
+    EXPECT_EQ (settings.chosenTuning->anchorPitchClass, std::optional<int> { 0 });
+    EXPECT_EQ (settings.yardstick.tuning, settings.chosenTuning->anchored()) << "measured as chosen";
+    EXPECT_EQ (settings.naming.transposition, 3);
+    EXPECT_FALSE (settings.naming.spellForKey);
+    EXPECT_EQ (settings.naming.spelling, corvane::NoteSpelling::sharps);
 
     EXPECT_EQ (corvane::review::readTakeSettings (""), TakeSettings {});
     EXPECT_EQ (corvane::review::readTakeSettings ("root=78\r\nscale=Minor\r\n").scale, corvane::Scale::minor)

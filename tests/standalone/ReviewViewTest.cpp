@@ -67,13 +67,17 @@ protected:
     void SetUp() override { ASSERT_TRUE (takes.createDirectory()); }
     void TearDown() override { folder.deleteRecursively(); }
 
-    static review::AnalysisSettings settingsFor (const juce::File&)
+    static review::TakeSettings settingsFor (const juce::File&)
     {
-        review::AnalysisSettings settings;
+        review::TakeSettings settings;
         settings.rootNote = 60;
         settings.scale = corvane::Scale::chromatic;
-        settings.frequency = review::FrequencySource::detector;
         return settings;
+    }
+
+    static review::AnalysisSettings analysisFor (const juce::File& take)
+    {
+        return settingsFor (take).analysisSettings (review::FrequencySource::detector);
     }
 
     juce::File writeTones (const juce::String& name, const std::vector<Tone>& tones)
@@ -197,7 +201,8 @@ TEST_F (ReviewViewTest, PlaysANoteFromItsStartToItsEndAndThePictureFromWhereItIs
 
     // A click on the second note's row plays it from its start.
     const auto& second = view.reviewed()->notes[1];
-    const auto start = second.firstFrame * 2048.0 / sampleRate, end = second.endFrame * 2048.0 / sampleRate;
+    const auto& clock = view.reviewed()->track.clock;
+    const auto start = clock.startOf (second.firstFrame), end = clock.startOf (second.endFrame);
     auto& table = view.notesTable();
     const auto rowHeight = static_cast<float> (table.getRowHeight());
     click (view, table.getBounds().getTopLeft().toFloat() +
@@ -433,7 +438,7 @@ TEST_F (ReviewViewTest, TheReviewerWorksOffTheMessageThreadAndOnlyTheLatestRevie
     };
 
     // The call returns at once; the work goes on while the message loop runs.
-    reviewer.review (longTake, settingsFor (longTake));
+    reviewer.review (longTake, analysisFor (longTake));
     EXPECT_TRUE (reviewer.isBusy());
     EXPECT_LT (reviewer.progress(), 1.0);
     EXPECT_TRUE (waitFor ([&] { return reviewer.progress() > 0.0; })) << "no progress";
@@ -445,8 +450,8 @@ TEST_F (ReviewViewTest, TheReviewerWorksOffTheMessageThreadAndOnlyTheLatestRevie
     EXPECT_TRUE (arrived.empty());
 
     // A new review replaces the one under way, whose result never arrives.
-    reviewer.review (longTake, settingsFor (longTake));
-    reviewer.review (shortTake, settingsFor (shortTake));
+    reviewer.review (longTake, analysisFor (longTake));
+    reviewer.review (shortTake, analysisFor (shortTake));
     ASSERT_TRUE (waitFor ([&] { return ! arrived.empty(); }));
     waitFor ([] { return false; }, 300);
     ASSERT_EQ (arrived.size(), 1u);
@@ -470,6 +475,58 @@ TEST (TakesCatalogue, ReviewsTheAudioFormatsTheAppReadsWhateverTheCaseOfTheirNam
     };
     for (const auto& n : names)
         EXPECT_EQ (isReviewableFileName (juce::File ("/tmp").getChildFile (n.name)), n.reviewable) << n.name;
+}
+
+// Figures kept for a take are worked out again when anything that measures or names its notes
+// changes, and only then: the melody it is judged against changes none of the list's figures.
+TEST (TakesCatalogue, EverySettingOfATakeIsPartOfItsCacheKeyButItsMelody)
+{
+    const juce::File take ("/tmp/take.wav");
+    const review::TakeSettings defaults;
+    const auto keyOf = [&take] (const review::TakeSettings& settings)
+    { return TakesCatalogue::cacheKey (take, settings); };
+
+    const struct
+    {
+        const char* change;
+        void (*apply) (review::TakeSettings&);
+    } changes[] = {
+        { "root", [] (review::TakeSettings& s) { s.rootNote = 62; } },
+        { "scale", [] (review::TakeSettings& s) { s.scale = corvane::Scale::dorian; } },
+        { "tuning system", [] (review::TakeSettings& s) { s.tuningSystem = corvane::TuningSystem::just; } },
+        { "reference",
+          [] (review::TakeSettings& s) {
+              s.chooseYardstick ({ 442.0f, {} });
+          } },
+        { "tuning",
+          [] (review::TakeSettings& s) {
+              s.chooseYardstick ({ 440.0f, corvane::TuningChoice::builtIn (corvane::Temperament::vallotti) });
+          } },
+        { "spelling", [] (review::TakeSettings& s) { s.naming.spelling = corvane::NoteSpelling::sharps; } },
+        { "transposition", [] (review::TakeSettings& s) { s.naming.transposition = 2; } },
+        { "spelling for the key", [] (review::TakeSettings& s) { s.naming.spellForKey = true; } },
+        { "highest note", [] (review::TakeSettings& s) { s.highestNote = 96; } },
+    };
+    for (const auto& c : changes)
+    {
+        auto changed = defaults;
+        c.apply (changed);
+        EXPECT_NE (keyOf (changed), keyOf (defaults)) << c.change;
+    }
+
+    auto anchored = defaults;
+    anchored.chooseYardstick ({ 440.0f, corvane::TuningChoice::builtIn (corvane::Temperament::vallotti) });
+    auto fromG = anchored;
+    auto tuning = *fromG.chosenTuning;
+    tuning.anchorPitchClass = 7;
+    fromG.chooseYardstick ({ 440.0f, tuning });
+    EXPECT_NE (keyOf (fromG), keyOf (anchored)) << "the tuning's anchor";
+
+    auto judged = defaults;
+    judged.melodyFile = "tune.mid";
+    EXPECT_EQ (keyOf (judged), keyOf (defaults));
+    EXPECT_NE (TakesCatalogue::cacheKey (juce::File ("/tmp/other.wav"), defaults), keyOf (defaults));
+    EXPECT_TRUE (keyOf (defaults).contains ("|review" + juce::String (review::reviewVersion)));
 }
 
 // A take judged against a written melody: the written notes with their verdicts in place of

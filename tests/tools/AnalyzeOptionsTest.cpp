@@ -1,4 +1,5 @@
 #include "AnalyzeOptions.h"
+#include "Usage.h"
 
 #include <gtest/gtest.h>
 
@@ -63,18 +64,18 @@ TEST (AnalyzeOptions, FullCommandLines)
         { "--root", "F#3", "--scale", "dorian", "--tuning", "just", "--spelling", "sharps", "--raw", "take.wav" });
     ASSERT_TRUE (parsed.options.has_value()) << parsed.error;
     EXPECT_EQ (parsed.options->inputPaths, std::vector<std::string> { "take.wav" });
-    EXPECT_EQ (parsed.options->rootNote, 54);
-    EXPECT_EQ (parsed.options->scale, Scale::dorian);
-    EXPECT_EQ (parsed.options->tuning, TuningSystem::just);
-    EXPECT_EQ (parsed.options->spelling, NoteSpelling::sharps);
+    EXPECT_EQ (parsed.options->settings.rootNote, 54);
+    EXPECT_EQ (parsed.options->settings.scale, Scale::dorian);
+    EXPECT_EQ (parsed.options->settings.tuningSystem, TuningSystem::just);
+    EXPECT_EQ (parsed.options->settings.naming.spelling, NoteSpelling::sharps);
     EXPECT_TRUE (parsed.options->raw);
 
     const auto defaults = parseArguments ({ "a.flac" });
     ASSERT_TRUE (defaults.options.has_value());
-    EXPECT_EQ (defaults.options->rootNote, 60);
-    EXPECT_EQ (defaults.options->scale, Scale::major);
-    EXPECT_EQ (defaults.options->tuning, TuningSystem::equalTemperament);
-    EXPECT_EQ (defaults.options->spelling, NoteSpelling::flats);
+    EXPECT_EQ (defaults.options->settings.rootNote, 60);
+    EXPECT_EQ (defaults.options->settings.scale, Scale::major);
+    EXPECT_EQ (defaults.options->settings.tuningSystem, TuningSystem::equalTemperament);
+    EXPECT_EQ (defaults.options->settings.naming.spelling, NoteSpelling::flats);
     EXPECT_FALSE (defaults.options->raw);
 
     const auto help = parseArguments ({ "--bogus-but-after", "--help" });
@@ -134,10 +135,10 @@ TEST (AnalyzeOptions, SeveralFilesAndTheNewOptionsInEitherSpelling)
                           "--tuning=just", "b.flac", "--quiet", "--spelling=sharps" });
     ASSERT_TRUE (parsed.options.has_value()) << parsed.error;
     EXPECT_EQ (parsed.options->inputPaths, (std::vector<std::string> { "a.wav", "-", "b.flac" }));
-    EXPECT_EQ (parsed.options->rootNote, 57);
-    EXPECT_EQ (parsed.options->scale, Scale::harmonicMinor);
-    EXPECT_EQ (parsed.options->tuning, TuningSystem::just);
-    EXPECT_EQ (parsed.options->spelling, NoteSpelling::sharps);
+    EXPECT_EQ (parsed.options->settings.rootNote, 57);
+    EXPECT_EQ (parsed.options->settings.scale, Scale::harmonicMinor);
+    EXPECT_EQ (parsed.options->settings.tuningSystem, TuningSystem::just);
+    EXPECT_EQ (parsed.options->settings.naming.spelling, NoteSpelling::sharps);
     EXPECT_TRUE (parsed.options->summary);
     EXPECT_TRUE (parsed.options->quiet);
     EXPECT_EQ (parsed.options->plotDirectory, "pictures");
@@ -168,7 +169,7 @@ TEST (AnalyzeOptions, ARootOutsideThePluginsRangeIsClampedWithOneWarning)
     {
         const auto parsed = parseArguments ({ "--root", c.root, "a.wav" });
         ASSERT_TRUE (parsed.options.has_value()) << c.root;
-        EXPECT_EQ (parsed.options->rootNote, c.expected) << c.root;
+        EXPECT_EQ (parsed.options->settings.rootNote, c.expected) << c.root;
         ASSERT_EQ (parsed.warnings.size(), c.warned ? 1u : 0u) << c.root;
         if (c.warned)
         {
@@ -298,7 +299,7 @@ TEST (AnalyzeOptions, EdgeFormsThatAreAccepted)
         EXPECT_EQ (parsed.options->inputPaths, c.inputs) << ::testing::PrintToString (c.arguments);
         EXPECT_EQ (parsed.options->plotPath, c.plotPath) << ::testing::PrintToString (c.arguments);
         EXPECT_EQ (parsed.options->plotDirectory, c.plotDirectory) << ::testing::PrintToString (c.arguments);
-        EXPECT_EQ (parsed.options->rootNote, c.rootNote) << ::testing::PrintToString (c.arguments);
+        EXPECT_EQ (parsed.options->settings.rootNote, c.rootNote) << ::testing::PrintToString (c.arguments);
         EXPECT_EQ (parsed.options->help, c.help) << ::testing::PrintToString (c.arguments);
     }
 
@@ -326,7 +327,7 @@ TEST (AnalyzeOptions, TheYardsticksOptionsWithTheirRangesAndMessages)
     const auto cleared = parseArguments ({ "--tuning", "Vallotti", "--tuning", "just", "a.wav" });
     ASSERT_TRUE (cleared.options.has_value());
     EXPECT_FALSE (cleared.options->analysisSettings().yardstick.tuning.has_value());
-    EXPECT_EQ (cleared.options->tuning, corvane::TuningSystem::just);
+    EXPECT_EQ (cleared.options->settings.tuningSystem, corvane::TuningSystem::just);
 
     // A file's tuning is read later, not while the options are read.
     const auto file = parseArguments ({ "--tuning", "my.SCL", "a.wav" });
@@ -388,7 +389,7 @@ TEST (AnalyzeOptions, HighestNoteByNameOrFrequencyFromC6ToC8)
     {
         const auto parsed = parseArguments (c.arguments);
         ASSERT_TRUE (parsed.options.has_value()) << ::testing::PrintToString (c.arguments) << ": " << parsed.error;
-        EXPECT_EQ (parsed.options->highestNote, c.highestNote) << ::testing::PrintToString (c.arguments);
+        EXPECT_EQ (parsed.options->settings.highestNote, c.highestNote) << ::testing::PrintToString (c.arguments);
         EXPECT_EQ (parsed.options->analysisSettings().highestNote, c.highestNote);
         EXPECT_TRUE (parsed.warnings.empty());
     }
@@ -432,9 +433,9 @@ TEST (AnalyzeOptions, ATakesStoredSettingsHoldUnlessAnOptionReplacesThatOneSetti
     stored.rootNote = 62;
     stored.scale = corvane::Scale::dorian;
     stored.tuningSystem = corvane::TuningSystem::just;
-    stored.yardstick = { 415.0f, corvane::TuningChoice::builtIn (corvane::Temperament::vallotti) };
-    stored.transposition = 2;
-    stored.spellForKey = true;
+    stored.chooseYardstick ({ 415.0f, corvane::TuningChoice::builtIn (corvane::Temperament::vallotti) });
+    stored.naming.transposition = 2;
+    stored.naming.spellForKey = true;
     stored.highestNote = 96;
 
     const auto without = corvane::analyze::parseArguments ({ "take.wav" });
@@ -450,23 +451,27 @@ TEST (AnalyzeOptions, ATakesStoredSettingsHoldUnlessAnOptionReplacesThatOneSetti
     const Case cases[] = {
         { { "--root", "C4" }, [] (corvane::review::TakeSettings& s) { s.rootNote = 60; } },
         { { "--scale", "major" }, [] (corvane::review::TakeSettings& s) { s.scale = corvane::Scale::major; } },
-        { { "--a4", "440" }, [] (corvane::review::TakeSettings& s) { s.yardstick.a4Hz = 440.0f; } },
+        { { "--a4", "440" },
+          [] (corvane::review::TakeSettings& s) {
+              s.chooseYardstick ({ 440.0f, s.chosenTuning });
+          } },
         { { "--tuning", "equal" },
           [] (corvane::review::TakeSettings& s)
           {
               s.tuningSystem = corvane::TuningSystem::equalTemperament;
-              s.yardstick.tuning.reset();
+              s.chooseYardstick ({ s.yardstick.a4Hz, std::nullopt });
           } },
         { { "--tuning-from", "root", "--tuning", "Pythagorean" },
           [] (corvane::review::TakeSettings& s)
           {
               s.tuningSystem = corvane::TuningSystem::equalTemperament;
-              s.yardstick.tuning = corvane::TuningChoice::builtIn (corvane::Temperament::pythagorean);
-              s.yardstick.tuning->anchorPitchClass.reset();
+              auto pythagorean = corvane::TuningChoice::builtIn (corvane::Temperament::pythagorean);
+              pythagorean.anchorPitchClass.reset();
+              s.chooseYardstick ({ s.yardstick.a4Hz, pythagorean });
           } },
-        { { "--transpose", "0" }, [] (corvane::review::TakeSettings& s) { s.transposition = 0; } },
+        { { "--transpose", "0" }, [] (corvane::review::TakeSettings& s) { s.naming.transposition = 0; } },
         { { "--spelling", "sharps" },
-          [] (corvane::review::TakeSettings& s) { s.spelling = corvane::NoteSpelling::sharps; } },
+          [] (corvane::review::TakeSettings& s) { s.naming.spelling = corvane::NoteSpelling::sharps; } },
         { { "--highest", "C8" }, [] (corvane::review::TakeSettings& s) { s.highestNote = 108; } },
     };
     for (const auto& c : cases)

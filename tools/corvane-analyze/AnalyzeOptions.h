@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OptionTexts.h"
+
 #include "review/AnalysisSettings.h"
 #include "review/AudioFileHeader.h"
 #include "review/TakeSettings.h"
@@ -16,16 +18,12 @@ namespace corvane::analyze
 struct Options
 {
     std::vector<std::string> inputPaths; // in the order given; "-" is standard input
-    int rootNote = defaultRootNote;
-    Scale scale = Scale::major;
-    TuningSystem tuning = TuningSystem::equalTemperament;
-    NoteSpelling spelling = NoteSpelling::flats;
-    YardstickChoice yardstick;                    // --a4 and --tuning NAME (a file's tuning is read later)
+    /** The settings the options give, each at its default unless given: --root, --scale,
+        --tuning (a file's tuning is read later), --a4, --spelling, --transpose, --key-spelling
+        and --highest. */
+    review::TakeSettings settings;
     std::string tuningFile;                       // --tuning FILE.scl, read before the analysis
     std::optional<std::optional<int>> tuningFrom; // --tuning-from: a pitch class, or the root
-    int transposition = 0;                        // --transpose
-    bool keySpelling = false;                     // --key-spelling
-    int highestNote = defaultHighestNote;         // --highest: the highest note the detector listens for
     bool raw = false;                             // --raw: the detector's frequency, in the frame rows as well
     bool smoothed = false;                        // --smoothed: the plug-in's smoothed line, in the figures as well
     bool summary = false;
@@ -76,17 +74,8 @@ ParseResult parseArguments (const std::vector<std::string>& arguments);
 /** A root note as parseMidiNote reads it, clamped to the range the plug-in allows. */
 std::optional<int> parseRootNote (const std::string& text);
 
-/** A note as the tool's messages and --help name it: with sharps, as in C#4. */
-std::string noteName (int midiNote);
-
-/** The notes --highest takes, as --help and its errors name them ("C6..C8"). */
-std::string highestNoteRange();
-
 /** The scale whose choice label matches, ignoring case. */
 std::optional<Scale> parseScale (const std::string& text);
-
-/** The usage text printed by --help. */
-std::string usage();
 
 /** The audio formats the tool reads, for --help and errors. */
 inline constexpr const char* readableFormats = review::readableAudioFormats;

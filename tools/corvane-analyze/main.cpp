@@ -5,6 +5,7 @@
 #include "Diagnostics.h"
 #include "PicturePlan.h"
 #include "ProgressLine.h"
+#include "Usage.h"
 
 #include "analysis/FrameMeasurements.h"
 #include "analysis/HighestNote.h"

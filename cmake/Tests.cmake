@@ -72,13 +72,13 @@ corvane_add_pure_test(corvane_melody_tests
 
 # The standalone app's command line.
 corvane_add_pure_test(corvane_app_command_line_tests
-    SOURCES tests/standalone/AppCommandLineTest.cpp
-    LIBRARIES corvane_app_command_line)
+    SOURCES tests/app/launch/AppCommandLineTest.cpp
+    LIBRARIES corvane_app_launch)
 
 # One app per user and display: the place, its lock and the hand-over.
 corvane_add_pure_test(corvane_single_instance_tests
-    SOURCES tests/standalone/SingleInstanceTest.cpp
-    LIBRARIES corvane_single_instance)
+    SOURCES tests/app/launch/SingleInstanceTest.cpp
+    LIBRARIES corvane_app_launch)
 
 # The offline tool's option parsing, without the tool's JUCE audio reading.
 corvane_add_pure_test(corvane_analyze_options_tests
@@ -184,8 +184,8 @@ corvane_add_plugin_test(corvane_take_file_tests tests/review/TakeFileTest.cpp)
 target_link_libraries(corvane_take_file_tests PRIVATE corvane_take_file)
 
 # The practice app's window parts as components: review view, takes list, record row.
-corvane_add_plugin_test(corvane_practice_ui_tests tests/standalone/ReviewViewTest.cpp
-    tests/standalone/TakePictureViewTest.cpp tests/standalone/RecordRowTest.cpp)
+corvane_add_plugin_test(corvane_practice_ui_tests tests/app/practice/ReviewViewTest.cpp
+    tests/app/practice/TakePictureViewTest.cpp tests/app/practice/RecordRowTest.cpp)
 target_link_libraries(corvane_practice_ui_tests PRIVATE corvane_practice_ui)
 
 # Real OpenGL in a window on the test's X server.
@@ -234,11 +234,11 @@ corvane_add_plugin_test(corvane_painting_tests tests/painting/PlotImagePainterTe
 # The practice app's own sound: the takes folder, the recorder, the player and the drone, and
 # the three together behind the processor's hook.
 corvane_add_plugin_test(corvane_practice_audio_tests
-    tests/standalone/TakesFolderTest.cpp
-    tests/standalone/TakeRecorderTest.cpp
-    tests/standalone/TakePlayerTest.cpp
-    tests/standalone/DroneTest.cpp
-    tests/standalone/PracticeAudioTest.cpp)
+    tests/app/audio/TakesFolderTest.cpp
+    tests/app/audio/TakeRecorderTest.cpp
+    tests/app/audio/TakePlayerTest.cpp
+    tests/app/audio/DroneTest.cpp
+    tests/app/audio/PracticeAudioTest.cpp)
 target_link_libraries(corvane_practice_audio_tests PRIVATE corvane_practice_audio)
 
 # No two units of the source include each other, directly or through others.

@@ -28,7 +28,7 @@ set(CORVANE_APP_AUDIO_SOURCES
 add_library(corvane_practice_audio STATIC ${CORVANE_APP_AUDIO_SOURCES})
 add_library(corvane::practice_audio ALIAS corvane_practice_audio)
 target_compile_options(corvane_practice_audio PRIVATE ${CORVANE_WARNING_FLAGS})
-target_link_libraries(corvane_practice_audio PRIVATE corvane_plugin)
+target_link_libraries(corvane_practice_audio PUBLIC corvane::plugin)
 
 # The practice app's window parts (the record row, the review of a take, the takes list): only
 # the standalone app shows them, so only it and their tests link them; built against the shared
@@ -42,8 +42,7 @@ set(CORVANE_APP_PRACTICE_SOURCES
 add_library(corvane_practice_ui STATIC ${CORVANE_APP_PRACTICE_SOURCES})
 add_library(corvane::practice_ui ALIAS corvane_practice_ui)
 target_compile_options(corvane_practice_ui PRIVATE ${CORVANE_WARNING_FLAGS})
-# The shared code privately: its definitions are for its own compilation, and the app has its own.
-target_link_libraries(corvane_practice_ui PUBLIC corvane_take_file corvane_melody_file PRIVATE corvane_plugin)
+target_link_libraries(corvane_practice_ui PUBLIC corvane::plugin corvane_take_file corvane_melody_file)
 
 # The app's executable is our own application class around the framework's standalone window;
 # only it compiles the shell.

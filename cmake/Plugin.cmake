@@ -95,13 +95,22 @@ add_custom_command(TARGET Corvane_LV2 POST_BUILD
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/scripts/tidy-lv2-bundle.sh" "$<TARGET_FILE_DIR:Corvane_LV2>"
     VERBATIM)
 
-# What a program needs to use the plug-in's shared code (tests, benchmarks, fuzzers): the code
-# itself with the include paths and definitions it was compiled with, so that they see the
-# framework's modules exactly as the plug-in does without compiling them again.
-add_library(corvane_plugin INTERFACE)
-add_library(corvane::plugin ALIAS corvane_plugin)
-target_include_directories(corvane_plugin INTERFACE
-    "${CMAKE_CURRENT_SOURCE_DIR}/source"
-    $<TARGET_PROPERTY:Corvane,INCLUDE_DIRECTORIES>)
-target_compile_definitions(corvane_plugin INTERFACE $<TARGET_PROPERTY:Corvane,COMPILE_DEFINITIONS>)
-target_link_libraries(corvane_plugin INTERFACE Corvane)
+# What a program that uses the shared code compiles against (tests, benchmarks, fuzzers, the
+# app's libraries), published by the shared code itself, so that they link it and nothing more:
+# its own headers, and the framework's module headers as it sees them. The modules' sources are
+# not part of that usage: they are compiled once, into the shared code (linked publicly, they
+# would be compiled again into every program that links it). What the framework declares for
+# the shared code's own compilation stays its own: which formats are built (JucePlugin_Build_*,
+# all of them here, each format's wrapper saying its own) and JUCE_SHARED_CODE.
+set(_shared_code_includes "")
+set(_shared_code_definitions "")
+foreach(module IN ITEMS juce::juce_audio_utils juce::juce_audio_formats juce::juce_opengl)
+    corvane_juce_module_usage(${module} _module_includes _module_definitions)
+    list(APPEND _shared_code_includes ${_module_includes})
+    list(APPEND _shared_code_definitions ${_module_definitions})
+endforeach()
+list(REMOVE_DUPLICATES _shared_code_includes)
+list(REMOVE_DUPLICATES _shared_code_definitions)
+target_include_directories(Corvane PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/source" INTERFACE ${_shared_code_includes})
+target_compile_definitions(Corvane INTERFACE ${_shared_code_definitions})
+add_library(corvane::plugin ALIAS Corvane)

@@ -250,3 +250,8 @@ add_test(NAME source.units_include_each_other_in_no_cycle
 add_test(NAME source.each_file_compiled_into_one_target
     COMMAND python3 "${CMAKE_CURRENT_SOURCE_DIR}/scripts/check-sources-compiled-once.py"
         "${CMAKE_BINARY_DIR}/compile_commands.json" "${CMAKE_CURRENT_SOURCE_DIR}/source")
+
+# No target copies what another target is compiled with (its include directories, definitions
+# or options): a target that needs another's headers links it and inherits its usage.
+add_test(NAME source.no_target_copies_another_targets_build
+    COMMAND python3 "${CMAKE_CURRENT_SOURCE_DIR}/scripts/check-no-usage-copied.py" "${CMAKE_CURRENT_SOURCE_DIR}")

@@ -83,6 +83,20 @@ corvane::NoteNaming CorvanepluginAudioProcessor::noteNaming() const noexcept
     return yardstick.naming (corvane::choiceFromIndex<corvane::NoteSpelling> (noteSpellingValue));
 }
 
+corvane::review::TakeSettings CorvanepluginAudioProcessor::settingsInForce() const
+{
+    corvane::review::TakeSettings inForce;
+    inForce.rootNote = latchedRootNote.load();
+    inForce.scale = corvane::choiceFromIndex<corvane::Scale> (scaleValue);
+    inForce.tuningSystem = corvane::choiceFromIndex<corvane::TuningSystem> (tuningSystemValue);
+    inForce.spelling = corvane::choiceFromIndex<corvane::NoteSpelling> (noteSpellingValue);
+    inForce.yardstick = yardstick.choice();
+    inForce.transposition = yardstick.transposition();
+    inForce.spellForKey = yardstick.spellsForKey();
+    inForce.highestNote = getHighestNote();
+    return inForce;
+}
+
 corvane::PitchReading CorvanepluginAudioProcessor::initialReading() const noexcept
 {
     corvane::PitchReading reading;

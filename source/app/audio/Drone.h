@@ -68,4 +68,7 @@ private:
     static_assert (std::atomic<float>::is_always_lock_free);
     static_assert (std::atomic<double>::is_always_lock_free);
 };
+
+/** The drone's levels offered, in dB full scale for each tone. */
+inline constexpr float droneLevelsDb[] = { -36.0f, -30.0f, -24.0f, -18.0f, -12.0f, -6.0f };
 } // namespace corvane::app

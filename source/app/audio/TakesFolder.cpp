@@ -161,6 +161,16 @@ juce::File takesFolder()
     return juce::File (musicFolderPath (currentMusicFolderSources())).getChildFile (takesFolderName);
 }
 
+juce::File takeFiguresCache()
+{
+    const auto variable = juce::SystemStats::getEnvironmentVariable ("XDG_CACHE_HOME", {});
+    const auto cacheHome =
+        juce::File::isAbsolutePath (variable)
+            ? juce::File (variable)
+            : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".cache");
+    return cacheHome.getChildFile ("Corvane").getChildFile ("take-figures.xml");
+}
+
 juce::File newTakeFile (const juce::File& folder, juce::Time startTime)
 {
     const auto stem = "Take " + startTime.formatted ("%Y-%m-%d %H-%M-%S");

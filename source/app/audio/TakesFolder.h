@@ -38,6 +38,11 @@ MusicFolderSources currentMusicFolderSources();
 /** The folder of takes: the user's music folder, then "Corvane". Not created here. [any thread] */
 juce::File takesFolder();
 
+/** Where the takes list keeps what it worked out: the user's cache folder, as the XDG base
+    directories name it ($XDG_CACHE_HOME, else ~/.cache), then "Corvane/take-figures.xml".
+    [any thread] */
+juce::File takeFiguresCache();
+
 /** A file for a new take in the folder, named by the date and time it starts (local time), as
     "Take 2026-03-14 09-26-53.wav"; a second take started in the same second gets " 2" after
     the time, a third " 3", and so on, so no existing file is ever reused. [any thread] */

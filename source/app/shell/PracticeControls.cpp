@@ -1,95 +1,16 @@
 #include "app/shell/PracticeControls.h"
 
 #include "PluginEditor.h"
-#include "PluginProcessor.h"
-#include "devtools/DeveloperSwitches.h"
-#include "plot/PngFile.h"
-#include "review/TakeSettings.h"
 #include "app/audio/TakesFolder.h"
-#include "theory/ChoiceIndex.h"
-
-#include <cstdio>
+#include "app/practice/StoredTakeSettings.h"
+#include "app/shell/PracticeKeys.h"
 
 namespace corvane::app
 {
 namespace
 {
     constexpr int refreshIntervalMs = 50;
-
-    /** Where the takes list keeps what it worked out: the user's cache folder, as the XDG base
-        directories name it ($XDG_CACHE_HOME, else ~/.cache). */
-    juce::File takeFiguresCache()
-    {
-        const auto variable = juce::SystemStats::getEnvironmentVariable ("XDG_CACHE_HOME", {});
-        const auto cacheHome =
-            juce::File::isAbsolutePath (variable)
-                ? juce::File (variable)
-                : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".cache");
-        return cacheHome.getChildFile ("Corvane").getChildFile ("take-figures.xml");
-    }
-
-    bool isPlainKey (const juce::KeyPress& key)
-    {
-        const auto modifiers = key.getModifiers();
-        return ! modifiers.isCommandDown() && ! modifiers.isCtrlDown() && ! modifiers.isAltDown();
-    }
 } // namespace
-
-review::TakeSettings settingsInForce (const CorvanepluginAudioProcessor& processor)
-{
-    review::TakeSettings inForce;
-    inForce.rootNote = processor.latchedRootNote.load();
-    inForce.scale = choiceFromIndex<Scale> (processor.scaleValue);
-    inForce.tuningSystem = choiceFromIndex<TuningSystem> (processor.tuningSystemValue);
-    inForce.spelling = choiceFromIndex<NoteSpelling> (processor.noteSpellingValue);
-    inForce.yardstick = processor.yardstick.choice();
-    inForce.transposition = processor.yardstick.transposition();
-    inForce.spellForKey = processor.yardstick.spellsForKey();
-    inForce.highestNote = processor.getHighestNote();
-    return inForce;
-}
-
-juce::File settingsFileOf (const juce::File& take)
-{
-    return juce::File (
-        juce::String::fromUTF8 (review::takeSettingsPathOf (take.getFullPathName().toStdString()).c_str()));
-}
-
-review::AnalysisSettings reviewSettingsFor (const juce::File& take, const CorvanepluginAudioProcessor& processor)
-{
-    // A take recorded here keeps the settings it was sung to; any other file is reviewed with
-    // those in force now.
-    const auto stored = settingsFileOf (take);
-    const auto settings = stored.existsAsFile() ? review::readTakeSettings (stored.loadFileAsString().toStdString())
-                                                : settingsInForce (processor);
-    return settings.analysisSettings (review::FrequencySource::reviewTrack);
-}
-
-/** The settings a take keeps beside it, or, for a file that keeps none, those it is reviewed
-    with now. */
-review::TakeSettings keptOrInForce (const juce::File& take, const CorvanepluginAudioProcessor& processor)
-{
-    const auto stored = settingsFileOf (take);
-    return stored.existsAsFile() ? review::readTakeSettings (stored.loadFileAsString().toStdString())
-                                 : settingsInForce (processor);
-}
-
-/** The melody a take was last judged against, kept beside it relative to its folder. */
-std::optional<juce::File> melodyKeptWith (const juce::File& take)
-{
-    const auto stored = settingsFileOf (take);
-    if (! stored.existsAsFile())
-        return std::nullopt;
-    const auto kept = review::readTakeSettings (stored.loadFileAsString().toStdString()).melodyFile;
-    if (kept.empty())
-        return std::nullopt;
-    return take.getParentDirectory().getChildFile (juce::String::fromUTF8 (kept.c_str()));
-}
-
-Yardstick yardstickInForce (const CorvanepluginAudioProcessor& processor)
-{
-    return processor.yardstick.yardstick();
-}
 
 //==============================================================================
 /** The review's playback through the app's audio device. */
@@ -118,16 +39,18 @@ PracticeControls::PracticeControls (StandaloneHolder& holderToUse)
                  [&holderToUse] (const juce::File& take)
                  {
                      // The processor is the holder's of the moment: resetting makes a new one.
-                     auto* corvane = dynamic_cast<CorvanepluginAudioProcessor*> (holderToUse.processor.get());
-                     return corvane != nullptr ? reviewSettingsFor (take, *corvane) : review::AnalysisSettings {};
+                     auto* corvane = holderToUse.appProcessor();
+                     return corvane != nullptr ? reviewSettingsFor (take, corvane->settingsInForce())
+                                               : review::AnalysisSettings {};
                  })
 {
     view = std::make_unique<ReviewView> (*playback, catalogue,
                                          [this] (const juce::File& take)
                                          {
                                              auto* corvane = processor();
-                                             return corvane != nullptr ? reviewSettingsFor (take, *corvane)
-                                                                       : review::AnalysisSettings {};
+                                             return corvane != nullptr
+                                                        ? reviewSettingsFor (take, corvane->settingsInForce())
+                                                        : review::AnalysisSettings {};
                                          });
     view->onBack = [this] { showLive(); };
     view->onOpenTake = [this] { chooseTakeToOpen(); };
@@ -140,9 +63,9 @@ PracticeControls::PracticeControls (StandaloneHolder& holderToUse)
         auto* corvane = processor();
         if (corvane == nullptr)
             return;
-        auto kept = keptOrInForce (take, *corvane);
+        auto kept = keptOrInForce (take, corvane->settingsInForce());
         kept.melodyFile = melody.getRelativePathFrom (take.getParentDirectory()).toStdString();
-        if (! settingsFileOf (take).replaceWithText (writeTakeSettings (kept)))
+        if (! keepWithTake (take, kept))
             showMessage ("Cannot keep the melody with the take in " + take.getParentDirectory().getFullPathName() +
                          ".");
     };
@@ -160,10 +83,6 @@ PracticeControls::PracticeControls (StandaloneHolder& holderToUse)
         juce::ignoreUnused (take);
     };
 
-    // The review's picture for the documentation, asked for by a developer switch: taken of
-    // the review of the file given on the command line, once it is all shown.
-    screenshotOut = DeveloperSwitches::fileAt (DeveloperSwitches::text (DeveloperSwitches::reviewScreenshotOut).trim());
-
     followTheRoot();
     startTimer (refreshIntervalMs);
 }
@@ -179,9 +98,9 @@ PracticeControls::~PracticeControls()
     view = nullptr;
 }
 
-CorvanepluginAudioProcessor* PracticeControls::processor() const
+AppProcessor* PracticeControls::processor() const
 {
-    return dynamic_cast<CorvanepluginAudioProcessor*> (holder.processor.get());
+    return holder.appProcessor();
 }
 
 void PracticeControls::attachTo (CorvanepluginAudioProcessorEditor* editorToUse, juce::Component* contentToUse)
@@ -228,7 +147,7 @@ void PracticeControls::toggleRecording()
     }
     // The settings the take is sung to go beside it, for its review here and in corvane-analyze.
     if (auto* corvane = processor())
-        if (! settingsFileOf (audio.currentTake()).replaceWithText (writeTakeSettings (settingsInForce (*corvane))))
+        if (! keepWithTake (audio.currentTake(), corvane->settingsInForce()))
             showMessage ("Cannot keep the settings beside the take in " +
                          audio.currentTake().getParentDirectory().getFullPathName() + ".");
     // What is being recorded is seen in the live view.
@@ -382,9 +301,8 @@ void PracticeControls::followTheRoot()
     auto* corvane = processor();
     if (corvane == nullptr)
         return;
-    const auto pitches =
-        dronePitches (yardstickInForce (*corvane), choiceFromIndex<TuningSystem> (corvane->tuningSystemValue),
-                      corvane->latchedRootNote.load());
+    const auto inForce = corvane->settingsInForce();
+    const auto pitches = dronePitches (corvane->yardstickInForce(), inForce.tuningSystem, inForce.rootNote);
     if (dronePitchesSet.has_value() && juce::approximatelyEqual (dronePitchesSet->rootHz, pitches.rootHz) &&
         juce::approximatelyEqual (dronePitchesSet->fifthHz, pitches.fifthHz))
         return;
@@ -395,16 +313,16 @@ void PracticeControls::followTheRoot()
 //==============================================================================
 bool PracticeControls::keyPressed (const juce::KeyPress& key)
 {
-    if (! isPlainKey (key))
-        return false;
-    if (juce::CharacterFunctions::toUpperCase (static_cast<juce::juce_wchar> (key.getKeyCode())) == 'R' &&
-        ! key.getModifiers().isShiftDown())
+    switch (practiceKeyFor (key, isReviewing()))
     {
-        toggleRecording();
-        return true;
+        case PracticeKey::recordOrStop:
+            toggleRecording();
+            return true;
+        case PracticeKey::forTheReview:
+            return view->keyPressed (key);
+        case PracticeKey::none:
+            break;
     }
-    if (isReviewing() && (key == juce::KeyPress::spaceKey || key == juce::KeyPress::escapeKey))
-        return view->keyPressed (key);
     return false;
 }
 
@@ -424,24 +342,9 @@ void PracticeControls::timerCallback()
     row.showRecording (audio.isRecording(), audio.recordedSeconds());
     row.showDrone (audio.isDroneOn());
     followTheRoot();
-    if (screenshotOut != juce::File() && isReviewing() && view->reviewed() != nullptr && view->isSettled())
-        takeReviewScreenshot();
-}
-
-void PracticeControls::takeReviewScreenshot()
-{
-    // Once only; a second settled review is not the one asked for.
-    const auto output = std::exchange (screenshotOut, juce::File());
-    auto* shown = content.getComponent();
-    if (shown == nullptr)
-        return;
-    const auto picture = shown->createComponentSnapshot (shown->getLocalBounds(), true, 1.0f);
-    if (output.getParentDirectory().createDirectory() && writePng (picture, output))
-        std::printf ("wrote %s (%dx%d)\n", output.getFullPathName().toRawUTF8(), picture.getWidth(),
-                     picture.getHeight());
-    else
-        std::fprintf (stderr, "screenshot run failed: could not write %s\n", output.getFullPathName().toRawUTF8());
-    std::fflush (stdout);
-    std::fflush (stderr);
+    // The review's picture for the documentation, of the review of the file given on the
+    // command line, once it is all shown.
+    if (screenshot.isAskedFor() && isReviewing() && view->reviewed() != nullptr && view->isSettled())
+        screenshot.takeOf (content.getComponent());
 }
 } // namespace corvane::app

@@ -1,40 +1,19 @@
 #pragma once
 
+#include "app/audio/PracticeAudio.h"
 #include "app/practice/RecordRow.h"
 #include "app/practice/ReviewView.h"
 #include "app/practice/TakesCatalogue.h"
-#include "review/TakeSettings.h"
+#include "app/shell/ReviewScreenshot.h"
 #include "app/shell/StandaloneHolder.h"
-#include "theory/Yardstick.h"
 
 #include <functional>
 #include <memory>
 
-class CorvanepluginAudioProcessor;
 class CorvanepluginAudioProcessorEditor;
 
 namespace corvane::app
 {
-/** The settings a take is reviewed with: the one place where they are chosen for a file, by
-    the review in the window, the takes list and the review at start. Those stored beside the
-    take when it was recorded (review::TakeSettings), else those in force in the app (root,
-    scale, tuning system, the yardstick, the naming of notes and the highest note); the figures
-    come from the detector's own frequency, as corvane-analyze's do. [message thread] */
-review::AnalysisSettings reviewSettingsFor (const juce::File& take, const CorvanepluginAudioProcessor& processor);
-
-/** The settings in force in the app now, as a take stores them. [message thread] */
-review::TakeSettings settingsInForce (const CorvanepluginAudioProcessor& processor);
-
-/** The file beside a take that keeps its settings: the take's name with takeSettingsExtension. */
-juce::File settingsFileOf (const juce::File& take);
-
-/** What the drone's pitches are measured against: the processor's yardstick (the reference
-    pitch and any tuning in place of the tuning system). [any thread] */
-Yardstick yardstickInForce (const CorvanepluginAudioProcessor& processor);
-
-/** The drone's levels offered, in dB full scale for each tone. */
-inline constexpr float droneLevelsDb[] = { -36.0f, -30.0f, -24.0f, -18.0f, -12.0f, -6.0f };
-
 /** The practice app's controls in the window, joined to its sound (PracticeAudio): the record
     row on the editor, the review of takes over the whole window, the takes list, the drone
     following the root, the keys (R records and stops, Space plays and stops the take reviewed,
@@ -106,9 +85,9 @@ private:
     juce::Component::SafePointer<juce::Component> content;
     std::unique_ptr<juce::FileChooser> chooser;
     std::optional<DronePitches> dronePitchesSet;
-    juce::File screenshotOut; // the review's picture, taken once it is settled
+    ReviewScreenshot screenshot;
 
-    CorvanepluginAudioProcessor* processor() const;
+    AppProcessor* processor() const;
     /** Asks for a file in a dialog (the framework's, or the desktop's own) and opens it. */
     void chooseFileToOpen (const juce::String& title, const juce::File& folder, const char* patterns,
                            std::function<void (const juce::File&)> open);
@@ -117,7 +96,6 @@ private:
     void timerCallback() override;
     void followTheRoot();
     void refreshTakes();
-    void takeReviewScreenshot();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PracticeControls)
 };

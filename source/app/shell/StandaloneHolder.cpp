@@ -1,7 +1,5 @@
 #include "app/shell/StandaloneHolder.h"
 
-#include "PluginProcessor.h"
-
 StandaloneHolder::StandaloneHolder (juce::PropertySet* settingsToUse)
     : juce::StandalonePluginHolder (settingsToUse, false)
 {
@@ -16,7 +14,7 @@ StandaloneHolder::~StandaloneHolder()
     // stopped here first: the player's lock waits for a block in progress, and no block runs
     // after it. Then no processor holds the hook any more.
     stopPlaying();
-    if (auto* corvane = dynamic_cast<CorvanepluginAudioProcessor*> (processor.get()))
+    if (auto* corvane = appProcessor())
         corvane->setAppAudioHook (nullptr);
 }
 
@@ -36,8 +34,13 @@ void StandaloneHolder::setUpProcessor()
 
     applyMonitoring();
 
-    if (auto* corvane = dynamic_cast<CorvanepluginAudioProcessor*> (processor.get()))
+    if (auto* corvane = appProcessor())
         corvane->setAppAudioHook (&practice);
+}
+
+corvane::app::AppProcessor* StandaloneHolder::appProcessor() const
+{
+    return dynamic_cast<corvane::app::AppProcessor*> (processor.get());
 }
 
 bool StandaloneHolder::isMonitoring() const
@@ -67,6 +70,6 @@ bool StandaloneHolder::hasAudioInput() const
 
 void StandaloneHolder::applyMonitoring()
 {
-    if (auto* corvane = dynamic_cast<CorvanepluginAudioProcessor*> (processor.get()))
-        corvane->passesInputThrough = isMonitoring();
+    if (auto* corvane = appProcessor())
+        corvane->passInputThrough (isMonitoring());
 }

@@ -7,6 +7,7 @@
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 #include "app/audio/PracticeAudio.h"
+#include "app/shell/AppProcessor.h"
 
 /** The standalone app's audio side: the framework's holder, which runs the processor on the
     computer's audio devices, with the input always heard and the output silent unless the
@@ -45,6 +46,10 @@ public:
 
     /** Also what resetting to the default state calls: a new processor, set up as above. */
     void createPlugin() override;
+
+    /** The processor of the moment as the app reads and changes it; resetting to the default
+        state makes a new one, so it is asked for again each time. Null while there is none. */
+    corvane::app::AppProcessor* appProcessor() const;
 
     /** Recording, playback and the drone. */
     corvane::app::PracticeAudio& practiceAudio() noexcept { return practice; }

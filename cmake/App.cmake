@@ -36,6 +36,13 @@ target_link_libraries(corvane_practice_audio PUBLIC corvane::plugin)
 set(CORVANE_APP_PRACTICE_SOURCES
     source/app/practice/RecordRow.cpp
     source/app/practice/ReviewView.cpp
+    source/app/practice/ReviewPlayback.cpp
+    source/app/practice/ReviewFormats.cpp
+    source/app/practice/ReviewTableStyle.cpp
+    source/app/practice/NotesTableModel.cpp
+    source/app/practice/SummaryTableModel.cpp
+    source/app/practice/MelodyTableModel.cpp
+    source/app/practice/TakesListModel.cpp
     source/app/practice/TakePictureView.cpp
     source/app/practice/TakeReviewer.cpp
     source/app/practice/TakesCatalogue.cpp

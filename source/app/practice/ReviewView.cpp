@@ -1,420 +1,36 @@
 #include "app/practice/ReviewView.h"
 
-#include "analysis/FrameMeasurements.h"
+#include "app/practice/ReviewFormats.h"
+#include "app/practice/ReviewTableStyle.h"
 #include "melody/MelodyFile.h"
-#include "melody/MelodyTone.h"
 #include "presentation/Palette.h"
 #include "review/NotesToPractise.h"
 #include "review/TakeLayout.h"
-#include "theory/NoteNaming.h"
-#include "theory/Scales.h"
-
-#include <cmath>
 
 namespace corvane::app
 {
 namespace
 {
-    constexpr int margin = 10, gap = 8, barHeight = 28, headingHeight = 18, rowHeight = 20;
-    constexpr float tableFontHeight = 13.0f;
+    constexpr int margin = 10, gap = 8, barHeight = 28, headingHeight = 18, rowHeight = tableRowHeight;
     constexpr int refreshIntervalMs = 30;
-
-    /** A moment as minutes, seconds and tenths: "1:02.3". */
-    juce::String clockText (double seconds)
-    {
-        const auto tenths = static_cast<long long> (std::floor (std::max (0.0, seconds) * 10.0 + 1e-6));
-        return juce::String (tenths / 600) + ":" + juce::String ((tenths / 10) % 60).paddedLeft ('0', 2) + "." +
-               juce::String (tenths % 10);
-    }
-
-    /** A length as minutes and seconds: "0:42". */
-    juce::String lengthText (double seconds)
-    {
-        const auto whole = static_cast<long long> (std::lround (std::max (0.0, seconds)));
-        return juce::String (whole / 60) + ":" + juce::String (whole % 60).paddedLeft ('0', 2);
-    }
-
-    juce::String percentText (double percent)
-    {
-        return juce::String (juce::roundToInt (percent)) + "%";
-    }
-
-    /** A note's name as the settings name it: written for a transposing instrument, spelled
-        for the key where asked, as the review's CSV and picture name it. */
-    juce::String nameOf (int midiNote, int semitonesAboveRoot, const review::AnalysisSettings& settings)
-    {
-        return juce::String::fromUTF8 (
-            writtenNoteName (midiNote, settings.naming, midiNote - semitonesAboveRoot, settings.scale).c_str());
-    }
 
     void styleHeading (juce::Label& label, const juce::String& text)
     {
         CorvaneLookAndFeel::styleHeading (label, text);
     }
-
-    void paintCellText (juce::Graphics& g, const juce::String& text, int width, int height, juce::Colour colour,
-                        juce::Justification justification)
-    {
-        g.setColour (colour);
-        g.setFont (juce::Font (juce::FontOptions (tableFontHeight)));
-        g.drawText (text, 4, 0, width - 8, height, justification, true);
-    }
-
-    /** A table's columns, left to right: its heading, its id, its width at first and its
-        least. They share the table's width (stretched to fit) and are never sorted. */
-    struct TableColumn
-    {
-        const char* heading;
-        int id;
-        int width;
-        int leastWidth = 30;
-    };
-
-    void addColumns (juce::TableListBox& table, std::initializer_list<TableColumn> columns)
-    {
-        constexpr auto flags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable;
-        for (const auto& column : columns)
-            table.getHeader().addColumn (column.heading, column.id, column.width, column.leastWidth, -1, flags);
-    }
-
-    void styleTable (juce::TableListBox& table)
-    {
-        table.setRowHeight (rowHeight);
-        table.setHeaderHeight (rowHeight);
-        table.setColour (juce::ListBox::backgroundColourId, juce::Colour (palette::surface));
-        table.setColour (juce::ListBox::outlineColourId, juce::Colour (palette::outline));
-        table.setOutlineThickness (1);
-        table.setWantsKeyboardFocus (false);
-        table.getHeader().setStretchToFitActive (true);
-        table.getHeader().setColour (juce::TableHeaderComponent::backgroundColourId,
-                                     juce::Colour (palette::background));
-        table.getHeader().setColour (juce::TableHeaderComponent::textColourId, juce::Colour (palette::mutedText));
-        table.getHeader().setColour (juce::TableHeaderComponent::outlineColourId, juce::Colour (palette::outline));
-    }
 } // namespace
 
 //==============================================================================
-/** The notes as played: a row per note, those that most need work on a reddish ground with a
-    mark; a click plays the note. */
-class ReviewView::NotesModel final : public juce::TableListBoxModel
-{
-public:
-    enum Column
-    {
-        time = 1,
-        note,
-        degree,
-        median,
-        spread,
-        inTune
-    };
-
-    explicit NotesModel (ReviewView& ownerToUse)
-        : owner (ownerToUse)
-    {
-    }
-
-    int getNumRows() override { return owner.take != nullptr ? static_cast<int> (owner.take->notes.size()) : 0; }
-
-    bool isMarked (int row) const
-    {
-        return std::find (owner.marked.begin(), owner.marked.end(), static_cast<size_t> (row)) != owner.marked.end();
-    }
-
-    juce::String text (int row, int column) const
-    {
-        const auto& take = *owner.take;
-        const auto& event = take.notes[static_cast<size_t> (row)];
-        const auto& figures = event.figures;
-        switch (column)
-        {
-            case time:
-                return clockText (take.track.clock.startOf (event.firstFrame));
-            case note:
-                return nameOf (event.midiNote, event.semitonesAboveRoot, take.settings);
-            case degree:
-                return scaleDegreeLabel (take.settings.scale, event.semitonesAboveRoot);
-            case median:
-                return figures.frames > 0 ? juce::String (review::centsLabel (figures.medianCents)) : juce::String();
-            case spread:
-                return figures.frames > 0 ? juce::String (juce::roundToInt (figures.spreadCents)) : juce::String();
-            case inTune:
-                return figures.frames > 0 ? percentText (figures.inTunePercent) : juce::String();
-            default:
-                return {};
-        }
-    }
-
-    void paintRowBackground (juce::Graphics& g, int row, int width, int height, bool selected) override
-    {
-        if (row < 0 || row >= getNumRows())
-            return;
-        if (isMarked (row))
-            g.fillAll (juce::Colour (palette::clippingMarker).withAlpha (0.22f));
-        if (selected)
-            g.fillAll (juce::Colour (palette::accentOn));
-        juce::ignoreUnused (width, height);
-    }
-
-    void paintCell (juce::Graphics& g, int row, int column, int width, int height, bool) override
-    {
-        if (row < 0 || row >= getNumRows())
-            return;
-        const auto colour = juce::Colour (isMarked (row) ? palette::lightText : palette::toggleText);
-        if (column == time && isMarked (row))
-        {
-            g.setColour (juce::Colour (palette::clippingMarker));
-            g.fillEllipse (4.0f, static_cast<float> (height) / 2.0f - 4.0f, 8.0f, 8.0f);
-            g.setColour (colour);
-            g.setFont (juce::Font (juce::FontOptions (tableFontHeight)));
-            g.drawText (text (row, column), 16, 0, width - 20, height, juce::Justification::centredLeft, true);
-            return;
-        }
-        paintCellText (g, text (row, column), width, height, colour,
-                       column == time || column == note || column == degree ? juce::Justification::centredLeft
-                                                                            : juce::Justification::centredRight);
-    }
-
-    void cellClicked (int row, int, const juce::MouseEvent&) override { owner.playNote (row); }
-
-private:
-    ReviewView& owner;
-};
-
-//==============================================================================
-/** The summary per pitch: how each note of the scale was sung over the whole take. */
-class ReviewView::SummaryModel final : public juce::TableListBoxModel
-{
-public:
-    enum Column
-    {
-        note = 1,
-        degree,
-        seconds,
-        median,
-        spread,
-        inTune
-    };
-
-    explicit SummaryModel (ReviewView& ownerToUse)
-        : owner (ownerToUse)
-    {
-    }
-
-    int getNumRows() override
-    {
-        // The whole take's figures (the last entry) have a line of their own.
-        return owner.take != nullptr ? static_cast<int> (owner.take->summary.size()) - 1 : 0;
-    }
-
-    juce::String text (int row, int column) const
-    {
-        const auto& take = *owner.take;
-        const auto& figures = take.summary[static_cast<size_t> (row)];
-        switch (column)
-        {
-            case note:
-                return nameOf (*figures.midiNote, figures.semitonesAboveRoot, take.settings);
-            case degree:
-                return scaleDegreeLabel (take.settings.scale, figures.semitonesAboveRoot);
-            case seconds:
-            {
-                // Seconds with a tenth, and from a minute on minutes and seconds: "2.5 s", "12:30".
-                const auto sung = take.track.clock.secondsOf (figures.frames);
-                return sung < 60.0 ? juce::String (sung, 1) + " s" : lengthText (sung);
-            }
-            case median:
-                return review::centsLabel (figures.medianCents);
-            case spread:
-                return juce::String (juce::roundToInt (figures.spreadCents));
-            case inTune:
-                return percentText (figures.inTunePercent);
-            default:
-                return {};
-        }
-    }
-
-    void paintRowBackground (juce::Graphics&, int, int, int, bool) override {}
-
-    void paintCell (juce::Graphics& g, int row, int column, int width, int height, bool) override
-    {
-        if (row < 0 || row >= getNumRows())
-            return;
-        paintCellText (g, text (row, column), width, height, juce::Colour (palette::toggleText),
-                       column == note || column == degree ? juce::Justification::centredLeft
-                                                          : juce::Justification::centredRight);
-    }
-
-private:
-    ReviewView& owner;
-};
-
-//==============================================================================
-/** The takes in the folder, newest first: when, how long, how much in tune. */
-class ReviewView::TakesModel final : public juce::ListBoxModel
-{
-public:
-    explicit TakesModel (ReviewView& ownerToUse)
-        : owner (ownerToUse)
-    {
-    }
-
-    int getNumRows() override { return static_cast<int> (owner.catalogue.takes().size()); }
-
-    juce::String text (int row) const
-    {
-        const auto& listing = owner.catalogue.takes()[static_cast<size_t> (row)];
-        auto line = listing.modified.formatted ("%d %b %Y %H:%M");
-        if (listing.unreadable)
-            return line + "   unreadable";
-        line += "   " + (listing.seconds.has_value() ? lengthText (*listing.seconds) : juce::String ("..."));
-        if (listing.seconds.has_value())
-            line += "   " + (listing.inTunePercent.has_value() ? percentText (*listing.inTunePercent) + " in tune"
-                                                               : juce::String ("no notes"));
-        return line;
-    }
-
-    void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override
-    {
-        if (row < 0 || row >= getNumRows())
-            return;
-        if (selected)
-            g.fillAll (juce::Colour (palette::accentOn));
-        paintCellText (g, text (row), width, height, juce::Colour (selected ? palette::lightText : palette::toggleText),
-                       juce::Justification::centredLeft);
-    }
-
-    void listBoxItemClicked (int row, const juce::MouseEvent&) override
-    {
-        if (row >= 0 && row < getNumRows())
-            owner.review (owner.catalogue.takes()[static_cast<size_t> (row)].file);
-    }
-
-    juce::String getNameForRow (int row) override { return text (row); }
-
-private:
-    ReviewView& owner;
-};
-
-//==============================================================================
-/** The written notes of a melody the take is judged against: a row per written note (and per
-    note sung where none was written) with its verdict, those sung wrong or missed on a reddish
-    ground; a click plays the take from that note. */
-class ReviewView::MelodyModel final : public juce::TableListBoxModel
-{
-public:
-    enum Column
-    {
-        time = 1,
-        written,
-        sung,
-        cents,
-        timing,
-        verdict
-    };
-
-    explicit MelodyModel (ReviewView& ownerToUse)
-        : owner (ownerToUse)
-    {
-    }
-
-    int getNumRows() override { return owner.judged ? static_cast<int> (owner.judged->notes.size()) : 0; }
-
-    const melody::JudgedNote& rowAt (int row) const { return owner.judged->notes[static_cast<size_t> (row)]; }
-
-    static juce::String verdictText (melody::Verdict verdict)
-    {
-        switch (verdict)
-        {
-            case melody::Verdict::inTune:
-                return "in tune";
-            case melody::Verdict::sharp:
-                return "sharp";
-            case melody::Verdict::flat:
-                return "flat";
-            case melody::Verdict::wrongNote:
-                return "wrong note";
-            case melody::Verdict::missed:
-                return "missed";
-            case melody::Verdict::extra:
-                return "extra";
-        }
-        return {};
-    }
-
-    static bool needsWork (melody::Verdict verdict)
-    {
-        return verdict == melody::Verdict::wrongNote || verdict == melody::Verdict::missed;
-    }
-
-    juce::String text (int row, int column) const
-    {
-        const auto& note = rowAt (row);
-        const auto& settings = owner.take->settings;
-        const auto name = [&settings] (int midi) {
-            return juce::String::fromUTF8 (
-                writtenNoteName (midi, settings.naming, settings.rootNote, settings.scale).c_str());
-        };
-        switch (column)
-        {
-            case time:
-                return clockText (note.sung ? note.sung->startSeconds : note.writtenStartSeconds);
-            case written:
-                return note.written ? name (note.written->midiNote) : juce::String();
-            case sung:
-                return note.sung ? name (note.sung->midiNote) : juce::String();
-            case cents:
-                return note.sung ? juce::String (review::centsLabel (note.cents)) : juce::String();
-            case timing:
-                return note.sung && note.written ? juce::String (review::centsLabel (note.timingMs)) + " ms"
-                                                 : juce::String();
-            case verdict:
-                return verdictText (note.verdict);
-            default:
-                return {};
-        }
-    }
-
-    void paintRowBackground (juce::Graphics& g, int row, int, int, bool selected) override
-    {
-        if (row < 0 || row >= getNumRows())
-            return;
-        if (needsWork (rowAt (row).verdict))
-            g.fillAll (juce::Colour (palette::clippingMarker).withAlpha (0.22f));
-        if (selected)
-            g.fillAll (juce::Colour (palette::accentOn));
-    }
-
-    void paintCell (juce::Graphics& g, int row, int column, int width, int height, bool) override
-    {
-        if (row < 0 || row >= getNumRows())
-            return;
-        const auto& note = rowAt (row);
-        auto colour = juce::Colour (needsWork (note.verdict) ? palette::lightText : palette::toggleText);
-        if (column == verdict && note.verdict == melody::Verdict::inTune)
-            colour = juce::Colour (palette::inTune);
-        paintCellText (g, text (row, column), width, height, colour,
-                       column == cents || column == timing ? juce::Justification::centredRight
-                                                           : juce::Justification::centredLeft);
-    }
-
-    void cellClicked (int row, int, const juce::MouseEvent&) override { owner.playFromWrittenNote (row); }
-
-private:
-    ReviewView& owner;
-};
-
-//==============================================================================
 ReviewView::ReviewView (TakePlayback& playbackToUse, TakesCatalogue& catalogueToUse, SettingsFor settingsForFile)
-    : playback (playbackToUse)
-    , catalogue (catalogueToUse)
+    : catalogue (catalogueToUse)
     , settingsFor (std::move (settingsForFile))
+    , reviewPlayback (playbackToUse)
     , open (juce::String (juce::CharPointer_UTF8 ("Open take\xe2\x80\xa6")))
     , openMelody (juce::String (juce::CharPointer_UTF8 ("Open melody\xe2\x80\xa6")))
-    , notesModel (std::make_unique<NotesModel> (*this))
-    , summaryModel (std::make_unique<SummaryModel> (*this))
-    , takesModel (std::make_unique<TakesModel> (*this))
-    , melodyModel (std::make_unique<MelodyModel> (*this))
+    , notesModel (take, marked)
+    , summaryModel (take)
+    , takesModel (catalogueToUse)
+    , melodyModel (take, judged)
 {
     setLookAndFeel (&lookAndFeel);
     setTitle ("Review");
@@ -462,40 +78,28 @@ ReviewView::ReviewView (TakePlayback& playbackToUse, TakesCatalogue& catalogueTo
     pictureView.onMomentClicked = [this] (double seconds) { playFrom (seconds); };
     addAndMakeVisible (pictureView);
 
-    notesList.setModel (notesModel.get());
-    addColumns (notesList, { { "Time", NotesModel::time, 70, 40 },
-                             { "Note", NotesModel::note, 50 },
-                             { "Degree", NotesModel::degree, 56 },
-                             { "Median", NotesModel::median, 56 },
-                             { "Spread", NotesModel::spread, 56 },
-                             { "In tune", NotesModel::inTune, 60 } });
+    notesModel.onNoteClicked = [this] (int row) { playNote (row); };
+    notesList.setModel (&notesModel);
+    NotesTableModel::addColumnsTo (notesList);
     styleTable (notesList);
     notesList.setTitle ("Notes as played");
     addAndMakeVisible (notesList);
 
-    summaryList.setModel (summaryModel.get());
-    addColumns (summaryList, { { "Note", SummaryModel::note, 44 },
-                               { "Degree", SummaryModel::degree, 50 },
-                               { "Time", SummaryModel::seconds, 54 },
-                               { "Median", SummaryModel::median, 52 },
-                               { "Spread", SummaryModel::spread, 50 },
-                               { "In tune", SummaryModel::inTune, 54 } });
+    summaryList.setModel (&summaryModel);
+    SummaryTableModel::addColumnsTo (summaryList);
     styleTable (summaryList);
     summaryList.setTitle ("Each pitch");
     addAndMakeVisible (summaryList);
 
-    melodyList.setModel (melodyModel.get());
-    addColumns (melodyList, { { "Time", MelodyModel::time, 60, 40 },
-                              { "Written", MelodyModel::written, 56 },
-                              { "Sung", MelodyModel::sung, 50 },
-                              { "Cents", MelodyModel::cents, 50 },
-                              { "Timing", MelodyModel::timing, 64 },
-                              { "Verdict", MelodyModel::verdict, 76 } });
+    melodyModel.onNoteClicked = [this] (int row) { playFromWrittenNote (row); };
+    melodyList.setModel (&melodyModel);
+    MelodyTableModel::addColumnsTo (melodyList);
     styleTable (melodyList);
     melodyList.setTitle ("Written notes");
     addChildComponent (melodyList);
 
-    takesBox.setModel (takesModel.get());
+    takesModel.onTakeClicked = [this] (const juce::File& file) { review (file); };
+    takesBox.setModel (&takesModel);
     takesBox.setRowHeight (rowHeight);
     takesBox.setColour (juce::ListBox::backgroundColourId, juce::Colour (palette::surface));
     takesBox.setColour (juce::ListBox::outlineColourId, juce::Colour (palette::outline));
@@ -527,7 +131,7 @@ void ReviewView::review (const juce::File& file)
     takeFile = file;
     take.reset();
     marked.clear();
-    resumeAt = 0.0;
+    reviewPlayback.setResumePoint (0.0);
     melodyFile = juce::File();
     writtenMelody.reset();
     judged.reset();
@@ -601,11 +205,11 @@ bool ReviewView::readMelody (const juce::File& file)
                    "': " + juce::String::fromUTF8 (why->c_str()));
         return false;
     }
-    if (playingMelody)
+    if (reviewPlayback.hasMelodyStarted())
         playOrStopMelody();
     melodyFile = file;
     writtenMelody = std::get<melody::WrittenMelody> (std::move (read));
-    melodySound.reset();
+    reviewPlayback.forgetMelody();
     refreshPlayState();
     return true;
 }
@@ -678,44 +282,21 @@ void ReviewView::playFromWrittenNote (int row)
 
 void ReviewView::playOrStopMelody()
 {
-    if (playingMelody)
+    if (reviewPlayback.hasMelodyStarted())
     {
-        playback.stop();
-        playingMelody = false;
+        reviewPlayback.stopMelody();
         refreshPlayState();
         return;
     }
     if (! writtenMelody)
         return;
-    if (melodySound == nullptr)
+    if (! reviewPlayback.hasMelodySound() &&
+        ! reviewPlayback.renderMelody (*writtenMelody, take != nullptr ? take->settings : settingsFor (takeFile)))
     {
-        // Rendered once per melody, at a rate that carries its tone, and played as the take is:
-        // to the output only.
-        constexpr double toneRate = 22050.0;
-        const auto settings = take != nullptr ? take->settings : settingsFor (takeFile);
-        const auto tone = melody::melodyTone (*writtenMelody, settings, toneRate);
-        auto sound = std::make_unique<juce::TemporaryFile> (".wav");
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::OutputStream> stream (sound->getFile().createOutputStream().release());
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            stream != nullptr ? wav.createWriterFor (stream.get(), toneRate, 1, 16, {}, 0) : nullptr);
-        if (writer == nullptr)
-        {
-            showError ("Cannot sound the melody: no room for it in the temporary folder");
-            return;
-        }
-        stream.release(); // the writer owns it now
-        const float* channels[] = { tone.data() };
-        writer->writeFromFloatArrays (channels, 1, static_cast<int> (tone.size()));
-        writer.reset();
-        melodySound = std::move (sound);
+        showError ("Cannot sound the melody: no room for it in the temporary folder");
+        return;
     }
-    if (playingHere)
-        playback.stop();
-    playingHere = false;
-    stopAt.reset();
-    playingMelody = playback.play (melodySound->getFile(), 0.0);
-    if (! playingMelody)
+    if (! reviewPlayback.playMelody())
         showError ("Cannot sound the melody: no audio output is running");
     refreshPlayState();
     startTimer (refreshIntervalMs);
@@ -761,27 +342,21 @@ void ReviewView::stopAll()
         catalogue.stopExpectingFromReview();
     reviewer.cancel();
     progressBar.setVisible (false);
-    if (playingHere || playingMelody)
-        playback.stop();
-    playingHere = false;
-    playingMelody = false;
-    stopAt.reset();
+    reviewPlayback.stop();
     refreshPlayState();
 }
 
 void ReviewView::playOrStop()
 {
-    if (playingHere && playback.isPlaying())
+    if (reviewPlayback.isPlayingTake())
     {
-        playback.stop();
-        resumeAt = playback.position();
-        playingHere = false;
-        stopAt.reset();
+        reviewPlayback.pauseTake();
         refreshPlayState();
         return;
     }
     if (take == nullptr)
         return;
+    const auto resumeAt = reviewPlayback.resumePoint();
     startPlaying (resumeAt < take->seconds - 0.05 ? resumeAt : 0.0, std::nullopt);
 }
 
@@ -789,8 +364,8 @@ void ReviewView::playFrom (double seconds)
 {
     if (take == nullptr)
         return;
-    resumeAt = std::clamp (seconds, 0.0, take->seconds);
-    startPlaying (resumeAt, std::nullopt);
+    reviewPlayback.setResumePoint (std::clamp (seconds, 0.0, take->seconds));
+    startPlaying (reviewPlayback.resumePoint(), std::nullopt);
 }
 
 void ReviewView::playNote (int index)
@@ -803,10 +378,7 @@ void ReviewView::playNote (int index)
 
 void ReviewView::startPlaying (double from, std::optional<double> until)
 {
-    playingMelody = false;
-    playingHere = playback.play (takeFile, from);
-    stopAt = playingHere ? until : std::nullopt;
-    if (! playingHere)
+    if (! reviewPlayback.playTake (takeFile, from, until))
     {
         statusLabel.setColour (juce::Label::textColourId, juce::Colour (palette::clippingMarker));
         setStatus ("Cannot play the take: no audio output is running", juce::dontSendNotification);
@@ -818,11 +390,9 @@ void ReviewView::startPlaying (double from, std::optional<double> until)
 
 void ReviewView::refreshPlayState()
 {
-    const auto playing = playingHere && playback.isPlaying();
-    play.setButtonText (playing ? "Stop" : "Play");
+    play.setButtonText (reviewPlayback.isPlayingTake() ? "Stop" : "Play");
     play.setEnabled (take != nullptr);
-    const auto melodyPlaying = playingMelody && playback.isPlaying();
-    playMelody.setButtonText (melodyPlaying ? "Stop the melody" : "Play the melody");
+    playMelody.setButtonText (reviewPlayback.isPlayingMelody() ? "Stop the melody" : "Play the melody");
     // Only a take judged against a melody has one to play; the bar's room is the title's else.
     if (playMelody.isVisible() != writtenMelody.has_value())
     {
@@ -836,25 +406,10 @@ void ReviewView::timerCallback()
     if (reviewer.isBusy())
         progressShown = reviewer.progress();
 
-    if (playingHere)
-    {
-        const auto position = playback.position();
-        pictureView.setPlayhead (position);
-        if (stopAt.has_value() && position >= *stopAt)
-        {
-            playback.stop();
-            stopAt.reset();
-        }
-        if (! playback.isPlaying())
-        {
-            playingHere = false;
-            resumeAt = position;
-        }
-    }
-    if (playingMelody && ! playback.isPlaying())
-        playingMelody = false;
+    if (const auto position = reviewPlayback.follow())
+        pictureView.setPlayhead (*position);
     refreshPlayState();
-    if (! reviewer.isBusy() && ! playingHere && ! playingMelody)
+    if (! reviewer.isBusy() && ! reviewPlayback.isActive())
         stopTimer();
 }
 
@@ -887,8 +442,8 @@ juce::StringArray ReviewView::noteRowTexts (int row) const
     juce::StringArray texts;
     if (take == nullptr || row < 0 || row >= static_cast<int> (take->notes.size()))
         return texts;
-    for (int column = NotesModel::time; column <= NotesModel::inTune; ++column)
-        texts.add (notesModel->text (row, column));
+    for (int column = NotesTableModel::time; column <= NotesTableModel::inTune; ++column)
+        texts.add (notesModel.text (row, column));
     return texts;
 }
 
@@ -897,8 +452,8 @@ juce::StringArray ReviewView::melodyRowTexts (int row) const
     juce::StringArray texts;
     if (! judged || take == nullptr || row < 0 || row >= static_cast<int> (judged->notes.size()))
         return texts;
-    for (int column = MelodyModel::time; column <= MelodyModel::verdict; ++column)
-        texts.add (melodyModel->text (row, column));
+    for (int column = MelodyTableModel::time; column <= MelodyTableModel::verdict; ++column)
+        texts.add (melodyModel.text (row, column));
     return texts;
 }
 
@@ -906,7 +461,7 @@ juce::String ReviewView::takeRowText (int row) const
 {
     if (row < 0 || row >= static_cast<int> (catalogue.takes().size()))
         return {};
-    return takesModel->text (row);
+    return takesModel.text (row);
 }
 
 bool ReviewView::keyPressed (const juce::KeyPress& key)

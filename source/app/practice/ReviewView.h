@@ -2,10 +2,15 @@
 
 #include "CorvaneLookAndFeel.h"
 #include "melody/MelodyVerdicts.h"
+#include "app/practice/MelodyTableModel.h"
+#include "app/practice/NotesTableModel.h"
+#include "app/practice/ReviewPlayback.h"
+#include "app/practice/SummaryTableModel.h"
 #include "app/practice/TakePictureView.h"
 #include "app/practice/TakePlayback.h"
 #include "app/practice/TakeReviewer.h"
 #include "app/practice/TakesCatalogue.h"
+#include "app/practice/TakesListModel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -71,7 +76,7 @@ public:
     /** Sounds the melody (from its start, in the take's yardstick, to the output only), or
         stops it. */
     void playOrStopMelody();
-    bool isPlayingMelody() const noexcept { return playingMelody; }
+    bool isPlayingMelody() const noexcept { return reviewPlayback.hasMelodyStarted(); }
 
     /** Back to the live view (the button, Escape). */
     std::function<void()> onBack;
@@ -114,12 +119,6 @@ public:
     bool isSettled() const;
 
 private:
-    class NotesModel;
-    class SummaryModel;
-    class TakesModel;
-    class MelodyModel;
-
-    TakePlayback& playback;
     TakesCatalogue& catalogue;
     SettingsFor settingsFor;
     CorvaneLookAndFeel lookAndFeel;
@@ -127,9 +126,7 @@ private:
     juce::File takeFile;
     std::shared_ptr<const review::ReviewedTake> take;
     std::vector<size_t> marked;
-    double resumeAt = 0.0;
-    std::optional<double> stopAt; // playing one note: where it ends
-    bool playingHere = false;
+    ReviewPlayback reviewPlayback;
 
     juce::TextButton back { "Live view" };
     juce::TextButton play { "Play" };
@@ -140,10 +137,10 @@ private:
     double progressShown = 0.0;
     juce::ProgressBar progressBar { progressShown };
     TakePictureView pictureView;
-    std::unique_ptr<NotesModel> notesModel;
-    std::unique_ptr<SummaryModel> summaryModel;
-    std::unique_ptr<TakesModel> takesModel;
-    std::unique_ptr<MelodyModel> melodyModel;
+    NotesTableModel notesModel;
+    SummaryTableModel summaryModel;
+    TakesListModel takesModel;
+    MelodyTableModel melodyModel;
     juce::TableListBox notesList, summaryList, melodyList;
     juce::ListBox takesBox;
     TakeReviewer reviewer;
@@ -151,8 +148,6 @@ private:
     juce::File melodyFile;
     std::optional<melody::WrittenMelody> writtenMelody;
     std::optional<melody::Judgement> judged;
-    std::unique_ptr<juce::TemporaryFile> melodySound; // the melody's tone, while it may play
-    bool playingMelody = false;
 
     void reviewed (const juce::File& file, const review::TakeReviewOutcome& outcome);
     void showTake();

@@ -46,7 +46,8 @@ set(CORVANE_APP_PRACTICE_SOURCES
     source/app/practice/TakePictureView.cpp
     source/app/practice/TakeReviewer.cpp
     source/app/practice/TakesCatalogue.cpp
-    source/app/practice/StoredTakeSettings.cpp)
+    source/app/practice/StoredTakeSettings.cpp
+    source/app/practice/PracticeKeys.cpp)
 add_library(corvane_practice_ui STATIC ${CORVANE_APP_PRACTICE_SOURCES})
 add_library(corvane::practice_ui ALIAS corvane_practice_ui)
 target_compile_options(corvane_practice_ui PRIVATE ${CORVANE_WARNING_FLAGS})
@@ -59,7 +60,6 @@ set(CORVANE_APP_SHELL_SOURCES
     source/app/shell/StandaloneWindow.cpp
     source/app/shell/StandaloneHolder.cpp
     source/app/shell/PracticeControls.cpp
-    source/app/shell/PracticeKeys.cpp
     source/app/shell/ReviewScreenshot.cpp)
 target_sources(Corvane_Standalone PRIVATE ${CORVANE_APP_SHELL_SOURCES})
 # The app's own main() reads the command line before the framework starts anything.

@@ -114,7 +114,8 @@ corvane_add_plugin_test(corvane_processor_tests
     tests/processor/CaptureTest.cpp
     tests/processor/StateTest.cpp
     tests/processor/YardstickStateTest.cpp
-    tests/processor/DeveloperSwitchesTest.cpp)
+    tests/processor/DeveloperSwitchesTest.cpp
+    tests/processor/AppProcessorTest.cpp)
 
 # Replaces the C library's allocator and lock entry points to watch the audio thread, so it
 # gets an executable of its own. The sanitizers own those entry points themselves, so this
@@ -185,6 +186,7 @@ target_link_libraries(corvane_take_file_tests PRIVATE corvane_take_file)
 
 # The practice app's window parts as components: review view, takes list, record row.
 corvane_add_plugin_test(corvane_practice_ui_tests tests/app/practice/ReviewViewTest.cpp
+    tests/app/practice/StoredTakeSettingsTest.cpp tests/app/practice/PracticeKeysTest.cpp
     tests/app/practice/TakePictureViewTest.cpp tests/app/practice/RecordRowTest.cpp)
 target_link_libraries(corvane_practice_ui_tests PRIVATE corvane_practice_ui)
 

@@ -1,8 +1,8 @@
 #include "GuiTestSupport.h"
-#include "processor/ProcessorFixture.h"
-#include "realtime/RealtimeWatch.h"
 #include "app/audio/PracticeAudio.h"
 #include "app/audio/TakeFiles.h"
+#include "processor/ProcessorFixture.h"
+#include "realtime/RealtimeWatch.h"
 
 #include <gtest/gtest.h>
 

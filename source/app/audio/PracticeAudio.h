@@ -1,9 +1,9 @@
 #pragma once
 
-#include "processor/AppAudioHook.h"
 #include "app/audio/Drone.h"
 #include "app/audio/TakePlayer.h"
 #include "app/audio/TakeRecorder.h"
+#include "processor/AppAudioHook.h"
 #include "theory/Yardstick.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -164,10 +164,9 @@ juce::File takesFolder()
 juce::File takeFiguresCache()
 {
     const auto variable = juce::SystemStats::getEnvironmentVariable ("XDG_CACHE_HOME", {});
-    const auto cacheHome =
-        juce::File::isAbsolutePath (variable)
-            ? juce::File (variable)
-            : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".cache");
+    const auto cacheHome = juce::File::isAbsolutePath (variable)
+                               ? juce::File (variable)
+                               : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".cache");
     return cacheHome.getChildFile ("Corvane").getChildFile ("take-figures.xml");
 }
 

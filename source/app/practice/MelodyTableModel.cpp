@@ -62,8 +62,10 @@ juce::String MelodyTableModel::text (int row, int column) const
 {
     const auto& note = rowAt (row);
     const auto& settings = take->settings;
-    const auto name = [&settings] (int midi)
-    { return juce::String::fromUTF8 (writtenNoteName (midi, settings.naming, settings.rootNote, settings.scale).c_str()); };
+    const auto name = [&settings] (int midi) {
+        return juce::String::fromUTF8 (
+            writtenNoteName (midi, settings.naming, settings.rootNote, settings.scale).c_str());
+    };
     switch (column)
     {
         case time:

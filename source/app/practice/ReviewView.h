@@ -1,7 +1,6 @@
 #pragma once
 
 #include "CorvaneLookAndFeel.h"
-#include "melody/MelodyVerdicts.h"
 #include "app/practice/MelodyTableModel.h"
 #include "app/practice/NotesTableModel.h"
 #include "app/practice/ReviewPlayback.h"
@@ -11,6 +10,7 @@
 #include "app/practice/TakeReviewer.h"
 #include "app/practice/TakesCatalogue.h"
 #include "app/practice/TakesListModel.h"
+#include "melody/MelodyVerdicts.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -2,8 +2,8 @@
 
 #include "PluginEditor.h"
 #include "app/audio/TakesFolder.h"
+#include "app/practice/PracticeKeys.h"
 #include "app/practice/StoredTakeSettings.h"
-#include "app/shell/PracticeKeys.h"
 
 namespace corvane::app
 {

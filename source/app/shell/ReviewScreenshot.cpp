@@ -19,8 +19,7 @@ void ReviewScreenshot::takeOf (juce::Component* shown)
         return;
     const auto picture = shown->createComponentSnapshot (shown->getLocalBounds(), true, 1.0f);
     if (file.getParentDirectory().createDirectory() && writePng (picture, file))
-        std::printf ("wrote %s (%dx%d)\n", file.getFullPathName().toRawUTF8(), picture.getWidth(),
-                     picture.getHeight());
+        std::printf ("wrote %s (%dx%d)\n", file.getFullPathName().toRawUTF8(), picture.getWidth(), picture.getHeight());
     else
         std::fprintf (stderr, "screenshot run failed: could not write %s\n", file.getFullPathName().toRawUTF8());
     std::fflush (stdout);

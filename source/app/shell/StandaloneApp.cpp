@@ -1,10 +1,10 @@
 #include "app/shell/StandaloneApp.h"
 
+#include "app/launch/AppCommandLine.h"
+#include "app/launch/SingleInstance.h"
 #include "platform/WindowManagerAtoms.h"
 #include "platform/XDisplayConnection.h"
 #include "presentation/Palette.h"
-#include "app/launch/AppCommandLine.h"
-#include "app/launch/SingleInstance.h"
 
 #include <cstdlib>
 #include <iostream>

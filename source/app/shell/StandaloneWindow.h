@@ -1,8 +1,8 @@
 #pragma once
 
-#include "presentation/WindowPlacement.h"
 #include "app/shell/PracticeControls.h"
 #include "app/shell/StandaloneHolder.h"
+#include "presentation/WindowPlacement.h"
 
 #include <memory>
 #include <optional>

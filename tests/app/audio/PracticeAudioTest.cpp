@@ -1,7 +1,7 @@
 #include "app/audio/PracticeAudio.h"
 #include "GuiTestSupport.h"
-#include "processor/ProcessorFixture.h"
 #include "app/audio/TakeFiles.h"
+#include "processor/ProcessorFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/shell/PracticeKeys.h"
+#include "app/practice/PracticeKeys.h"
 
 namespace corvane::app
 {

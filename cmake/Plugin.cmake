@@ -95,73 +95,22 @@ add_custom_command(TARGET Corvane_LV2 POST_BUILD
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/scripts/tidy-lv2-bundle.sh" "$<TARGET_FILE_DIR:Corvane_LV2>"
     VERBATIM)
 
-# The standalone app is our own application class around the framework's standalone window;
-# only the app's executable compiles it.
-set(CORVANE_STANDALONE_SOURCES
-    source/standalone/StandaloneApp.cpp
-    source/standalone/StandaloneWindow.cpp
-    source/standalone/StandaloneHolder.cpp
-    source/standalone/PracticeControls.cpp)
-target_sources(Corvane_Standalone PRIVATE ${CORVANE_STANDALONE_SOURCES})
-# The app's own main() reads the command line before the framework starts anything.
-target_compile_definitions(Corvane_Standalone PRIVATE
-    JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1
-    JUCE_USE_CUSTOM_PLUGIN_STANDALONE_ENTRYPOINT=1)
-corvane_warn_sources(${CORVANE_STANDALONE_SOURCES})
-
-# The app's own sound (recording, playback, the drone) and where its takes go, in a library of
-# its own on the plug-in's shared code, so that its tests and the real-time suite link it
-# without the app.
-set(CORVANE_PRACTICE_AUDIO_SOURCES
-    source/standalone/TakesFolder.cpp
-    source/standalone/Drone.cpp
-    source/standalone/TakeRecorder.cpp
-    source/standalone/TakePlayer.cpp
-    source/standalone/PracticeAudio.cpp)
-add_library(corvane_practice_audio STATIC ${CORVANE_PRACTICE_AUDIO_SOURCES})
-add_library(corvane::practice_audio ALIAS corvane_practice_audio)
-target_compile_options(corvane_practice_audio PRIVATE ${CORVANE_WARNING_FLAGS})
-target_link_libraries(corvane_practice_audio PRIVATE corvane_plugin)
-target_link_libraries(Corvane_Standalone PRIVATE corvane_practice_audio)
-
-# The app's command line, without the framework, so that its tests build in seconds.
-add_library(corvane_app_command_line STATIC source/standalone/AppCommandLine.cpp)
-target_include_directories(corvane_app_command_line PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/source")
-target_link_libraries(corvane_app_command_line PRIVATE CLI11::CLI11)
-target_compile_options(corvane_app_command_line PRIVATE ${CORVANE_PURE_WARNING_FLAGS})
-target_link_libraries(Corvane_Standalone PRIVATE corvane_app_command_line)
-
-# One app per user and display (a second start hands its file to the first), without the
-# framework, so that its tests need no display.
-find_package(Threads REQUIRED)
-add_library(corvane_single_instance STATIC source/standalone/SingleInstance.cpp)
-target_include_directories(corvane_single_instance PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/source")
-target_link_libraries(corvane_single_instance PUBLIC Threads::Threads)
-target_compile_options(corvane_single_instance PRIVATE ${CORVANE_PURE_WARNING_FLAGS})
-target_link_libraries(Corvane_Standalone PRIVATE corvane_single_instance)
-
-# What a program needs to use the plug-in's shared code (tests, benchmarks, fuzzers): the code
-# itself with the include paths and definitions it was compiled with, so that they see the
-# framework's modules exactly as the plug-in does without compiling them again.
-add_library(corvane_plugin INTERFACE)
-add_library(corvane::plugin ALIAS corvane_plugin)
-target_include_directories(corvane_plugin INTERFACE
-    "${CMAKE_CURRENT_SOURCE_DIR}/source"
-    $<TARGET_PROPERTY:Corvane,INCLUDE_DIRECTORIES>)
-target_compile_definitions(corvane_plugin INTERFACE $<TARGET_PROPERTY:Corvane,COMPILE_DEFINITIONS>)
-target_link_libraries(corvane_plugin INTERFACE Corvane)
-
-# The practice app's window parts (the record row, the review of a take, the takes list): only
-# the standalone app shows them, so only it and their tests link them; built against the shared
-# code's framework, which already holds the compiled JUCE modules.
-set(CORVANE_PRACTICE_UI_SOURCES
-    source/practice/RecordRow.cpp
-    source/practice/ReviewView.cpp
-    source/practice/TakePictureView.cpp
-    source/practice/TakeReviewer.cpp
-    source/practice/TakesCatalogue.cpp)
-add_library(corvane_practice_ui STATIC ${CORVANE_PRACTICE_UI_SOURCES})
-target_compile_options(corvane_practice_ui PRIVATE ${CORVANE_WARNING_FLAGS})
-# The shared code privately: its definitions are for its own compilation, and the app has its own.
-target_link_libraries(corvane_practice_ui PUBLIC corvane_take_file corvane_melody_file PRIVATE corvane_plugin)
-target_link_libraries(Corvane_Standalone PRIVATE corvane_practice_ui)
+# What a program that uses the shared code compiles against (tests, benchmarks, fuzzers, the
+# app's libraries), published by the shared code itself, so that they link it and nothing more:
+# its own headers, and the framework's module headers as it sees them. The modules' sources are
+# not part of that usage: they are compiled once, into the shared code (linked publicly, they
+# would be compiled again into every program that links it). What the framework declares for
+# the shared code's own compilation stays its own: which formats are built (JucePlugin_Build_*,
+# all of them here, each format's wrapper saying its own) and JUCE_SHARED_CODE.
+set(_shared_code_includes "")
+set(_shared_code_definitions "")
+foreach(module IN ITEMS juce::juce_audio_utils juce::juce_audio_formats juce::juce_opengl)
+    corvane_juce_module_usage(${module} _module_includes _module_definitions)
+    list(APPEND _shared_code_includes ${_module_includes})
+    list(APPEND _shared_code_definitions ${_module_definitions})
+endforeach()
+list(REMOVE_DUPLICATES _shared_code_includes)
+list(REMOVE_DUPLICATES _shared_code_definitions)
+target_include_directories(Corvane PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/source" INTERFACE ${_shared_code_includes})
+target_compile_definitions(Corvane INTERFACE ${_shared_code_definitions})
+add_library(corvane::plugin ALIAS Corvane)

@@ -72,13 +72,13 @@ corvane_add_pure_test(corvane_melody_tests
 
 # The standalone app's command line.
 corvane_add_pure_test(corvane_app_command_line_tests
-    SOURCES tests/standalone/AppCommandLineTest.cpp
-    LIBRARIES corvane_app_command_line)
+    SOURCES tests/app/launch/AppCommandLineTest.cpp
+    LIBRARIES corvane_app_launch)
 
 # One app per user and display: the place, its lock and the hand-over.
 corvane_add_pure_test(corvane_single_instance_tests
-    SOURCES tests/standalone/SingleInstanceTest.cpp
-    LIBRARIES corvane_single_instance)
+    SOURCES tests/app/launch/SingleInstanceTest.cpp
+    LIBRARIES corvane_app_launch)
 
 # The offline tool's option parsing, without the tool's JUCE audio reading.
 corvane_add_pure_test(corvane_analyze_options_tests
@@ -114,7 +114,8 @@ corvane_add_plugin_test(corvane_processor_tests
     tests/processor/CaptureTest.cpp
     tests/processor/StateTest.cpp
     tests/processor/YardstickStateTest.cpp
-    tests/processor/DeveloperSwitchesTest.cpp)
+    tests/processor/DeveloperSwitchesTest.cpp
+    tests/processor/AppProcessorTest.cpp)
 
 # Replaces the C library's allocator and lock entry points to watch the audio thread, so it
 # gets an executable of its own. The sanitizers own those entry points themselves, so this
@@ -184,8 +185,9 @@ corvane_add_plugin_test(corvane_take_file_tests tests/review/TakeFileTest.cpp)
 target_link_libraries(corvane_take_file_tests PRIVATE corvane_take_file)
 
 # The practice app's window parts as components: review view, takes list, record row.
-corvane_add_plugin_test(corvane_practice_ui_tests tests/standalone/ReviewViewTest.cpp
-    tests/standalone/TakePictureViewTest.cpp tests/standalone/RecordRowTest.cpp)
+corvane_add_plugin_test(corvane_practice_ui_tests tests/app/practice/ReviewViewTest.cpp
+    tests/app/practice/StoredTakeSettingsTest.cpp tests/app/practice/PracticeKeysTest.cpp
+    tests/app/practice/TakePictureViewTest.cpp tests/app/practice/RecordRowTest.cpp)
 target_link_libraries(corvane_practice_ui_tests PRIVATE corvane_practice_ui)
 
 # Real OpenGL in a window on the test's X server.
@@ -234,11 +236,11 @@ corvane_add_plugin_test(corvane_painting_tests tests/painting/PlotImagePainterTe
 # The practice app's own sound: the takes folder, the recorder, the player and the drone, and
 # the three together behind the processor's hook.
 corvane_add_plugin_test(corvane_practice_audio_tests
-    tests/standalone/TakesFolderTest.cpp
-    tests/standalone/TakeRecorderTest.cpp
-    tests/standalone/TakePlayerTest.cpp
-    tests/standalone/DroneTest.cpp
-    tests/standalone/PracticeAudioTest.cpp)
+    tests/app/audio/TakesFolderTest.cpp
+    tests/app/audio/TakeRecorderTest.cpp
+    tests/app/audio/TakePlayerTest.cpp
+    tests/app/audio/DroneTest.cpp
+    tests/app/audio/PracticeAudioTest.cpp)
 target_link_libraries(corvane_practice_audio_tests PRIVATE corvane_practice_audio)
 
 # No two units of the source include each other, directly or through others.
@@ -250,3 +252,8 @@ add_test(NAME source.units_include_each_other_in_no_cycle
 add_test(NAME source.each_file_compiled_into_one_target
     COMMAND python3 "${CMAKE_CURRENT_SOURCE_DIR}/scripts/check-sources-compiled-once.py"
         "${CMAKE_BINARY_DIR}/compile_commands.json" "${CMAKE_CURRENT_SOURCE_DIR}/source")
+
+# No target copies what another target is compiled with (its include directories, definitions
+# or options): a target that needs another's headers links it and inherits its usage.
+add_test(NAME source.no_target_copies_another_targets_build
+    COMMAND python3 "${CMAKE_CURRENT_SOURCE_DIR}/scripts/check-no-usage-copied.py" "${CMAKE_CURRENT_SOURCE_DIR}")

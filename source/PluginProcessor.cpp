@@ -83,6 +83,11 @@ corvane::NoteNaming CorvanepluginAudioProcessor::noteNaming() const noexcept
     return yardstick.naming (corvane::choiceFromIndex<corvane::NoteSpelling> (noteSpellingValue));
 }
 
+corvane::review::TakeSettings CorvanepluginAudioProcessor::settingsInForce() const
+{
+    return corvane::review::TakeSettings::of (musicalSettings(), yardstick.choice());
+}
+
 corvane::PitchReading CorvanepluginAudioProcessor::initialReading() const noexcept
 {
     corvane::PitchReading reading;

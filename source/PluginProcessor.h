@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/PitchReading.h"
+#include "app/shell/AppProcessor.h"
 #include "devtools/DemonstrationStage.h"
 #include "plot/PlotSource.h"
 #include "presentation/Layout.h"
@@ -28,6 +29,7 @@
 class CorvanepluginAudioProcessor final : public juce::AudioProcessor,
                                           public PlotSource,
                                           public DemonstrationStage,
+                                          public corvane::app::AppProcessor,
                                           private AnalysisPipeline::SettingsSource,
                                           private juce::AudioProcessorValueTreeState::Listener
 {
@@ -83,7 +85,7 @@ public:
         the processor is prepared, and at every prepareToPlay. Before the hook goes away it must
         be removed while no block runs (stop the audio first): the audio thread uses it without
         a lock. Plug-ins never have one. [message thread] */
-    void setAppAudioHook (corvane::AppAudioHook* hook) noexcept;
+    void setAppAudioHook (corvane::AppAudioHook* hook) noexcept override;
 
     /** The analysis, for tests that drive it by hand. */
     AnalysisPipeline& getAnalysisPipeline() noexcept { return analysis; }
@@ -97,6 +99,11 @@ public:
     corvane::PitchReading shownReading() const noexcept override;
     /** overrideHistory while any override is on, else the latest. */
     corvane::PitchHistory shownHistory() const noexcept override;
+
+    // corvane::app::AppProcessor: what the standalone app reads and changes
+    corvane::review::TakeSettings settingsInForce() const override;
+    corvane::Yardstick yardstickInForce() const override { return yardstick.yardstick(); }
+    void passInputThrough (bool shouldPass) noexcept override { passesInputThrough = shouldPass; }
 
     // DemonstrationStage [message thread]
     bool runsAsStandaloneApp() const noexcept override { return wrapperType == wrapperType_Standalone; }

@@ -1,8 +1,8 @@
 #include "GuiTestSupport.h"
+#include "app/audio/PracticeAudio.h"
+#include "app/audio/TakeFiles.h"
 #include "processor/ProcessorFixture.h"
 #include "realtime/RealtimeWatch.h"
-#include "standalone/PracticeAudio.h"
-#include "standalone/TakeFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,12 @@
 """Makes the takes of the accuracy benchmark, each a WAV file with its ground truth beside it.
 
     make_takes.py OUT_DIR                 writes OUT_DIR/NAME.wav and OUT_DIR/NAME.json
+    make_takes.py OUT_DIR --variant N     a held-out set instead (N = 1, 2, ...): every take
+                                          transposed up a few semitones, its notes detuned
+                                          afresh, other seeds for the noise and the harmonics'
+                                          phases, other reverb settings, and more reverb takes
+                                          of phrases drawn at random; for checking a change on
+                                          takes it was not tuned on
     make_takes.py --measure-soundfont     renders plain notes of the General MIDI instruments
                                           used here and prints how late and how in tune FluidR3
                                           plays them
@@ -49,6 +55,37 @@ FLUID_PROGRAMS = {"violin": 40, "flute": 73, "trumpet": 56, "clarinet": 71, "cho
 
 NOTE_OFFSETS = {"C": 0, "D": 2, "E": 4, "F": 5, "G": 7, "A": 9, "B": 11}
 
+# 0 makes the benchmark's own takes; another number, a held-out set (see set_variant).
+VARIANT = 0
+# Semitones every note of a held-out set is moved up by: never down, since the lowest steady
+# tone (C2, 23 cents flat) already sits near the lowest pitch the trackers hear.
+VARIANT_TRANSPOSITIONS = [2, 3, 1, 4, 5]
+TRANSPOSE = 0
+# A held-out set's fresh detunings, drawn in the order the notes are made.
+DETUNE_RNG = None
+# sox reverb (reverberance %, HF damping %, room scale %) of the two reverb takes, per variant.
+REVERB_SETTINGS = [[("60", "50", "100"), ("50", "50", "80")],
+                   [("70", "40", "100"), ("40", "60", "70")],
+                   [("80", "50", "90"), ("60", "30", "100")],
+                   [("45", "70", "60"), ("75", "50", "85")]]
+
+
+def set_variant(n):
+    global VARIANT, TRANSPOSE, DETUNE_RNG
+    VARIANT = n
+    TRANSPOSE = VARIANT_TRANSPOSITIONS[(n - 1) % len(VARIANT_TRANSPOSITIONS)] if n else 0
+    DETUNE_RNG = np.random.default_rng(10000 + n) if n else None
+
+
+def variant_rng(seed):
+    """The random numbers of a seed, other ones in each held-out set."""
+    return np.random.default_rng(seed + 7919 * VARIANT)
+
+
+def variant_cents(cents):
+    """A note's detuning, drawn afresh in a held-out set."""
+    return cents if DETUNE_RNG is None else round(cents + float(DETUNE_RNG.uniform(-20.0, 20.0)), 1)
+
 
 def note_number(name):
     """MIDI number of a name such as C4, F#3 or Bb5 (C4 = 60)."""
@@ -57,7 +94,7 @@ def note_number(name):
     while rest and rest[0] in "#b":
         shift += 1 if rest[0] == "#" else -1
         rest = rest[1:]
-    return 12 * (int(rest) + 1) + NOTE_OFFSETS[letter] + shift
+    return 12 * (int(rest) + 1) + NOTE_OFFSETS[letter] + shift + TRANSPOSE
 
 
 def midi_hz(midi):
@@ -118,7 +155,8 @@ class Take:
         top = max(n["midi"] + n["cents"] / 100.0 for n in self.notes)
         # The detector's default top is C6 and reaches half a semitone above it; anything
         # higher needs a raised top note.
-        highest = self.highest or ("C6" if top <= note_number("C6") + 0.4 else "C8")
+        # (The notes here are the ones played, so C6 is C6 whatever a held-out set moved them by.)
+        highest = self.highest or ("C6" if top <= note_number("C6") - TRANSPOSE + 0.4 else "C8")
         return {
             "name": self.name,
             "category": self.category,
@@ -157,6 +195,7 @@ class Line:
         """A held note from onset to offset; vibrato = (rate_hz, depth_cents, delay_s)."""
         take = self.take
         midi = note_number(name) if isinstance(name, str) else name
+        cents = variant_cents(cents)
         i0, i1, t = take.times(onset, offset)
         centre = midi + cents / 100.0
         curve = np.full(i1 - i0, centre)
@@ -168,7 +207,7 @@ class Line:
             fade = np.clip((rel - delay) / 0.15, 0.0, 1.0)
             curve += fade * depth / 100.0 * np.sin(2 * np.pi * vib_rate * np.maximum(rel - delay, 0.0))
         if drift_seed is not None and drift_cents > 0:
-            rng = np.random.default_rng(drift_seed)
+            rng = variant_rng(drift_seed)
             # Slow wander of a sung note: a few random points joined smoothly, zero mean.
             points = rng.standard_normal(int((offset - onset) / 0.12) + 3)
             x = np.linspace(0, 1, len(points))
@@ -258,7 +297,7 @@ def synthesise(take, timbre="saw", max_harmonics=40, weak_fundamental_db=None, s
     f0 = np.where(take.voiced, midi_hz(take.pitch), 0.0)
     # Keep the phase running through silences, so a legato change never clicks.
     phase = 2 * np.pi * np.cumsum(f0) / rate
-    rng = np.random.default_rng(seed)
+    rng = variant_rng(seed)
     offsets = rng.uniform(0, 2 * np.pi, max_harmonics + 1)
     out = np.zeros(take.length)
     limit = min(0.45 * rate, 18000.0)
@@ -286,7 +325,7 @@ def synthesise(take, timbre="saw", max_harmonics=40, weak_fundamental_db=None, s
 
 
 def pink_noise(n, seed):
-    rng = np.random.default_rng(seed)
+    rng = variant_rng(seed)
     white = rng.standard_normal(n)
     spectrum = np.fft.rfft(white)
     bins = np.arange(len(spectrum), dtype=float)
@@ -306,7 +345,7 @@ def add_noise(take, snr_db, seed):
 
 def add_breath(take, level_db, seed):
     """Faint broadband breath noise while a voice sings."""
-    rng = np.random.default_rng(seed)
+    rng = variant_rng(seed)
     rms = math.sqrt(np.mean(take.samples[take.voiced] ** 2))
     noise = rng.standard_normal(take.length) * rms * 10 ** (level_db / 20.0)
     take.samples = take.samples + noise * (take.amp > 0)
@@ -418,6 +457,7 @@ class MidiMelody:
 
     def note(self, on, off, name, cents=0.0, velocity=96):
         midi = note_number(name) if isinstance(name, str) else name
+        cents = variant_cents(cents)
         ch = self.channels[len(self.notes) % len(self.channels)]
         bend = int(round(8192 + cents / (100.0 * self.BEND_RANGE_SEMITONES) * 8192))
         bend = min(max(bend, 0), 16383)
@@ -679,7 +719,7 @@ def fast_takes():
         take = Take(f"fast_run_{ms}ms", "fast", rate, 0.6 + len(scale) * length + 0.3, 16,
                     f"a C major run up and down, {ms} ms notes joined, each detuned")
         line = Line(take)
-        rng = np.random.default_rng(seed)
+        rng = variant_rng(seed)
         t = 0.3
         for j, name in enumerate(scale):
             cents = int(rng.integers(-25, 26))
@@ -811,8 +851,16 @@ def reverb_takes(workdir):
     add_breath(take, -40.0, seed=911)
     takes.append(take)
 
-    for take, effects in zip(takes, [["reverb", "60", "50", "100"], ["reverb", "50", "50", "80"]]):
-        wet = through_sox(take.samples, take.rate, effects, workdir, tail_s=0.0)
+    settings = REVERB_SETTINGS[VARIANT % len(REVERB_SETTINGS)]
+    effects = [["reverb"] + list(settings[0]), ["reverb"] + list(settings[1])]
+    if VARIANT:
+        for i in range(3):
+            take, reverb = drawn_reverb_take(i, workdir)
+            takes.append(take)
+            effects.append(reverb)
+
+    for take, effect in zip(takes, effects):
+        wet = through_sox(take.samples, take.rate, effect, workdir, tail_s=0.0)
         n = min(len(wet), take.length)
         take.samples = np.zeros(take.length)
         take.samples[:n] = wet[:n]
@@ -823,6 +871,43 @@ def reverb_takes(workdir):
             end = min([note["offset_s"] + 0.6] + later)
             take.dont_care.append((note["offset_s"], end))
     return takes
+
+
+def drawn_reverb_take(i, workdir):
+    """A held-out set's extra reverb take: a phrase of random steps of up to a sixth, sung with a
+    weak fundamental, played bright, or on a General MIDI trumpet, with short gaps or none, and
+    the sox reverb that it is to go through."""
+    rng = variant_rng(950 + i)
+    kind = ["voice", "bright", "trumpet"][i]
+    midi = int(rng.integers(52, 63))
+    gap = float(rng.choice([0.0, 0.05, 0.1])) if kind != "trumpet" else 0.05
+    notes = []
+    for _ in range(5):
+        notes.append((midi, round(float(rng.uniform(-25.0, 25.0)), 1), round(float(rng.uniform(0.4, 0.8)), 2)))
+        midi = int(np.clip(midi + rng.choice([-9, -8, -5, -4, -3, 3, 4, 5, 8, 9]), 48, 72))
+    duration = 0.3 + sum(n[2] + gap for n in notes) + 0.6
+    name = f"reverb_drawn_{kind}_{i}"
+    description = f"{kind} phrase of random steps through sox reverb"
+    # note_number moves named notes up with the variant: these numbers move the same way.
+    notes = [(m + TRANSPOSE, c, l) for m, c, l in notes]
+    if kind == "trumpet":
+        take = fluid_take(name, 48000, duration, melody("trumpet", notes, gap), 0.2, description, workdir=workdir)
+        take.category = "reverb"
+    else:
+        take = Take(name, "reverb", 48000, duration, 16, description)
+        if kind == "voice":
+            voice_phrase(take, notes, 0.3, seed=960 + i, gap=gap)
+            take.samples = synthesise(take, "voice", max_harmonics=30, weak_fundamental_db=20.0, seed=970 + i)
+            add_breath(take, -40.0, seed=980 + i)
+        else:
+            line = Line(take)
+            t = 0.3
+            for m, c, length in notes:
+                line.note(t, t + length, m, c, attack=0.015 if gap or t == 0.3 else 0.0, release=0.03 if gap else 0.0)
+                t += length + gap
+            take.samples = synthesise(take, "bright", seed=990 + i)
+    reverb = ["reverb", str(int(rng.integers(40, 86))), str(int(rng.integers(30, 71))), str(int(rng.integers(60, 101)))]
+    return take, reverb
 
 
 def all_takes(workdir):
@@ -874,7 +959,12 @@ def main():
     parser.add_argument("out_dir", nargs="?")
     parser.add_argument("--measure-soundfont", action="store_true")
     parser.add_argument("--only", help="make only the takes whose name contains this text")
+    parser.add_argument("--variant", type=int, default=0,
+                        help="make held-out set N (1, 2, ...) instead of the benchmark's takes")
     args = parser.parse_args()
+    if args.variant < 0:
+        parser.error("--variant is 0 (the benchmark's takes) or a held-out set 1, 2, ...")
+    set_variant(args.variant)
     if args.measure_soundfont:
         measure_soundfont(fluid_notes_used())
         return

@@ -41,7 +41,8 @@ struct PeriodFinder::Transform
     fftw_plan forward, backward;
     std::vector<double> energyBefore; // energyBefore[k]: sum of the squares of the first k samples
     std::vector<double> difference;   // per pair, lags 0..longestLag + 1
-    std::vector<double> normalised;
+    std::vector<double> inversePairs; // 1 / (length - lag) for the length inverted last
+    int invertedLength = 0;
     std::vector<double> runningSum;
     int length = 0; // the samples of the frame analysed now
 
@@ -49,7 +50,7 @@ struct PeriodFinder::Transform
         : size (transformSizeFor (geometry))
         , energyBefore (static_cast<std::size_t> (geometry.frameLength) + 1)
         , difference (static_cast<std::size_t> (geometry.longestLag) + 2)
-        , normalised (difference.size())
+        , inversePairs (difference.size())
         , runningSum (difference.size())
     {
         const std::lock_guard<std::mutex> planning (plannerLock());
@@ -127,16 +128,43 @@ namespace
 
     /** The weights of the taps -interpolationHalfTaps + 1 .. interpolationHalfTaps around a
         whole lag, for a lag that far (strictly between 0 and 1) past it. */
+    /** The cosine and sine of pi * k / interpolationHalfTaps for each tap k. */
+    struct TapAngles
+    {
+        std::array<double, 2 * interpolationHalfTaps> cosines {}, sines {};
+    };
+
+    const TapAngles& tapAngles()
+    {
+        static const auto angles = []
+        {
+            TapAngles a;
+            for (int k = -interpolationHalfTaps + 1; k <= interpolationHalfTaps; ++k)
+            {
+                const auto index = static_cast<std::size_t> (k + interpolationHalfTaps - 1);
+                a.cosines[index] = std::cos (std::numbers::pi * k / interpolationHalfTaps);
+                a.sines[index] = std::sin (std::numbers::pi * k / interpolationHalfTaps);
+            }
+            return a;
+        }();
+        return angles;
+    }
+
     Weights interpolationWeights (double fraction) noexcept
     {
         Weights weights {};
         const auto sinPiFraction = std::sin (std::numbers::pi * fraction);
+        // The window's cosine at each tap, from the fraction's own angle and the tap's.
+        const auto& taps = tapAngles();
+        const auto cosFraction = std::cos (std::numbers::pi * fraction / interpolationHalfTaps);
+        const auto sinFraction = std::sin (std::numbers::pi * fraction / interpolationHalfTaps);
         for (int k = -interpolationHalfTaps + 1; k <= interpolationHalfTaps; ++k)
         {
+            const auto index = static_cast<std::size_t> (k + interpolationHalfTaps - 1);
             const auto distance = fraction - k; // never 0
             const auto sinc = (k % 2 == 0 ? sinPiFraction : -sinPiFraction) / (std::numbers::pi * distance);
-            const auto window = 0.5 + 0.5 * std::cos (std::numbers::pi * distance / interpolationHalfTaps);
-            weights[static_cast<std::size_t> (k + interpolationHalfTaps - 1)] = sinc * window;
+            const auto window = 0.5 + 0.5 * (cosFraction * taps.cosines[index] + sinFraction * taps.sines[index]);
+            weights[index] = sinc * window;
         }
         return weights;
     }
@@ -156,6 +184,12 @@ namespace
         return table;
     }
 
+    void sortByScore (PeriodCandidates& found) noexcept
+    {
+        std::sort (found.candidates.begin(), found.candidates.begin() + found.count,
+                   [] (const auto& a, const auto& b) { return candidateScore (a) > candidateScore (b); });
+    }
+
     void keepStrongest (PeriodCandidates& found, const PeriodCandidate& candidate) noexcept
     {
         auto& list = found.candidates;
@@ -165,10 +199,67 @@ namespace
             list.back() = candidate;
         else
             return;
-        std::sort (list.begin(), list.begin() + found.count,
-                   [] (const auto& a, const auto& b) { return candidateScore (a) > candidateScore (b); });
+        sortByScore (found);
+    }
+
+    /** sums[k] becomes the sum of the squares of the first k samples. Two samples are added to
+        the sum at a time, so that each sum waits on the one before it half as often. */
+    void sumSquares (const float* samples, int length, double* sums) noexcept
+    {
+        const auto square = [&] (int i) { return static_cast<double> (samples[i]) * static_cast<double> (samples[i]); };
+        sums[0] = 0.0;
+        int i = 0;
+        for (; i + 1 < length; i += 2)
+        {
+            const auto first = square (i);
+            sums[i + 1] = sums[i] + first;
+            sums[i + 2] = sums[i] + (first + square (i + 1));
+        }
+        if (i < length)
+            sums[i + 1] = sums[i] + square (i);
+    }
+
+    /** Whether the normalised difference d(lag) * lag / sums(lag), sums(lag) the sum of d over
+        lags 1..lag, has a local minimum at a whole lag deeper than refinedBelow. Compared
+        without dividing: every sum is positive once the first is, and where none has been
+        summed yet the normalised difference is 1 by definition. */
+    inline bool isDipAt (const std::vector<double>& d, const std::vector<double>& sums, std::size_t i) noexcept
+    {
+        const auto scaled = [&] (std::size_t k) { return d[k] * static_cast<double> (k); };
+        if (! (sums[i] > 0.0) || ! (scaled (i) < refinedBelow * sums[i]))
+            return false;
+        const auto belowBefore = ! (sums[i - 1] > 0.0) || scaled (i) * sums[i - 1] < scaled (i - 1) * sums[i];
+        return belowBefore && scaled (i) * sums[i + 1] <= scaled (i + 1) * sums[i];
+    }
+
+    /** Two dips this close, as a share of their lag, are the same period. */
+    constexpr double samePeriodShare = 0.02;
+
+    bool nearMultipleOf (double lag, double period) noexcept
+    {
+        const auto multiple = lag / period;
+        return multiple > 1.0 - samePeriodShare &&
+               std::fabs (multiple - std::round (multiple)) < samePeriodShare * std::round (multiple);
     }
 } // namespace
+
+void strengthenWith (PeriodCandidates& found, const PeriodCandidates& heardAgain, double ringingLag) noexcept
+{
+    for (int i = 0; i < found.count; ++i)
+    {
+        auto& candidate = found.candidates[static_cast<std::size_t> (i)];
+        const auto lag = static_cast<double> (candidate.lag);
+        if (nearMultipleOf (lag, ringingLag))
+            continue;
+        for (int j = 0; j < heardAgain.count; ++j)
+        {
+            const auto& again = heardAgain.candidates[static_cast<std::size_t> (j)];
+            if (std::fabs (static_cast<double> (again.lag) - lag) < samePeriodShare * lag)
+                candidate.strength = std::max (candidate.strength, again.strength);
+        }
+    }
+    sortByScore (found);
+}
 
 double candidateScore (const PeriodCandidate& candidate) noexcept
 {
@@ -266,11 +357,7 @@ PeriodCandidates PeriodFinder::find (const float* frame, int length) noexcept
     t.length = length;
     // The lags whose pairs span enough periods of the samples given.
     const auto longestLag = std::min (geometry.longestLag, static_cast<int> (length / minimumPeriodsPerFrame));
-    t.energyBefore[0] = 0.0;
-    for (int i = 0; i < length; ++i)
-        t.energyBefore[static_cast<std::size_t> (i) + 1] =
-            t.energyBefore[static_cast<std::size_t> (i)] +
-            static_cast<double> (frame[i]) * static_cast<double> (frame[i]);
+    sumSquares (frame, length, t.energyBefore.data());
     const auto total = t.energyBefore[static_cast<std::size_t> (length)];
     if (! (total > 0.0) || ! std::isfinite (total))
         return found;
@@ -280,31 +367,32 @@ PeriodCandidates PeriodFinder::find (const float* frame, int length) noexcept
     // energies of the pairs' first and last samples and their products.
     const auto lastLag = longestLag + 1;
     const auto scale = 1.0 / t.size;
+    if (t.invertedLength != length)
+    {
+        // Most frames have the same length, so the divisions by the count of pairs are made
+        // once for all of them.
+        for (std::size_t i = 0; i < t.inversePairs.size() && i < static_cast<std::size_t> (length); ++i)
+            t.inversePairs[i] = 1.0 / (length - static_cast<double> (i));
+        t.invertedLength = length;
+    }
     for (int lag = 0; lag <= lastLag; ++lag)
     {
         const auto i = static_cast<std::size_t> (lag);
-        const auto pairs = length - lag;
-        const auto sum =
-            t.energyBefore[static_cast<std::size_t> (pairs)] + total - t.energyBefore[i] - 2.0 * t.samples[lag] * scale;
-        t.difference[i] = std::max (0.0, sum) / pairs;
+        const auto pairs = static_cast<std::size_t> (length - lag);
+        const auto sum = t.energyBefore[pairs] + total - t.energyBefore[i] - 2.0 * t.samples[lag] * scale;
+        t.difference[i] = std::max (0.0, sum) * t.inversePairs[i];
     }
 
     // YIN's cumulative-mean normalisation; runningSum[lag] is the sum of the difference over
     // lags 1..lag, which the refined dips are normalised by as well.
-    t.normalised[0] = 1.0;
     t.runningSum[0] = 0.0;
-    for (int lag = 1; lag <= lastLag; ++lag)
-    {
-        const auto i = static_cast<std::size_t> (lag);
+    for (std::size_t i = 1; i <= static_cast<std::size_t> (lastLag); ++i)
         t.runningSum[i] = t.runningSum[i - 1] + t.difference[i];
-        t.normalised[i] = t.runningSum[i] > 0.0 ? t.difference[i] * lag / t.runningSum[i] : 1.0;
-    }
 
-    const auto& n = t.normalised;
     for (int lag = std::max (2, geometry.shortestLag - 1); lag <= longestLag; ++lag)
     {
         const auto i = static_cast<std::size_t> (lag);
-        if (! (n[i] < n[i - 1] && n[i] <= n[i + 1]) || n[i] >= refinedBelow)
+        if (! isDipAt (t.difference, t.runningSum, i))
             continue;
         const auto [refinedLag, difference] = dipBottom (lag);
         const auto hz = geometry.sampleRate / refinedLag;

@@ -31,6 +31,13 @@ struct PeriodCandidates
     int count = 0;
 };
 
+/** Raises each of `found`'s candidates to the strength that `heardAgain`, the candidates of the
+    same frame with a ringing period cancelled out of it, gives the same period, where that is
+    the greater, and orders them again. Periods near a whole multiple of the ringing one keep
+    their strength: what is left of the ringing sound after its cancellation is still periodic
+    there, and a new note of that period was cancelled with it. */
+void strengthenWith (PeriodCandidates& found, const PeriodCandidates& heardAgain, double ringingLag) noexcept;
+
 /** Finds the candidate periods of one frame with the difference function of the YIN method (de
     Cheveigné and Kawahara, JASA 2002), computed exactly through the frame's autocorrelation by
     FFT. Every pair of samples of the frame a lag apart takes part, so each lag's sum is centred

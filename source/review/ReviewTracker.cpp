@@ -22,6 +22,7 @@ ReviewTracker::ReviewTracker (const AnalysisSettings& settingsToUse, double samp
     : settings (settingsToUse)
     , shape (TrackGeometry::at (sampleRate, settings.highestNote))
     , finder (shape)
+    , cancelled (static_cast<std::size_t> (std::max (0, shape.frameLength)))
     , envelopeBlockLength (std::max (1, shape.hop / 4))
 {
     envelope.secondsPerBlock = shape.isEmpty() ? 0.0 : envelopeBlockLength / sampleRate;
@@ -75,7 +76,59 @@ void ReviewTracker::analyseFrame (const float* frame)
     level.clipping = level.peak >= clippingThreshold;
 
     levels.push_back (level);
-    candidates.push_back (level.level == InputLevel::loudEnough ? candidatesOf (frame, quarters) : PeriodCandidates {});
+    PeriodCandidates found;
+    if (level.level == InputLevel::loudEnough)
+    {
+        found = candidatesOf (frame, quarters);
+        hearThroughTail (frame, energy, found);
+    }
+    rememberStep (energy, found);
+    candidates.push_back (found);
+}
+
+void ReviewTracker::rememberStep (double energy, const PeriodCandidates& found) noexcept
+{
+    std::rotate (recentSteps.begin(), recentSteps.begin() + 1, recentSteps.end());
+    const auto clear = found.count > 0 && found.candidates[0].strength >= clearlyPeriodic;
+    recentSteps.back() = { energy, clear ? found.candidates[0].lag : 0.0f };
+}
+
+void ReviewTracker::hearThroughTail (const float* frame, double energy, PeriodCandidates& found) noexcept
+{
+    // The oldest step remembered analysed the samples just before this frame's: where this frame
+    // is much louder and that one held a clear period, a note begins over what that one heard.
+    const auto& before = recentSteps.front();
+    if (cancellingSteps == 0 && before.lag > 0.0f && energy >= onsetRise * before.energy)
+    {
+        ringingLag = before.lag;
+        cancellingSteps = stepsHeardThroughTail;
+        stepsUnchangedByTail = 0;
+    }
+    if (cancellingSteps == 0)
+        return;
+    --cancellingSteps;
+    if (found.count == 0)
+        return;
+
+    // Each sample less the one a ringing period before it, read between samples linearly: the
+    // ringing sound cancels, and a note of another period keeps it.
+    const auto delay = static_cast<double> (ringingLag);
+    const auto whole = static_cast<int> (std::ceil (delay));
+    const auto share = static_cast<float> (whole - delay);
+    const auto length = shape.frameLength - whole;
+    for (int i = 0; i < length; ++i)
+    {
+        const auto delayed = (1.0f - share) * frame[i] + share * frame[i + 1];
+        cancelled[static_cast<std::size_t> (i)] = frame[i + whole] - delayed;
+    }
+    const auto heardBefore = found.candidates[0].lag;
+    strengthenWith (found, finder.find (cancelled.data(), length), delay);
+
+    // Once the tail no longer changes which period is likeliest, it has died away enough.
+    const auto unchanged = found.candidates[0].lag == heardBefore;
+    stepsUnchangedByTail = unchanged ? stepsUnchangedByTail + 1 : 0;
+    if (stepsUnchangedByTail >= tailForgottenAfter)
+        cancellingSteps = 0;
 }
 
 PeriodCandidates ReviewTracker::candidatesOf (const float* frame, const std::array<double, 4>& quarters) noexcept
@@ -100,9 +153,15 @@ PeriodCandidates ReviewTracker::candidatesOf (const float* frame, const std::arr
     // silent, leaves every pair of samples a lag apart sounding: the quarters that sound, side
     // by side, are heard together, the whole frame if none is silent.
     const auto [firstQuarter, quarterCount] = soundingQuarters (quarters);
+    const auto quarterLength = shape.frameLength / 4;
+    if (quarterCount == 2 && inLouderHalf.count == 0)
+    {
+        auto inTwo = finder.find (frame + firstQuarter * quarterLength, 2 * quarterLength);
+        if (strongestOf (inTwo) >= clearlyPeriodic)
+            return inTwo;
+    }
     if (quarterCount < 3)
         return inLouderHalf;
-    const auto quarterLength = shape.frameLength / 4;
     auto inSoundingPart = finder.find (frame + firstQuarter * quarterLength, quarterCount * quarterLength);
     return strongestOf (inSoundingPart) > strongestOf (inLouderHalf) ? inSoundingPart : inLouderHalf;
 }
@@ -130,10 +189,18 @@ std::array<double, 4> ReviewTracker::quarterEnergies (const float* frame) const 
     for (std::size_t q = 0; q < energies.size(); ++q)
     {
         const auto* samples = frame + static_cast<std::ptrdiff_t> (q) * quarter;
-        double sum = 0.0;
-        for (int i = 0; i < quarter; ++i)
-            sum += static_cast<double> (samples[i]) * static_cast<double> (samples[i]);
-        energies[q] = sum;
+        // Four sums side by side, so that no addition waits on the one before it.
+        std::array<double, 4> sums {};
+        int i = 0;
+        for (; i + 4 <= quarter; i += 4)
+            for (std::size_t k = 0; k < sums.size(); ++k)
+            {
+                const auto sample = static_cast<double> (samples[i + static_cast<int> (k)]);
+                sums[k] += sample * sample;
+            }
+        for (; i < quarter; ++i)
+            sums[0] += static_cast<double> (samples[i]) * static_cast<double> (samples[i]);
+        energies[q] = (sums[0] + sums[1]) + (sums[2] + sums[3]);
     }
     return energies;
 }

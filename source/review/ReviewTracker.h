@@ -39,6 +39,26 @@ private:
     std::vector<PeriodCandidates> candidates;
     std::vector<FrameRow> levels; // each step's level, peak, RMS and clipping
 
+    /** What the steps before this one heard: their energy and clearest period, newest last. */
+    struct HeardStep
+    {
+        double energy = 0.0;
+        float lag = 0.0f; // 0 where no period was clear
+    };
+    static constexpr int stepsRemembered = 4;
+    std::array<HeardStep, stepsRemembered> recentSteps {};
+
+    /** A note that begins while the one before it still rings (a room's reverberation, an
+        instrument's release) is heard through that tail too, and the two together may be more
+        periodic at a multiple of the new note's period than at the period itself. From such an
+        onset, the ringing period is cancelled out of the frame (the cancellation model of de
+        Cheveigné, "Separation of concurrent harmonic sounds", JASA 1993) and the candidates are
+        measured again on what is left. */
+    float ringingLag = 0.0f; // the period that still rings, in samples; 0 where none is cancelled
+    int cancellingSteps = 0; // steps left in which it is cancelled
+    int stepsUnchangedByTail = 0;
+    std::vector<float> cancelled; // the frame with the ringing period cancelled out
+
     LevelEnvelope envelope;
     int envelopeBlockLength = 0;
     double blockSum = 0.0;
@@ -55,8 +75,23 @@ private:
         must hold for the frame to be heard whole: below it, a quarter is as good as silent. */
     static constexpr double audibleQuarterShare = 0.0625;
 
+    /** How much louder than the samples just before it a frame is where a note begins. */
+    static constexpr double onsetRise = 2.0;
+
+    /** How many steps from such an onset the period heard before it is cancelled at most... */
+    static constexpr int stepsHeardThroughTail = 30;
+
+    /** ...and after how many steps in a row whose likeliest period its cancellation left as it
+        was the cancelling stops. */
+    static constexpr int tailForgottenAfter = 6;
+
     void analyseFrame (const float* frame);
     PeriodCandidates candidatesOf (const float* frame, const std::array<double, 4>& quarters) noexcept;
+
+    /** Follows the steps for a note that begins under a ringing tail, and where one does,
+        strengthens the candidates that the tail's cancellation shows periodic. */
+    void hearThroughTail (const float* frame, double energy, PeriodCandidates& found) noexcept;
+    void rememberStep (double energy, const PeriodCandidates& found) noexcept;
     std::array<double, 4> quarterEnergies (const float* frame) const noexcept;
 
     /** The longest run of a frame's quarters none of which is as good as silent: its first

@@ -519,3 +519,69 @@ TEST (ReviewTrack, EveryStepOfANoteWhoseLoudnessChangesHasItsPitch)
         EXPECT_GT (stepsHeard, 50);
     }
 }
+
+// A note that begins while the one before it still rings in the room: for a while the two
+// together are more periodic at twice the new note's period than at its own, where a harmonic
+// of the ringing note lies near an odd harmonic of the octave below. The new note is still
+// heard at its own pitch from its start, as a listener hears it.
+TEST (ReviewTrack, ANoteBegunUnderTheTailOfTheOneBeforeHasItsOwnPitch)
+{
+    struct Case
+    {
+        const char* name;
+        double ringingHz;
+        double newHz;
+        Timbre timbre;
+    };
+    // Sung vowels: a weak fundamental, most of the sound in the second to fourth harmonics.
+    const Timbre brightVowel { 0.03, 0.1, 0.4, 0.2, 0.05 };
+    const Timbre openVowel { 0.05, 0.3, 0.2, 0.2, 0.1, 0.05 };
+    const Case cases[] = {
+        { "B3 22 cents sharp ringing under D4 5 cents flat, a third above", 250.09, 292.81, brightVowel },
+        { "G3 ringing under D4, a fifth above", 196.0, 293.66, openVowel },
+    };
+    constexpr double held = 0.6, ringSeconds = 1.2, ringTimeConstant = 0.2;
+    constexpr double start = 0.2, newOnset = start + held + 0.08, newSeconds = 0.8, ramp = 0.01;
+    constexpr double margin = 0.03; // the steps whose frames reach across the onset or the end
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto tone = [&] (double hz, double t)
+        {
+            double sample = 0.0;
+            for (std::size_t h = 0; h < c.timbre.size(); ++h)
+                sample += c.timbre[h] * std::sin (2.0 * std::numbers::pi * static_cast<double> (h + 1) * hz * t);
+            return sample;
+        };
+        std::vector<float> samples (static_cast<std::size_t> ((newOnset + newSeconds + 0.3) * rate));
+        for (std::size_t i = 0; i < samples.size(); ++i)
+        {
+            const auto t = static_cast<double> (i) / rate;
+            double sample = 0.0;
+            if (t >= start && t < start + held + ringSeconds)
+                sample += tone (c.ringingHz, t) *
+                          (t < start + held ? 1.0 : std::exp (-(t - start - held) / ringTimeConstant));
+            if (t >= newOnset && t < newOnset + newSeconds)
+                sample +=
+                    tone (c.newHz, t) * std::min ({ 1.0, (t - newOnset) / ramp, (newOnset + newSeconds - t) / ramp });
+            samples[i] = static_cast<float> (0.5 * sample);
+        }
+
+        AnalysisSettings settings;
+        settings.scale = Scale::chromatic;
+        const auto track = reviewTrack (samples, settings);
+        int stepsOfTheNewNote = 0;
+        for (std::size_t step = 0; step < track.rows.size(); ++step)
+        {
+            const auto t = track.clock.centreOf (static_cast<double> (step));
+            if (t < newOnset + margin || t > newOnset + newSeconds - margin)
+                continue;
+            ++stepsOfTheNewNote;
+            const auto hz = track.rows[step].frequencyHz;
+            ASSERT_TRUE (hz.has_value()) << "no pitch at " << t << " s";
+            EXPECT_NEAR (1200.0 * std::log2 (*hz / c.newHz), 0.0, 50.0) << "at " << t << " s: " << *hz << " Hz";
+        }
+        EXPECT_GT (stepsOfTheNewNote, 60);
+    }
+}

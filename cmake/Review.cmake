@@ -6,8 +6,10 @@ add_library(corvane_review STATIC
     source/review/NonFiniteSamples.cpp
     source/review/NoteEvents.cpp
     source/review/NotesToPractise.cpp
+    source/review/ChunkedAnalyser.cpp
     source/review/PeriodCandidates.cpp
     source/review/PitchTrack.cpp
+    source/review/ReviewThreads.cpp
     source/review/ReviewTracker.cpp
     source/review/StreamAnalyser.cpp
     source/review/TakeLayout.cpp
@@ -19,7 +21,8 @@ add_library(corvane_review STATIC
 add_library(corvane::review ALIAS corvane_review)
 # The review track's difference function is computed through FFTW's double-precision transforms.
 pkg_check_modules(CORVANE_FFTW REQUIRED IMPORTED_TARGET fftw3)
-target_link_libraries(corvane_review PUBLIC corvane_core PRIVATE PkgConfig::CORVANE_FFTW)
+find_package(Threads REQUIRED)
+target_link_libraries(corvane_review PUBLIC corvane_core Threads::Threads PRIVATE PkgConfig::CORVANE_FFTW)
 target_compile_options(corvane_review PRIVATE ${CORVANE_PURE_WARNING_FLAGS})
 
 # The include directories and definitions a JUCE module's headers need, gathered over the

@@ -88,7 +88,7 @@ TEST_F (TakeFileTest, ReviewsTheNotesPlayedAndReportsProgressToTheEnd)
     // The summary: one row per note and the whole take's last.
     ASSERT_EQ (take.summary.size(), 3u);
     EXPECT_FALSE (take.wholeTake().midiNote.has_value());
-    EXPECT_FALSE (take.truncated);
+    EXPECT_FALSE (take.findings.truncation.has_value());
 
     ASSERT_FALSE (shares.empty());
     EXPECT_TRUE (std::is_sorted (shares.begin(), shares.end()));
@@ -130,7 +130,7 @@ TEST_F (TakeFileTest, ANamedPipeIsReviewedAsTheFileWrittenIntoIt)
     ASSERT_TRUE (fromPipe.take.has_value()) << fromPipe.error;
     ASSERT_TRUE (fromFile.take.has_value()) << fromFile.error;
     EXPECT_EQ (fromPipe.take->seconds, fromFile.take->seconds);
-    EXPECT_FALSE (fromPipe.take->truncated);
+    EXPECT_FALSE (fromPipe.take->findings.truncation.has_value());
     ASSERT_EQ (fromPipe.take->notes.size(), fromFile.take->notes.size());
     for (size_t i = 0; i < fromFile.take->notes.size(); ++i)
     {
@@ -192,7 +192,10 @@ TEST_F (TakeFileTest, ATruncatedFileIsReviewedAsFarAsItGoes)
     ASSERT_TRUE (cut.replaceWithData (bytes.getData(), static_cast<size_t> (*header.sampleDataStart) + 3 * 48000));
     const auto outcome = reviewTakeFile (cut, detectorSettings(), [] (double) { return true; });
     ASSERT_TRUE (outcome.take.has_value()) << outcome.error;
-    EXPECT_TRUE (outcome.take->truncated);
+    const auto& truncation = outcome.take->findings.truncation;
+    ASSERT_TRUE (truncation.has_value());
+    EXPECT_EQ (truncation->framesPromised, 2 * 48000);
+    EXPECT_EQ (truncation->framesPresent, 48000);
     EXPECT_NEAR (outcome.take->seconds, 1.0, 1e-9);
 }
 } // namespace
@@ -244,7 +247,7 @@ TEST_F (TakeFileTest, AReadingThatFailsPartWayKeepsWhatWasRead)
                                                     static_cast<juce::int64> (1.5 * sampleRate));
     const auto outcome = reviewTakeAudio (audio, detectorSettings(), [] (double) { return true; });
     ASSERT_TRUE (outcome.take.has_value()) << outcome.error;
-    EXPECT_TRUE (outcome.take->reading.failed);
+    EXPECT_TRUE (outcome.take->findings.readingFailed);
     EXPECT_NEAR (outcome.take->seconds, 1.5, 512.0 / sampleRate);
     ASSERT_EQ (outcome.take->notes.size(), 1u);
     EXPECT_EQ (outcome.take->notes[0].midiNote, 69);

@@ -51,8 +51,9 @@ void feed (Analyser& analyser, const std::vector<std::vector<float>>& channels, 
     for (std::size_t start = 0; start < length; start += static_cast<std::size_t> (blockSize))
     {
         const float* pointers[] = { channels[0].data() + start, channels[1].data() + start };
-        analyser.addBlock (pointers, 2, static_cast<int> (std::min<std::size_t> (static_cast<std::size_t> (blockSize),
-                                                                                 length - start)));
+        analyser.addBlock (
+            pointers, 2,
+            static_cast<int> (std::min<std::size_t> (static_cast<std::size_t> (blockSize), length - start)));
     }
 }
 

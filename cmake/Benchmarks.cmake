@@ -18,6 +18,6 @@ target_compile_definitions(corvane_benchmarks PRIVATE
     CORVANE_ANALYZE_BINARY="$<TARGET_FILE:corvane-analyze>"
     CORVANE_STANDALONE_APP="$<TARGET_GENEX_EVAL:Corvane_Standalone,$<TARGET_PROPERTY:Corvane_Standalone,JUCE_PLUGIN_ARTEFACT_FILE>>")
 target_compile_options(corvane_benchmarks PRIVATE ${CORVANE_WARNING_FLAGS})
-target_link_libraries(corvane_benchmarks PRIVATE corvane::plugin corvane_melody benchmark::benchmark PkgConfig::CORVANE_AUBIO
+target_link_libraries(corvane_benchmarks PRIVATE corvane::plugin corvane_melody corvane_practice_ui benchmark::benchmark PkgConfig::CORVANE_AUBIO
     PkgConfig::CORVANE_JACK corvane_host_like_xlib)
 add_dependencies(corvane_benchmarks corvane-analyze Corvane_Standalone)

@@ -14,7 +14,7 @@ namespace
     // A few seconds at the usual rates: long enough that handing a part over costs nothing
     // measurable, short enough that a take of a minute spreads over many cores and that the
     // parts under way hold little memory.
-    constexpr long long defaultPartSamples = 1 << 17;
+    constexpr long long defaultPartSamples = 1 << 16;
 
     constexpr auto everything = std::numeric_limits<std::size_t>::max();
 } // namespace
@@ -26,7 +26,7 @@ ChunkedAnalyser::ChunkedAnalyser (const AnalysisSettings& settingsToUse, double 
     , withReviewTrack (reviewTrackWanted)
     , frameSettings (frameSettingsOf (settings, rate))
     , pool (split.pool != nullptr ? *split.pool : ReviewThreads::shared())
-    , partsAtOnce (split.threads > 0 ? split.threads : pool.size())
+    , partsAtOnce (2 * (split.threads > 0 ? split.threads : pool.size()))
 {
     // Every frame length here is a power of two, and the review track's hop and envelope block
     // divide its frame: a part that is a whole number of the longest frame starts on a frame, a

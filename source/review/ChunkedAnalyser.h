@@ -19,15 +19,17 @@ namespace corvane::review
 /** How a long stream's analysis is spread over threads. */
 struct AnalysisSplit
 {
-    /** The parts analysed at once, at most: 0 for as many as the shared threads
-        (ReviewThreads::shared()); 1 analyses one part at a time beside the reading. */
+    /** The threads this stream's parts keep busy, at most: 0 for all of the pool's. Twice as
+        many parts are handed over at once, so that a thread done with one finds the next one
+        waiting rather than waiting for the reading. */
     int threads = 0;
 
     /** The samples of each part, rounded up to a whole number of the longest frame; 0 for a
         few seconds' worth. */
     long long partSamples = 0;
 
-    /** The threads the parts run on; none for the shared ones. */
+    /** The threads the parts run on; none for the shared ones (a caller that needs a fixed
+        number of threads, a benchmark on one core and on two, brings its own). */
     ReviewThreads* pool = nullptr;
 };
 
@@ -82,7 +84,7 @@ private:
     bool withReviewTrack;
     FrameAnalyser::Settings frameSettings;
     ReviewThreads& pool;
-    int partsAtOnce;
+    int partsAtOnce; // handed over and not yet analysed
     long long partLength = 0;
     long long reachBeyondPart = 0; // samples past a part's end that its last step's frame needs
     int analysedChannel = 0;

@@ -1,6 +1,10 @@
 // corvane-analyze start to finish, as a user runs it: one minute of 48 kHz stereo audio as frame
-// rows, as a summary and with a picture; eight such files on one core and on every core; and the
-// picture of a ten-minute take.
+// rows, as a summary and with a picture; eight such files on one core and on every core; the
+// picture of a ten-minute take; one long take's notes on one core and on two; and the app's
+// review of that take (its reviewer, in this process) beside the tool's, on the same cores.
+#include "GuiTestSupport.h"
+#include "app/practice/TakeReviewer.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <benchmark/benchmark.h>
@@ -38,6 +42,11 @@ juce::File makeMinuteOfAudio()
     return makeAudio ("corvane-bench-minute.wav", 1);
 }
 
+juce::File makeTenMinutes()
+{
+    return makeAudio ("corvane-bench-ten-minutes.wav", 10);
+}
+
 void runTool (benchmark::State& state, const juce::String& prefix, const juce::String& arguments)
 {
     const auto command = prefix + "'" + CORVANE_ANALYZE_BINARY + "' " + arguments + " > /dev/null";
@@ -68,7 +77,7 @@ void analyseOneMinuteWithSummary (benchmark::State& state)
 
 void analyseTenMinutes (benchmark::State& state)
 {
-    const auto take = makeAudio ("corvane-bench-ten-minutes.wav", 10);
+    const auto take = makeTenMinutes();
     const auto picture = take.getSiblingFile ("corvane-bench-ten-minutes.png");
     runTool (state, {},
              (state.range (0) != 0 ? "--plot '" + picture.getFullPathName() + "' " : juce::String()) + "'" +
@@ -85,8 +94,45 @@ void analyseOneMinute (benchmark::State& state)
     state.counters["realtime_factor"] =
         benchmark::Counter (60.0 * static_cast<double> (state.iterations()), benchmark::Counter::kIsRate);
 }
+/** The notes of one ten-minute take, on the first core or on the first two: how well one long
+    file spreads over the cores. */
+void analyseOneLongFile (benchmark::State& state)
+{
+    const auto take = makeTenMinutes();
+    runTool (state, state.range (0) == 1 ? "taskset -c 0 " : "taskset -c 0,1 ",
+             "--notes '" + take.getFullPathName() + "'");
+}
+
+/** The same review as the tool's --notes (the review track, its notes and summary) in the app:
+    its reviewer's thread, the result handed to the message thread. Run with the benchmarks
+    pinned (taskset) to compare with reviewWithTheTool on the same cores. */
+void reviewInTheApp (benchmark::State& state)
+{
+    const auto take = makeTenMinutes();
+    corvane::review::AnalysisSettings settings;
+    settings.frequency = corvane::review::FrequencySource::reviewTrack;
+    corvane::app::TakeReviewer reviewer;
+    bool reviewed = false;
+    reviewer.onReviewed = [&] (const juce::File&, const corvane::review::TakeReviewOutcome& outcome)
+    { reviewed = outcome.take.has_value(); };
+    for (auto _ : state)
+    {
+        reviewed = false;
+        reviewer.review (take, settings);
+        if (! testing_support::pumpMessagesUntil ([&] { return ! reviewer.isBusy(); }, 600000) || ! reviewed)
+            state.SkipWithError ("the review gave no take");
+    }
+}
+
+void reviewWithTheTool (benchmark::State& state)
+{
+    runTool (state, {}, "--notes '" + makeTenMinutes().getFullPathName() + "'");
+}
 } // namespace
 
+BENCHMARK (analyseOneLongFile)->ArgName ("cores")->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (reviewInTheApp)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (reviewWithTheTool)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (analyseOneMinute)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (analyseOneMinuteWithSummary)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (analyseEightFiles)->ArgName ("cores")->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond)->UseRealTime();

@@ -19,20 +19,34 @@ int FrameAnalyser::gather (const float* samples, int count) noexcept
 
 FrameAnalyser::FrameResult FrameAnalyser::analyse (const Settings& settings) noexcept
 {
-    // One pass for the energy serves both the level light and the detector's gate.
-    const auto energy = frameEnergy (frame.data());
+    const auto result = track (measure (frame.data(), settings), settings);
+    frameFill = 0;
+    return result;
+}
 
+FrameAnalyser::FrameMeasurement FrameAnalyser::measure (const float* frameStart, const Settings& settings) noexcept
+{
+    // One pass for the energy serves both the level light and the detector's gate.
+    const auto energy = frameEnergy (frameStart);
+
+    FrameMeasurement measured;
+    measured.level = measureLevel (frameStart);
+    measured.detectedHz = detector.detectMeasured (frameStart, settings.sampleRate, energy, settings.highestNote);
+    measured.inputLevel = inputLevelOf (energy);
+    return measured;
+}
+
+FrameAnalyser::FrameResult FrameAnalyser::track (const FrameMeasurement& measured, const Settings& settings) noexcept
+{
     PitchTracker::Frame inputs { settings.musical() };
-    inputs.level = measureLevel (frame.data());
-    inputs.detectedHz = detector.detectMeasured (frame.data(), settings.sampleRate, energy, settings.highestNote);
+    inputs.level = measured.level;
+    inputs.detectedHz = measured.detectedHz;
     inputs.sampleRate = settings.sampleRate;
 
     FrameResult result;
-    result.inputLevel = inputLevelOf (energy);
-    result.detectedHz = inputs.detectedHz;
+    result.inputLevel = measured.inputLevel;
+    result.detectedHz = measured.detectedHz;
     result.reading = tracker.track (inputs);
-
-    frameFill = 0;
     return result;
 }
 } // namespace corvane

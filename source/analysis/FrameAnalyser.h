@@ -55,9 +55,26 @@ public:
     /** Whether a whole frame is waiting for analyse(). */
     bool isFrameComplete() const noexcept { return frameFill == frameLength; }
 
+    /** What a frame's samples alone give, whatever came before: its level and the detector's
+        result. Frames measured apart (on other threads, out of order) and then tracked in order
+        give what analyse() gives. */
+    struct FrameMeasurement
+    {
+        LevelMeasurement level;
+        std::optional<float> detectedHz;
+        InputLevel inputLevel = InputLevel::silent;
+    };
+
     /** Analyses the complete frame and starts gathering the next one. Call it only when
         isFrameComplete() is true. */
     FrameResult analyse (const Settings& settings) noexcept;
+
+    /** Measures a whole frame of frameLength samples. */
+    FrameMeasurement measure (const float* frameStart, const Settings& settings) noexcept;
+
+    /** Tracks the next frame from its measurement: the smoothing and history carry on from the
+        frame tracked before. */
+    FrameResult track (const FrameMeasurement& measured, const Settings& settings) noexcept;
 
     /** Feeds a run of samples, analysing every frame it completes with the settings that
         settingsNow() returns at that moment and handing each result to onFrame. */

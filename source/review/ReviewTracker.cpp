@@ -207,20 +207,48 @@ std::array<double, 4> ReviewTracker::quarterEnergies (const float* frame) const 
 
 PitchTrack ReviewTracker::track() const
 {
+    return trackThrough (levels, candidates, envelope.meanSquares);
+}
+
+PitchTrack ReviewTracker::trackOf (const TrackSteps& joined) const
+{
+    return trackThrough (joined.levels, joined.candidates, joined.meanSquares);
+}
+
+TrackSteps ReviewTracker::takeSteps (std::size_t stepCount, std::size_t blockCount)
+{
+    TrackSteps taken;
+    taken.levels = std::move (levels);
+    taken.candidates = std::move (candidates);
+    taken.meanSquares = std::move (envelope.meanSquares);
+    taken.levels.resize (std::min (stepCount, taken.levels.size()));
+    taken.candidates.resize (taken.levels.size());
+    taken.meanSquares.resize (std::min (blockCount, taken.meanSquares.size()));
+    levels.clear();
+    candidates.clear();
+    envelope.meanSquares.clear();
+    return taken;
+}
+
+PitchTrack ReviewTracker::trackThrough (const std::vector<FrameRow>& stepLevels,
+                                        const std::vector<PeriodCandidates>& stepCandidates,
+                                        const std::vector<float>& meanSquares) const
+{
     PitchTrack result;
-    result.envelope = envelope;
+    result.envelope.secondsPerBlock = envelope.secondsPerBlock;
+    result.envelope.meanSquares = meanSquares;
     if (shape.isEmpty())
         return result;
 
     result.clock.secondsPerRow = shape.hop / shape.sampleRate;
     result.clock.originSeconds = (shape.frameLength / 2 - shape.hop / 2) / shape.sampleRate;
 
-    const auto path = chooseTrackPath (candidates, result.clock.secondsPerRow);
-    result.rows = levels;
-    result.confidence.resize (levels.size(), 0.0f);
-    for (std::size_t step = 0; step < levels.size(); ++step)
+    const auto path = chooseTrackPath (stepCandidates, result.clock.secondsPerRow);
+    result.rows = stepLevels;
+    result.confidence.resize (stepLevels.size(), 0.0f);
+    for (std::size_t step = 0; step < stepLevels.size(); ++step)
     {
-        const auto& found = candidates[step];
+        const auto& found = stepCandidates[step];
         if (path[step] < 0)
         {
             if (found.count > 0)

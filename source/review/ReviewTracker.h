@@ -11,6 +11,16 @@
 
 namespace corvane::review
 {
+/** What the review track's steps found before the path through them is chosen: each step's
+    level and candidate periods, and the level envelope's blocks. The steps of a stream cut into
+    parts analysed apart, each part starting on a step and a block, join end to end. */
+struct TrackSteps
+{
+    std::vector<FrameRow> levels;
+    std::vector<PeriodCandidates> candidates;
+    std::vector<float> meanSquares;
+};
+
 /** The review's own pitch track of a take, made from the stream of the channel the plug-in
     would hear: steps about 10 ms apart, each timed at the centre of its frame, each step's
     candidate periods kept, and the path through them chosen over the whole take once it is all
@@ -28,7 +38,18 @@ public:
     /** The track of everything added so far: a step for every whole frame. */
     PitchTrack track() const;
 
+    /** The track of steps joined from the parts of a stream, as track() makes it of the steps
+        added here. */
+    PitchTrack trackOf (const TrackSteps& joined) const;
+
+    /** Moves out the first stepCount steps and blockCount envelope blocks analysed so far: a
+        part of a stream, to be joined with the others (the rest is dropped). */
+    TrackSteps takeSteps (std::size_t stepCount, std::size_t blockCount);
+
     const TrackGeometry& geometry() const noexcept { return shape; }
+
+    /** The samples in each of the level envelope's blocks. */
+    int envelopeBlockSamples() const noexcept { return envelopeBlockLength; }
 
 private:
     AnalysisSettings settings;
@@ -98,5 +119,8 @@ private:
         quarter and its length in quarters. */
     static std::pair<int, int> soundingQuarters (const std::array<double, 4>& quarters) noexcept;
     void addToEnvelope (const float* samples, int count);
+    PitchTrack trackThrough (const std::vector<FrameRow>& stepLevels,
+                             const std::vector<PeriodCandidates>& stepCandidates,
+                             const std::vector<float>& meanSquares) const;
 };
 } // namespace corvane::review

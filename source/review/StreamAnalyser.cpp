@@ -4,9 +4,30 @@
 
 namespace corvane::review
 {
+void PluginFrames::add (const FrameAnalyser::FrameResult& result, const AnalysisSettings& settings)
+{
+    FrameRow row;
+    row.level = result.inputLevel;
+    row.peak = result.reading.peak;
+    row.rms = result.reading.rms;
+    row.clipping = result.reading.clipping;
+
+    row.frequencyHz = result.reading.frequencyHz;
+    row.nearest = result.reading.nearestNote;
+    smoothed.push_back (row);
+
+    row.frequencyHz = result.detectedHz;
+    row.nearest.reset();
+    if (result.detectedHz.has_value())
+        row.nearest = nearestScaleStep (*result.detectedHz, settings.rootNote, settings.tuningSystem, settings.scale,
+                                        settings.yardstick);
+    detector.push_back (row);
+}
+
 StreamAnalyser::StreamAnalyser (const AnalysisSettings& settingsToUse, double rate, bool withReviewTrack)
     : settings (settingsToUse)
     , sampleRate (rate)
+    , frameSettings { settings.musical(), rate }
 {
     if (withReviewTrack)
         tracker.emplace (settings, rate);
@@ -25,32 +46,10 @@ void StreamAnalyser::addBlock (const float* const* channels, int numChannels, in
         return;
 
     analysedChannel = chooseAnalysedChannel (channels, numChannels, numSamples, analysedChannel);
-
-    const FrameAnalyser::Settings frameSettings { settings.musical(), sampleRate };
     analyser.feed (
-        channels[analysedChannel], numSamples, [&frameSettings] { return frameSettings; },
-        [this] (const FrameAnalyser::FrameResult& result) { addRowsOf (result); });
+        channels[analysedChannel], numSamples, [this]() -> const FrameAnalyser::Settings& { return frameSettings; },
+        [this] (const FrameAnalyser::FrameResult& result) { frames.add (result, settings); });
     if (tracker.has_value())
         tracker->add (channels[analysedChannel], numSamples);
-}
-
-void StreamAnalyser::addRowsOf (const FrameAnalyser::FrameResult& result)
-{
-    FrameRow row;
-    row.level = result.inputLevel;
-    row.peak = result.reading.peak;
-    row.rms = result.reading.rms;
-    row.clipping = result.reading.clipping;
-
-    row.frequencyHz = result.reading.frequencyHz;
-    row.nearest = result.reading.nearestNote;
-    smoothedFrames.push_back (row);
-
-    row.frequencyHz = result.detectedHz;
-    row.nearest.reset();
-    if (result.detectedHz.has_value())
-        row.nearest = nearestScaleStep (*result.detectedHz, settings.rootNote, settings.tuningSystem, settings.scale,
-                                        settings.yardstick);
-    detectorFrames.push_back (row);
 }
 } // namespace corvane::review

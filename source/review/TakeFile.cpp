@@ -2,6 +2,7 @@
 
 #include "review/NonFiniteSamples.h"
 #include "review/PatchedInputStream.h"
+#include "review/UnpitchedAudio.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -23,6 +24,50 @@ namespace
         quoted += file.getFileName().toStdString();
         quoted += '\'';
         return quoted;
+    }
+
+    /** What reading a take's samples met on the way. */
+    struct TakeReading
+    {
+        juce::int64 framesRead = 0;
+        bool failed = false;                       // the reader could not read a block: the rest was not analysed
+        bool cancelled = false;                    // the caller asked to stop
+        std::optional<juce::int64> firstFullScale; // the first block where a sample reached full scale
+        std::int64_t nonFiniteSamples = 0;         // NaN or infinite samples, analysed as silence
+    };
+
+    /** Reads the first `length` frames of a take block by block into the analyser, every
+        sample that is not a finite number silenced. After each block, carryOn is told how many
+        frames it held; returning false stops the reading there. */
+    TakeReading readTakeInto (juce::AudioFormatReader& reader, juce::int64 length, ChunkedAnalyser& analyser,
+                              const std::function<bool (int framesInBlock)>& carryOn)
+    {
+        TakeReading reading;
+        const auto numChannels = static_cast<int> (reader.numChannels);
+        juce::AudioBuffer<float> buffer (numChannels, takeBlockSize);
+        for (juce::int64 position = 0; position < length; position += takeBlockSize)
+        {
+            const auto count = static_cast<int> (std::min<juce::int64> (takeBlockSize, length - position));
+            if (! reader.read (&buffer, 0, count, position, true, true))
+            {
+                reading.failed = true;
+                break;
+            }
+            for (int ch = 0; ch < numChannels; ++ch)
+                reading.nonFiniteSamples += silenceNonFiniteSamples (buffer.getWritePointer (ch), count);
+            if (! reading.firstFullScale.has_value())
+                for (int ch = 0; ch < numChannels; ++ch)
+                    if (buffer.getMagnitude (ch, 0, count) >= fullScale)
+                        reading.firstFullScale = position;
+            analyser.addBlock (buffer.getArrayOfReadPointers(), numChannels, count);
+            reading.framesRead = position + count;
+            if (! carryOn (count))
+            {
+                reading.cancelled = true;
+                break;
+            }
+        }
+        return reading;
     }
 } // namespace
 
@@ -108,37 +153,6 @@ std::optional<juce::MemoryBlock> readWholeStream (const juce::File& file)
     return bytes;
 }
 
-TakeReading readTakeInto (juce::AudioFormatReader& reader, juce::int64 length, StreamAnalyser& analyser,
-                          const std::function<bool (int framesInBlock)>& carryOn)
-{
-    TakeReading reading;
-    const auto numChannels = static_cast<int> (reader.numChannels);
-    juce::AudioBuffer<float> buffer (numChannels, takeBlockSize);
-    for (juce::int64 position = 0; position < length; position += takeBlockSize)
-    {
-        const auto count = static_cast<int> (std::min<juce::int64> (takeBlockSize, length - position));
-        if (! reader.read (&buffer, 0, count, position, true, true))
-        {
-            reading.failed = true;
-            break;
-        }
-        for (int ch = 0; ch < numChannels; ++ch)
-            reading.nonFiniteSamples += silenceNonFiniteSamples (buffer.getWritePointer (ch), count);
-        if (! reading.firstFullScale.has_value())
-            for (int ch = 0; ch < numChannels; ++ch)
-                if (buffer.getMagnitude (ch, 0, count) >= fullScale)
-                    reading.firstFullScale = position;
-        analyser.addBlock (buffer.getArrayOfReadPointers(), numChannels, count);
-        reading.framesRead = position + count;
-        if (! carryOn (count))
-        {
-            reading.cancelled = true;
-            break;
-        }
-    }
-    return reading;
-}
-
 TakeReviewOutcome reviewTakeFile (const juce::File& file, const AnalysisSettings& settings,
                                   const std::function<bool (double shareDone)>& carryOn)
 {
@@ -155,14 +169,15 @@ TakeReviewOutcome reviewTakeFile (const juce::File& file, const AnalysisSettings
 }
 
 TakeReviewOutcome reviewTakeAudio (TakeAudio& audio, const AnalysisSettings& settings,
-                                   const std::function<bool (double shareDone)>& carryOn)
+                                   const std::function<bool (double shareDone)>& carryOn, const ReviewRequest& request)
 {
     TakeReviewOutcome outcome;
     const auto sampleRate = audio.reader->sampleRate;
     const auto present = audio.framesPresentIfTruncated();
     const auto length = present.value_or (audio.reader->lengthInSamples);
 
-    StreamAnalyser analyser (settings, sampleRate);
+    ChunkedAnalyser analyser (settings, sampleRate,
+                              request.figures && settings.frequency == FrequencySource::reviewTrack, request.split);
     juce::int64 done = 0;
     const auto reading =
         readTakeInto (*audio.reader, length, analyser,
@@ -176,17 +191,30 @@ TakeReviewOutcome reviewTakeAudio (TakeAudio& audio, const AnalysisSettings& set
         outcome.cancelled = true;
         return outcome;
     }
+    analyser.finish();
 
-    // A reading that failed part way keeps what was read before it, as the tool does.
+    // A reading that failed part way keeps what was read before it.
     ReviewedTake take;
     take.settings = settings;
     take.sampleRate = sampleRate;
     take.seconds = static_cast<double> (reading.failed ? reading.framesRead : length) / sampleRate;
-    take.track = analyser.track (settings.frequency);
-    take.notes = findNoteEvents (take.track, settings);
-    take.summary = summarise (take.track.rows);
-    take.reading = reading;
-    take.truncated = present.has_value();
+    take.framesPresent = length;
+    if (request.figures)
+    {
+        take.track = analyser.track (settings.frequency);
+        take.notes = findNoteEvents (take.track, settings);
+        take.summary = summarise (take.track.rows);
+    }
+    take.frames = analyser.frames();
+
+    auto& findings = take.findings;
+    findings.readingFailed = reading.failed;
+    findings.framesRead = reading.framesRead;
+    if (present.has_value())
+        findings.truncation = TakeFindings::Truncation { audio.reader->lengthInSamples, *present };
+    findings.firstFullScale = reading.firstFullScale;
+    findings.nonFiniteSamples = reading.nonFiniteSamples;
+    findings.loudWithoutPitchSeconds = loudWithoutPitchSeconds (take.frames.detector, sampleRate);
     outcome.take = std::move (take);
     return outcome;
 }

@@ -2,6 +2,7 @@
 
 #include "review/AnalysisSettings.h"
 #include "review/AudioFileHeader.h"
+#include "review/ChunkedAnalyser.h"
 #include "review/FrameRow.h"
 #include "review/NoteEvents.h"
 #include "review/StreamAnalyser.h"
@@ -60,41 +61,65 @@ bool isStream (const juce::File& file);
 /** All a stream holds, read once to its end; none when it cannot be opened or read. */
 std::optional<juce::MemoryBlock> readWholeStream (const juce::File& file);
 
-/** What reading a take's samples met on the way. */
-struct TakeReading
+/** What a take's review found in its audio besides its pitch: what the one reading it should be
+    told. */
+struct TakeFindings
 {
+    /** The reader could not read a block: the take was reviewed as far as it was read. */
+    bool readingFailed = false;
     juce::int64 framesRead = 0;
-    bool failed = false;                       // the reader could not read a block: the rest was not analysed
-    bool cancelled = false;                    // the caller asked to stop
-    std::optional<juce::int64> firstFullScale; // the first block where a sample reached full scale
-    std::int64_t nonFiniteSamples = 0;         // NaN or infinite samples, analysed as silence
+
+    /** The file holds fewer frames than its header promises: it was reviewed as far as it goes. */
+    struct Truncation
+    {
+        juce::int64 framesPromised = 0;
+        juce::int64 framesPresent = 0;
+    };
+    std::optional<Truncation> truncation;
+
+    /** Where the first block with a sample at full scale (clipping) starts. */
+    std::optional<juce::int64> firstFullScale;
+
+    /** Samples that are not finite numbers (NaN, infinite), reviewed as silence. */
+    std::int64_t nonFiniteSamples = 0;
+
+    /** The seconds loud enough to analyse yet without a pitch in the plug-in's frames
+        (loudWithoutPitchSeconds): noise, several notes at once, or notes above the highest one
+        listened for. */
+    double loudWithoutPitchSeconds = 0.0;
 };
 
-/** Reads the first `length` frames of a take block by block into the analyser, every sample that
-    is not a finite number silenced. After each block, carryOn is told how many frames it held;
-    returning false stops the reading there. */
-TakeReading readTakeInto (juce::AudioFormatReader& reader, juce::int64 length, StreamAnalyser& analyser,
-                          const std::function<bool (int framesInBlock)>& carryOn);
+/** What a review is asked to make beyond the plug-in's frames and the findings. */
+struct ReviewRequest
+{
+    /** The track of the settings' frequency source, its notes and its summary. Without them
+        the review track is not made at all, which saves most of a review's cost. */
+    bool figures = true;
 
-/** A take reviewed whole: the track its figures and picture come from, the notes as played and
-    the summary per note, with what the reading met. */
+    /** How the work is spread over threads. */
+    AnalysisSplit split;
+};
+
+/** A take reviewed whole: the plug-in's frames, the track its figures and picture come from,
+    the notes as played and the summary per note, with what the review found. */
 struct ReviewedTake
 {
     AnalysisSettings settings; // as given, with the frequency the track reports
     double sampleRate = 0.0;
-    double seconds = 0.0; // the length of the audio analysed
+    double seconds = 0.0;          // the length of the audio analysed
+    juce::int64 framesPresent = 0; // the frames the take holds: all it promises, or fewer when truncated
+    PluginFrames frames;
     PitchTrack track;
     std::vector<NoteEvent> notes;
     std::vector<NoteFigures> summary; // per note, by MIDI note, then the whole take's
-    TakeReading reading;
-    bool truncated = false;
+    TakeFindings findings;
 
     /** The whole take's figures (the summary's last entry). */
     const NoteFigures& wholeTake() const { return summary.back(); }
 };
 
 /** How reviewing a take went: the take, or why there is none. A take whose reading failed part
-    way is reviewed as far as it was read (its reading says so). */
+    way is reviewed as far as it was read (its findings say so). */
 struct TakeReviewOutcome
 {
     std::optional<ReviewedTake> take;
@@ -102,9 +127,11 @@ struct TakeReviewOutcome
     bool cancelled = false; // when carryOn asked to stop
 };
 
-/** Reviews an opened take as reviewTakeFile does. [any thread] */
+/** Reviews an opened take as reviewTakeFile does, making what the request asks for. Its parts
+    are analysed on the threads the request's split names. [any thread but those threads] */
 TakeReviewOutcome reviewTakeAudio (TakeAudio& audio, const AnalysisSettings& settings,
-                                   const std::function<bool (double shareDone)>& carryOn);
+                                   const std::function<bool (double shareDone)>& carryOn,
+                                   const ReviewRequest& request = {});
 
 /** Opens a file and reviews it with the settings given (their frequency source is the one the
     track, notes and summary are made from). carryOn is told the share of the audio done so far

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -88,7 +89,7 @@ TEST_F (TakeFileTest, ReviewsTheNotesPlayedAndReportsProgressToTheEnd)
     // The summary: one row per note and the whole take's last.
     ASSERT_EQ (take.summary.size(), 3u);
     EXPECT_FALSE (take.wholeTake().midiNote.has_value());
-    EXPECT_FALSE (take.truncated);
+    EXPECT_FALSE (take.findings.truncation.has_value());
 
     ASSERT_FALSE (shares.empty());
     EXPECT_TRUE (std::is_sorted (shares.begin(), shares.end()));
@@ -130,7 +131,7 @@ TEST_F (TakeFileTest, ANamedPipeIsReviewedAsTheFileWrittenIntoIt)
     ASSERT_TRUE (fromPipe.take.has_value()) << fromPipe.error;
     ASSERT_TRUE (fromFile.take.has_value()) << fromFile.error;
     EXPECT_EQ (fromPipe.take->seconds, fromFile.take->seconds);
-    EXPECT_FALSE (fromPipe.take->truncated);
+    EXPECT_FALSE (fromPipe.take->findings.truncation.has_value());
     ASSERT_EQ (fromPipe.take->notes.size(), fromFile.take->notes.size());
     for (size_t i = 0; i < fromFile.take->notes.size(); ++i)
     {
@@ -192,7 +193,10 @@ TEST_F (TakeFileTest, ATruncatedFileIsReviewedAsFarAsItGoes)
     ASSERT_TRUE (cut.replaceWithData (bytes.getData(), static_cast<size_t> (*header.sampleDataStart) + 3 * 48000));
     const auto outcome = reviewTakeFile (cut, detectorSettings(), [] (double) { return true; });
     ASSERT_TRUE (outcome.take.has_value()) << outcome.error;
-    EXPECT_TRUE (outcome.take->truncated);
+    const auto& truncation = outcome.take->findings.truncation;
+    ASSERT_TRUE (truncation.has_value());
+    EXPECT_EQ (truncation->framesPromised, 2 * 48000);
+    EXPECT_EQ (truncation->framesPresent, 48000);
     EXPECT_NEAR (outcome.take->seconds, 1.0, 1e-9);
 }
 } // namespace
@@ -244,8 +248,208 @@ TEST_F (TakeFileTest, AReadingThatFailsPartWayKeepsWhatWasRead)
                                                     static_cast<juce::int64> (1.5 * sampleRate));
     const auto outcome = reviewTakeAudio (audio, detectorSettings(), [] (double) { return true; });
     ASSERT_TRUE (outcome.take.has_value()) << outcome.error;
-    EXPECT_TRUE (outcome.take->reading.failed);
+    EXPECT_TRUE (outcome.take->findings.readingFailed);
     EXPECT_NEAR (outcome.take->seconds, 1.5, 512.0 / sampleRate);
     ASSERT_EQ (outcome.take->notes.size(), 1u);
     EXPECT_EQ (outcome.take->notes[0].midiNote, 69);
+}
+
+namespace
+{
+/** A take held in memory, one channel, whose reader may fail from a frame on. */
+class MemoryReader final : public juce::AudioFormatReader
+{
+public:
+    explicit MemoryReader (std::vector<float> samplesToRead,
+                           juce::int64 failFrom = std::numeric_limits<juce::int64>::max())
+        : juce::AudioFormatReader (nullptr, "memory")
+        , samples (std::move (samplesToRead))
+        , failAt (failFrom)
+    {
+        sampleRate = ::sampleRate;
+        bitsPerSample = 32;
+        usesFloatingPointData = true;
+        lengthInSamples = static_cast<juce::int64> (samples.size());
+        numChannels = 1;
+    }
+
+    bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                      juce::int64 startSampleInFile, int numSamples) override
+    {
+        if (startSampleInFile + numSamples > failAt)
+            return false;
+        for (int ch = 0; ch < numDestChannels; ++ch)
+            if (auto* out = reinterpret_cast<float*> (destChannels[ch]))
+                std::copy_n (samples.begin() + startSampleInFile, numSamples, out + startOffsetInDestBuffer);
+        return true;
+    }
+
+private:
+    std::vector<float> samples;
+    juce::int64 failAt;
+};
+
+/** Notes of 0.3 s up and down, without rests. */
+std::vector<float> notesUpAndDown (double seconds)
+{
+    std::vector<float> samples (static_cast<std::size_t> (seconds * sampleRate));
+    const double hz[] = { 220.0, 246.94, 277.18, 293.66, 329.63, 293.66, 277.18, 246.94 };
+    double phase = 0.0;
+    for (std::size_t i = 0; i < samples.size(); ++i)
+    {
+        phase += 2.0 * juce::MathConstants<double>::pi * hz[(i / 14400) % std::size (hz)] / sampleRate;
+        samples[i] = 0.4f * static_cast<float> (std::sin (phase));
+    }
+    return samples;
+}
+
+TakeAudio audioOf (std::vector<float> samples, juce::int64 failFrom = std::numeric_limits<juce::int64>::max())
+{
+    TakeAudio audio;
+    audio.reader = std::make_unique<MemoryReader> (std::move (samples), failFrom);
+    return audio;
+}
+
+AnalysisSettings reviewTrackSettings()
+{
+    auto settings = detectorSettings();
+    settings.frequency = FrequencySource::reviewTrack;
+    return settings;
+}
+
+/** Reviewing in parts of a tenth of a second on four threads: many parts under way at once. */
+ReviewRequest inManyParts()
+{
+    ReviewRequest request;
+    request.split = { 4, 4096 };
+    return request;
+}
+
+void expectSameFrequencies (const std::vector<FrameRow>& actual, const std::vector<FrameRow>& expected)
+{
+    ASSERT_EQ (actual.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        ASSERT_EQ (actual[i].frequencyHz, expected[i].frequencyHz) << "row " << i;
+        ASSERT_EQ (actual[i].rms, expected[i].rms) << "row " << i;
+    }
+}
+} // namespace
+
+// A reading that fails part way through a review in parts keeps all that was read before it,
+// exactly as one pass over those samples gives it.
+TEST_F (TakeFileTest, AReadingThatFailsPartWayInAReviewInPartsKeepsWhatWasRead)
+{
+    const auto samples = notesUpAndDown (6.0);
+    const auto failFrom = static_cast<juce::int64> (4.3 * sampleRate);
+    auto audio = audioOf (samples, failFrom);
+    const auto outcome = reviewTakeAudio (
+        audio, reviewTrackSettings(), [] (double) { return true; }, inManyParts());
+    ASSERT_TRUE (outcome.take.has_value());
+    const auto& take = *outcome.take;
+    EXPECT_TRUE (take.findings.readingFailed);
+    const auto read = failFrom / takeBlockSize * takeBlockSize;
+    EXPECT_EQ (take.findings.framesRead, read);
+
+    StreamAnalyser onePass (reviewTrackSettings(), sampleRate);
+    for (juce::int64 start = 0; start < read; start += takeBlockSize)
+    {
+        const float* channel = samples.data() + start;
+        onePass.addBlock (&channel, 1, static_cast<int> (std::min<juce::int64> (takeBlockSize, read - start)));
+    }
+    expectSameFrequencies (take.frames.detector, onePass.rows (FrequencySource::detector));
+    expectSameFrequencies (take.frames.smoothed, onePass.rows (FrequencySource::smoothed));
+    const auto wholeTrack = onePass.track (FrequencySource::reviewTrack);
+    expectSameFrequencies (take.track.rows, wholeTrack.rows);
+    EXPECT_EQ (take.notes.size(), findNoteEvents (wholeTrack, reviewTrackSettings()).size());
+    EXPECT_GE (take.notes.size(), 14u);
+}
+
+// A review in parts stops when asked, with parts under way on other threads: no take, and no
+// block read after the one that asked.
+TEST_F (TakeFileTest, AReviewInPartsStopsWhenAsked)
+{
+    auto audio = audioOf (notesUpAndDown (20.0));
+    int calls = 0;
+    const auto outcome = reviewTakeAudio (
+        audio, reviewTrackSettings(),
+        [&] (double share)
+        {
+            ++calls;
+            return share < 0.5;
+        },
+        inManyParts());
+    EXPECT_TRUE (outcome.cancelled);
+    EXPECT_FALSE (outcome.take.has_value());
+    EXPECT_EQ (calls, static_cast<int> (std::ceil (0.5 * 20.0 * sampleRate / takeBlockSize)));
+}
+
+// What the review finds in a take's audio besides its pitch, each on its own and none where
+// there is nothing to find.
+TEST_F (TakeFileTest, FindsClippingSamplesThatAreNotNumbersAndLoudAudioWithoutAPitch)
+{
+    auto clean = notesUpAndDown (2.0);
+    auto clipped = clean;
+    std::fill_n (clipped.begin() + 30000, 700, 1.0f); // from inside the 58th block of 512
+    auto damaged = clean;
+    damaged[100] = std::numeric_limits<float>::quiet_NaN();
+    damaged[70000] = std::numeric_limits<float>::infinity();
+    damaged[70001] = -std::numeric_limits<float>::infinity();
+    std::vector<float> noisy = clean;
+    juce::Random random (3);
+    for (std::size_t i = 48000; i < 72000; ++i) // half a second of noise
+        noisy[i] = 0.5f * (random.nextFloat() * 2.0f - 1.0f);
+
+    const struct
+    {
+        const char* name;
+        std::vector<float> samples;
+        std::optional<juce::int64> firstFullScale;
+        std::int64_t nonFinite;
+        bool unpitched;
+    } cases[] = {
+        { "clean", clean, std::nullopt, 0, false },
+        { "clipped", clipped, 29696, 0, false },
+        { "damaged", damaged, std::nullopt, 3, false },
+        { "noisy", noisy, std::nullopt, 0, true },
+    };
+    for (const auto& c : cases)
+    {
+        auto audio = audioOf (c.samples);
+        const auto outcome = reviewTakeAudio (
+            audio, detectorSettings(), [] (double) { return true; }, inManyParts());
+        ASSERT_TRUE (outcome.take.has_value()) << c.name;
+        const auto& findings = outcome.take->findings;
+        EXPECT_FALSE (findings.readingFailed) << c.name;
+        EXPECT_FALSE (findings.truncation.has_value()) << c.name;
+        EXPECT_EQ (findings.framesRead, static_cast<juce::int64> (c.samples.size())) << c.name;
+        EXPECT_EQ (findings.firstFullScale, c.firstFullScale) << c.name;
+        EXPECT_EQ (findings.nonFiniteSamples, c.nonFinite) << c.name;
+        if (c.unpitched)
+            EXPECT_NEAR (findings.loudWithoutPitchSeconds, 0.5, 0.1) << c.name;
+        else
+            EXPECT_EQ (findings.loudWithoutPitchSeconds, 0.0) << c.name;
+    }
+}
+
+// A review asked for the plug-in's frames alone makes no figures, and its frames are those of a
+// review with them.
+TEST_F (TakeFileTest, AReviewWithoutFiguresGivesThePluginsFramesAlone)
+{
+    ReviewRequest framesOnly = inManyParts();
+    framesOnly.figures = false;
+    auto audio = audioOf (notesUpAndDown (3.0));
+    const auto bare = reviewTakeAudio (
+        audio, reviewTrackSettings(), [] (double) { return true; }, framesOnly);
+    auto again = audioOf (notesUpAndDown (3.0));
+    const auto full = reviewTakeAudio (
+        again, reviewTrackSettings(), [] (double) { return true; }, inManyParts());
+    ASSERT_TRUE (bare.take.has_value());
+    ASSERT_TRUE (full.take.has_value());
+    EXPECT_TRUE (bare.take->track.rows.empty());
+    EXPECT_TRUE (bare.take->notes.empty());
+    EXPECT_TRUE (bare.take->summary.empty());
+    EXPECT_FALSE (full.take->track.rows.empty());
+    expectSameFrequencies (bare.take->frames.detector, full.take->frames.detector);
+    expectSameFrequencies (bare.take->frames.smoothed, full.take->frames.smoothed);
 }

@@ -16,12 +16,9 @@
 #include "plot/PngFile.h"
 #include "plot/TakePlot.h"
 #include "review/CsvOutput.h"
-#include "review/NoteEvents.h"
-#include "review/StreamAnalyser.h"
+#include "review/ReviewThreads.h"
 #include "review/TakeFile.h"
 #include "review/TakeSettings.h"
-#include "review/TakeSummary.h"
-#include "review/UnpitchedAudio.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -88,10 +85,9 @@ std::string formattedSeconds (double seconds)
 
 /** How long a take was loud without a pitch, when it was: what a note above the detector's
     range sounds like to it, so the line points at --highest while that can go higher. */
-std::optional<std::string> loudWithoutPitchNote (const std::string& path, const std::vector<FrameRow>& rows,
-                                                 double sampleRate, int highestNote)
+std::optional<std::string> loudWithoutPitchNote (const std::string& path, double seconds, double sampleRate,
+                                                 int highestNote)
 {
-    const auto seconds = loudWithoutPitchSeconds (rows, sampleRate);
     if (seconds <= 0.0)
         return std::nullopt;
 
@@ -110,18 +106,19 @@ std::string takeName (const std::string& path)
     return path == "-" ? std::string ("standard input") : std::filesystem::path (path).filename().string();
 }
 
-void writeCsv (std::ostream& csv, const std::string& path, const StreamAnalyser& analyser, double sampleRate,
-               const PitchTrack& figureTrack, const std::vector<NoteEvent>& notes, const AnalysisSettings& settings,
+/** The take's rows: its summary, its notes, its track or the plug-in's frames with the
+    frequency the frame rows' settings chose. */
+void writeCsv (std::ostream& csv, const std::string& path, const ReviewedTake& take, const AnalysisSettings& settings,
                const Options& options, bool withFileColumn)
 {
     if (options.summary)
-        writeSummaryRows (csv, path, summarise (figureTrack.rows), figureTrack.clock, settings.naming, settings.scale);
+        writeSummaryRows (csv, path, take.summary, take.track.clock, settings.naming, settings.scale);
     else if (options.notes)
-        writeNoteRows (csv, path, notes, figureTrack.clock, settings.naming, settings.scale);
+        writeNoteRows (csv, path, take.notes, take.track.clock, settings.naming, settings.scale);
     else if (options.track)
-        writeTrackRows (csv, path, figureTrack);
+        writeTrackRows (csv, path, take.track);
     else
-        writeFrameRows (csv, analyser.rows(), sampleRate, settings.naming, settings.scale,
+        writeFrameRows (csv, take.frames.rows (settings.frequency), take.sampleRate, settings.naming, settings.scale,
                         withFileColumn ? std::optional<std::string> (path) : std::nullopt);
 }
 
@@ -163,6 +160,44 @@ std::string matchedNote (const std::string& path, const corvane::melody::TimeMap
            " % of the written tempo";
 }
 
+/** The lines that tell what the review found in the take's audio, in the order they are
+    reported: a truncated file, the settings it was reviewed with, a highest note lowered, a
+    failed reading, clipping, samples that are not numbers, loud audio without a pitch. */
+std::vector<Diagnostic> findingsOf (const std::string& path, const ReviewedTake& take, const AnalysisSettings& settings,
+                                    const std::vector<Diagnostic>& settingsNotes)
+{
+    std::vector<Diagnostic> lines;
+    const auto& findings = take.findings;
+    const auto sampleRate = take.sampleRate;
+    const auto secondsOf = [sampleRate] (juce::int64 frames)
+    { return formattedSeconds (static_cast<double> (frames) / sampleRate); };
+    if (const auto& truncation = findings.truncation)
+        lines.push_back (Diagnostic::error (quote (path) + " is truncated: its header promises " +
+                                            secondsOf (truncation->framesPromised) + " of audio, the file holds " +
+                                            secondsOf (truncation->framesPresent) + "; analysed what is there"));
+    lines.insert (lines.end(), settingsNotes.begin(), settingsNotes.end());
+    if (const auto carried = corvane::highestNoteCarried (settings.highestNote, sampleRate);
+        carried < settings.highestNote)
+        lines.push_back (Diagnostic::note (quote (path) + " is sampled at " + fixedPoint (sampleRate, 0) +
+                                           " Hz, which carries notes up to " + noteName (carried) + "; --highest " +
+                                           noteName (settings.highestNote) + " lowered to " + noteName (carried)));
+    if (findings.readingFailed)
+        lines.push_back (Diagnostic::error ("reading " + quote (path) + " failed"));
+    if (findings.firstFullScale.has_value())
+        lines.push_back (Diagnostic::warning (quote (path) + " reaches full scale (clipping) from " +
+                                              secondsOf (*findings.firstFullScale) +
+                                              "; the clipping column looks only at each frame's last " +
+                                              std::to_string (corvane::levelSpanLength) + " samples"));
+    if (const auto nonFinite = findings.nonFiniteSamples; nonFinite > 0)
+        lines.push_back (Diagnostic::warning (quote (path) + " holds " + std::to_string (nonFinite) +
+                                              (nonFinite == 1 ? " sample that is" : " samples that are") +
+                                              " not a number (NaN or infinite); analysed as silence"));
+    if (const auto unpitched =
+            loudWithoutPitchNote (path, findings.loudWithoutPitchSeconds, sampleRate, settings.highestNote))
+        lines.push_back (Diagnostic::note (*unpitched));
+    return lines;
+}
+
 TakeResult analyseInput (const std::string& path, const juce::MemoryBlock* streamBytes, const Options& options,
                          const corvane::melody::WrittenMelody* melody, const std::string& picture, bool withFileColumn,
                          ProgressLine& progress)
@@ -178,68 +213,38 @@ TakeResult analyseInput (const std::string& path, const juce::MemoryBlock* strea
         return result;
     }
     auto& input = std::get<TakeAudio> (opened);
-    auto& reader = *input.reader;
-    const auto sampleRate = reader.sampleRate;
 
-    auto length = reader.lengthInSamples;
-    if (const auto present = input.framesPresentIfTruncated())
-    {
-        result.diagnostics.push_back (Diagnostic::error (
-            quote (path) + " is truncated: its header promises " +
-            formattedSeconds (static_cast<double> (length) / sampleRate) + " of audio, the file holds " +
-            formattedSeconds (static_cast<double> (*present) / sampleRate) + "; analysed what is there"));
-        length = *present;
-    }
-
-    const auto settings = options.analysisSettings (storedSettingsOf (path, result.diagnostics));
-    if (const auto carried = corvane::highestNoteCarried (settings.highestNote, sampleRate);
-        carried < settings.highestNote)
-        result.diagnostics.push_back (Diagnostic::note (quote (path) + " is sampled at " + fixedPoint (sampleRate, 0) +
-                                                        " Hz, which carries notes up to " + noteName (carried) +
-                                                        "; --highest " + noteName (settings.highestNote) +
-                                                        " lowered to " + noteName (carried)));
-    const auto figureSource = options.track ? FrequencySource::reviewTrack : options.figureSource();
-    const auto needsFigures =
-        options.summary || options.notes || options.track || melody != nullptr || ! picture.empty();
-    StreamAnalyser analyser (settings, sampleRate, needsFigures && figureSource == FrequencySource::reviewTrack);
-    const auto reading = readTakeInto (reader, length, analyser,
-                                       [&] (int count)
-                                       {
-                                           progress.addSamples (count, sampleRate);
-                                           return true;
-                                       });
-    if (reading.failed)
-        result.diagnostics.push_back (Diagnostic::error ("reading " + quote (path) + " failed"));
-    const auto& firstFullScale = reading.firstFullScale;
-    const auto nonFinite = reading.nonFiniteSamples;
-
-    if (firstFullScale.has_value())
-        result.diagnostics.push_back (
-            Diagnostic::warning (quote (path) + " reaches full scale (clipping) from " +
-                                 formattedSeconds (static_cast<double> (*firstFullScale) / sampleRate) +
-                                 "; the clipping column looks only at each frame's last " +
-                                 std::to_string (corvane::levelSpanLength) + " samples"));
-
-    if (nonFinite > 0)
-        result.diagnostics.push_back (Diagnostic::warning (quote (path) + " holds " + std::to_string (nonFinite) +
-                                                           (nonFinite == 1 ? " sample that is" : " samples that are") +
-                                                           " not a number (NaN or infinite); analysed as silence"));
-
-    if (const auto unpitched =
-            loudWithoutPitchNote (path, analyser.rows (FrequencySource::detector), sampleRate, settings.highestNote))
-        result.diagnostics.push_back (Diagnostic::note (*unpitched));
-
+    // The frame rows' settings (their frequency the smoothed line or, with --raw, the
+    // detector's) and the figures' (their frequency the review track or the smoothed line).
+    std::vector<Diagnostic> settingsNotes;
+    const auto settings = options.analysisSettings (storedSettingsOf (path, settingsNotes));
     auto figureSettings = settings;
-    figureSettings.frequency = figureSource;
-    const auto figureTrack = needsFigures ? analyser.track (figureSource) : PitchTrack {};
-    const auto notes =
-        options.notes || ! picture.empty() ? findNoteEvents (figureTrack, figureSettings) : std::vector<NoteEvent> {};
+    figureSettings.frequency = options.track ? FrequencySource::reviewTrack : options.figureSource();
+
+    ReviewRequest request;
+    request.figures = options.summary || options.notes || options.track || melody != nullptr || ! picture.empty();
+    const auto sampleRate = input.reader->sampleRate;
+    const auto framesInAll =
+        static_cast<double> (input.framesPresentIfTruncated().value_or (input.reader->lengthInSamples));
+    long long framesCounted = 0;
+    const auto reviewed = reviewTakeAudio (
+        input, figureSettings,
+        [&] (double share)
+        {
+            const auto frames = std::llround (share * framesInAll);
+            progress.addSamples (frames - framesCounted, sampleRate);
+            framesCounted = frames;
+            return true;
+        },
+        request);
+    const auto& take = *reviewed.take;
+    result.diagnostics = findingsOf (path, take, settings, settingsNotes);
 
     std::ostringstream csv;
     std::vector<WrittenBox> written;
     if (melody != nullptr)
     {
-        auto judged = judgedAgainst (*melody, path, figureTrack, figureSettings, options);
+        auto judged = judgedAgainst (*melody, path, take.track, figureSettings, options);
         if (auto* why = std::get_if<std::string> (&judged))
         {
             result.diagnostics.push_back (Diagnostic::error (*why));
@@ -251,14 +256,14 @@ TakeResult analyseInput (const std::string& path, const juce::MemoryBlock* strea
         written = corvane::melody::writtenBoxesOf (judgement, figureSettings);
     }
     else
-        writeCsv (csv, path, analyser, sampleRate, figureTrack, notes, settings, options, withFileColumn);
+        writeCsv (csv, path, take, settings, options, withFileColumn);
     result.csv = csv.str();
 
     if (! picture.empty())
     {
         const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (picture));
-        if (! corvane::writePng (drawTakePicture (figureTrack, static_cast<double> (length) / sampleRate,
-                                                  figureSettings, { takeName (path), notes, written }),
+        if (! corvane::writePng (drawTakePicture (take.track, static_cast<double> (take.framesPresent) / sampleRate,
+                                                  figureSettings, { takeName (path), take.notes, written }),
                                  file))
             result.diagnostics.push_back (
                 Diagnostic::error ("could not write the picture " + quote (file.getFullPathName().toStdString())));
@@ -352,7 +357,9 @@ int analyseInputs (const Options& options, const corvane::melody::WrittenMelody*
         futures.push_back (promise.get_future());
 
     std::atomic<std::size_t> next { 0 };
-    const auto workers = std::clamp<std::size_t> (std::thread::hardware_concurrency(), 1, paths.size());
+    // The inputs read side by side share the review's threads, which spread each take over the
+    // cores: one thread per core reads, so that even many short files keep every core busy.
+    const auto workers = std::clamp<std::size_t> (static_cast<std::size_t> (availableCores()), 1, paths.size());
     std::vector<std::thread> pool;
     for (std::size_t w = 0; w < workers; ++w)
         pool.emplace_back (

@@ -310,9 +310,9 @@ void ReviewView::showTake()
     titleLabel.setText (juce::String::fromUTF8 (
                             review::takePictureTitle (takeFile.getFileName().toStdString(), take->settings).c_str()),
                         juce::dontSendNotification);
-    setStatus (take->reading.failed ? "Reading the file failed part way: reviewed what was read"
-               : take->truncated    ? "The file ends early: reviewed what is there"
-                                    : juce::String(),
+    setStatus (take->findings.readingFailed ? "Reading the file failed part way: reviewed what was read"
+               : take->findings.truncation  ? "The file ends early: reviewed what is there"
+                                            : juce::String(),
                juce::dontSendNotification);
 
     const auto& whole = take->wholeTake();

@@ -73,6 +73,11 @@ namespace noteRules
     inline constexpr double onsetRiseDecibels = 9.0;
     inline constexpr double onsetRiseSeconds = 0.03;
     inline constexpr double onsetPeakDecibels = 3.0;
+
+    /** A note begins where its pitch arrives: back over the steps just before it, in no note,
+        that already lie within this many cents of its median (the pitch names the note there),
+        though the level may still be rising or the pitch still scooping onto its centre. */
+    inline constexpr double arrivalCents = 50.0;
 } // namespace noteRules
 
 /** One note as played: where it begins and where its steady pitch ends, the scale step it was

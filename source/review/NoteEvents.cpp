@@ -165,7 +165,8 @@ namespace
     bool holdsItsPitch (const Phrase& phrase, const Stretch& stretch, const RowClock& clock)
     {
         if (stretch.end - stretch.begin < 3 ||
-            clock.secondsOf (phrase[stretch.end - 1].row - phrase[stretch.begin].row + 1) < noteRules::shortestNote - 1e-9)
+            clock.secondsOf (phrase[stretch.end - 1].row - phrase[stretch.begin].row + 1) <
+                noteRules::shortestNote - 1e-9)
             return false;
         const auto [lowest, highest] =
             std::minmax_element (phrase.begin() + static_cast<std::ptrdiff_t> (stretch.begin + 1),
@@ -334,7 +335,8 @@ namespace
     {
         const auto reachRows = static_cast<int> (std::lround (noteRules::medianReach / clock.secondsPerRow));
         bool noteInPhrase = false;
-        for (const auto& stretch : joinWavering (phrase, stretchesOnOneStep (medianReadings (phrase, reachRows)), clock))
+        for (const auto& stretch :
+             joinWavering (phrase, stretchesOnOneStep (medianReadings (phrase, reachRows)), clock))
         {
             const auto rows = rowsOfPitch (phrase, stretch);
             if (! isNote (rows, clock, stretch.midiNote))

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace corvane::review
 {
@@ -84,6 +85,12 @@ namespace
         return kept;
     }
 
+    /** Whether a phrase lasts long enough to hold a note. */
+    bool couldBeANote (const Phrase& phrase, const RowClock& clock)
+    {
+        return clock.secondsOf (phrase.back().row - phrase.front().row + 1) >= noteRules::shortestNote - 1e-9;
+    }
+
     std::vector<Phrase> phrasesOf (const std::vector<PitchedRow>& pitched, const PitchTrack& track,
                                    const LevelCurve& level)
     {
@@ -94,11 +101,14 @@ namespace
         for (const auto& row : pitched)
         {
             auto startsPhrase = phrases.empty() || row.row - phrases.back().back().row - 1 >= restRows;
-            // A level boundary between the last row's centre and this one's.
+            // A level boundary between the last row's centre and this one's parts the phrase only
+            // where what came before it could be a note: the few steps a note's own attack is
+            // heard in before its rise has come are its start, not a phrase of their own.
             const auto centre = track.clock.centreOf (row.row);
             while (boundary != boundaries.end() && *boundary <= centre)
             {
-                if (! phrases.empty() && *boundary > track.clock.centreOf (phrases.back().back().row))
+                if (! phrases.empty() && *boundary > track.clock.centreOf (phrases.back().back().row) &&
+                    couldBeANote (phrases.back(), track.clock))
                     startsPhrase = true;
                 ++boundary;
             }
@@ -150,17 +160,45 @@ namespace
         return stretches;
     }
 
+    /** Whether a stretch holds one pitch, within heldWithinCents but for its first and last rows
+        (whose frames reach into its neighbours), for as long as a note lasts. */
+    bool holdsItsPitch (const Phrase& phrase, const Stretch& stretch, const RowClock& clock)
+    {
+        if (stretch.end - stretch.begin < 3 ||
+            clock.secondsOf (phrase[stretch.end - 1].row - phrase[stretch.begin].row + 1) <
+                noteRules::shortestNote - 1e-9)
+            return false;
+        const auto [lowest, highest] =
+            std::minmax_element (phrase.begin() + static_cast<std::ptrdiff_t> (stretch.begin + 1),
+                                 phrase.begin() + static_cast<std::ptrdiff_t> (stretch.end - 1),
+                                 [] (const auto& a, const auto& b) { return a.position < b.position; });
+        return (highest->position - lowest->position) * 100.0 < noteRules::heldWithinCents;
+    }
+
+    /** Two held pitches side by side, each outside the other's steady core, are two notes however
+        close: a player who moves from one to the other at once has played a step, whereas a
+        vibrato or a drift across the border between two steps never holds still on both sides
+        of it. */
+    bool isStepBetweenHeldPitches (const Phrase& phrase, const Stretch& before, const Stretch& after, double apartCents,
+                                   const RowClock& clock)
+    {
+        return apartCents > noteRules::steadyCents && holdsItsPitch (phrase, before, clock) &&
+               holdsItsPitch (phrase, after, clock);
+    }
+
     /** Joins neighbouring stretches whose median pitches lie less than sameNoteWithinCents
         apart, as one note wavering across the border between two steps, and names each joined
         stretch by the step nearest its median pitch. */
-    std::vector<Stretch> joinWavering (const Phrase& phrase, const std::vector<Stretch>& stretches)
+    std::vector<Stretch> joinWavering (const Phrase& phrase, const std::vector<Stretch>& stretches,
+                                       const RowClock& clock)
     {
         const auto medianOf = [&] (const Stretch& s) { return medianRow (phrase, s.begin, s.end).position; };
         std::vector<Stretch> joined;
         for (const auto& stretch : stretches)
         {
-            if (! joined.empty() &&
-                std::fabs (medianOf (joined.back()) - medianOf (stretch)) * 100.0 < noteRules::sameNoteWithinCents)
+            const auto apart = joined.empty() ? 0.0 : std::fabs (medianOf (joined.back()) - medianOf (stretch)) * 100.0;
+            if (! joined.empty() && apart < noteRules::sameNoteWithinCents &&
+                ! isStepBetweenHeldPitches (phrase, joined.back(), stretch, apart, clock))
                 joined.back().end = stretch.end;
             else
                 joined.push_back (stretch);
@@ -297,7 +335,8 @@ namespace
     {
         const auto reachRows = static_cast<int> (std::lround (noteRules::medianReach / clock.secondsPerRow));
         bool noteInPhrase = false;
-        for (const auto& stretch : joinWavering (phrase, stretchesOnOneStep (medianReadings (phrase, reachRows))))
+        for (const auto& stretch :
+             joinWavering (phrase, stretchesOnOneStep (medianReadings (phrase, reachRows)), clock))
         {
             const auto rows = rowsOfPitch (phrase, stretch);
             if (! isNote (rows, clock, stretch.midiNote))
@@ -462,6 +501,49 @@ namespace
         }
     }
 
+    /** A row's pitch in semitones on the MIDI scale, when it has one that counts. */
+    std::optional<double> pitchOf (const FrameRow& row)
+    {
+        if (! hasCountablePitch (row))
+            return std::nullopt;
+        return row.nearest->midiNote + static_cast<double> (row.nearest->cents) / 100.0;
+    }
+
+    /** The median pitch of a note's rows. */
+    double medianPitchOf (const NoteEvent& note, const PitchTrack& track)
+    {
+        std::vector<double> pitches;
+        for (auto row = note.firstFrame; row < note.endFrame; ++row)
+            if (const auto pitch = pitchOf (track.rows[static_cast<std::size_t> (row)]))
+                pitches.push_back (*pitch);
+        const auto middle = pitches.begin() + static_cast<std::ptrdiff_t> ((pitches.size() - 1) / 2);
+        std::nth_element (pitches.begin(), middle, pitches.end());
+        return *middle;
+    }
+
+    /** Moves each note's start back over the steps just before it that belong to no note and
+        already lie within arrivalCents of its pitch: a note begins where its pitch arrives, though
+        the level may still be rising out of a dip, or the pitch still scooping onto its centre.
+        A note on the step of the note before is left where the level parted the two. */
+    void startNotesWhereTheirPitchArrives (std::vector<NoteEvent>& notes, const PitchTrack& track)
+    {
+        for (std::size_t n = 0; n < notes.size(); ++n)
+        {
+            auto& note = notes[n];
+            if (n > 0 && notes[n - 1].midiNote == note.midiNote)
+                continue;
+            const auto earliest = n > 0 ? notes[n - 1].endFrame : 0;
+            const auto pitch = medianPitchOf (note, track);
+            while (note.firstFrame > earliest)
+            {
+                const auto before = pitchOf (track.rows[static_cast<std::size_t> (note.firstFrame - 1)]);
+                if (! before || std::fabs (*before - pitch) * 100.0 > noteRules::arrivalCents)
+                    break;
+                --note.firstFrame;
+            }
+        }
+    }
+
     /** Moves each note's start back from its first steady pitch to where its sound begins
         (noteRules::soundStartDecibels): a soft attack, or a frame that a note starts within, has
         no steady pitch yet but is part of the note. */
@@ -523,6 +605,7 @@ std::vector<NoteEvent> findNoteEvents (const PitchTrack& track, const AnalysisSe
         notes[n].figures.midiNote = notes[n].midiNote;
         notes[n].figures.semitonesAboveRoot = notes[n].semitonesAboveRoot;
     }
+    startNotesWhereTheirPitchArrives (notes, track);
     startNotesWithTheirSound (notes, track, level);
     return notes;
 }

@@ -30,7 +30,9 @@ namespace noteRules
     /** Neighbouring stretches on two steps whose median pitches lie less than this apart are one
         note wavering across the border between the steps: a vibrato of +-50 cents on the
         chromatic scale, a note sung near a quarter tone off. Two notes a semitone apart lie
-        about 100 cents apart. */
+        about 100 cents apart; two stretches that each hold their pitch (heldWithinCents) and lie
+        more than steadyCents apart are two notes however close, a step played at once, which a
+        vibrato or a drift never is. */
     inline constexpr double sameNoteWithinCents = 60.0;
 
     /** A note is a stretch on one scale step lasting at least this long: a note of 60 ms keeps
@@ -73,6 +75,11 @@ namespace noteRules
     inline constexpr double onsetRiseDecibels = 9.0;
     inline constexpr double onsetRiseSeconds = 0.03;
     inline constexpr double onsetPeakDecibels = 3.0;
+
+    /** A note begins where its pitch arrives: back over the steps just before it, in no note,
+        that already lie within this many cents of its median (the pitch names the note there),
+        though the level may still be rising or the pitch still scooping onto its centre. */
+    inline constexpr double arrivalCents = 50.0;
 } // namespace noteRules
 
 /** One note as played: where it begins and where its steady pitch ends, the scale step it was
@@ -94,10 +101,13 @@ struct NoteEvent
     - each row's pitch is the median over medianReach either side within its run, and names
       the scale step nearest to it; consecutive rows on one step form a stretch;
     - neighbouring stretches whose median pitches lie less than sameNoteWithinCents apart are
-      joined, and a joined stretch is on the step nearest its median pitch;
+      joined, but for two held pitches a small step apart, and a joined stretch is on the step
+      nearest its median pitch;
     - a stretch shorter than shortestNote, or one whose pitch slides at slideCentsPerSecond or
       faster, is not a note (an onset, a slide, a glitch) and its rows count for no note;
-    - notes on the same step with only such stretches and dropouts between them are one note.
+    - notes on the same step with only such stretches and dropouts between them are one note;
+    - a note begins where its pitch arrives (arrivalCents), or earlier where its sound does.
+    A level boundary parts a phrase only where a note's length of pitch lies before it.
     A note's deviations are measured from its own step in the settings' tuning, so a vibrato
     peak nearer the next step counts as far sharp of this one rather than flat of that. */
 std::vector<NoteEvent> findNoteEvents (const PitchTrack& track, const AnalysisSettings& settings);

@@ -194,6 +194,10 @@ TEST (NoteEvents, EachPhraseIsCutIntoTheNotesPlayed)
             { 72, 0.0, 0.15 },
             rest (0.2) },
           { { 72, 0.0 }, { 74, 0.0 }, { 76, 0.0 }, { 72, 0.0 } } },
+        { "a run whose two middle notes lie 40 cents apart, each held, one straight after the other",
+          Scale::chromatic,
+          { { 64, 0.0, 0.3 }, { 66, 20.0, 0.1 }, { 67, -20.0, 0.1 }, { 69, 0.0, 0.3 } },
+          { { 64, 0.0 }, { 66, 20.0 }, { 67, -20.0 }, { 69, 0.0 } } },
         { "the same pitch again after a silence of 50 ms: a breath, a new bow",
           Scale::major,
           { { 67, -20.0, 1.0 }, rest (0.05), { 67, 10.0, 1.0 } },
@@ -242,6 +246,78 @@ TEST (NoteEvents, ANoteStartsWhereItsSteadyPitchBeginsAndEndsAtTheRest)
         EXPECT_GE (events[n].figures.frames, events[n].endFrame - events[n].firstFrame - 3)
             << "every step of a steady note but those its start is heard in";
     }
+}
+
+TEST (NoteEvents, ANoteBeginsWhereItsPitchArrivesThoughItsLevelStillRises)
+{
+    // C4 released over 60 ms, 30 ms of silence, then E4 bowed in over 100 ms while its pitch bends
+    // onto it: the level dips between them until E4 is half way up, but E4's pitch is heard,
+    // within half a semitone, long before; the bend is too short to be a note of its own.
+    struct Case
+    {
+        const char* name;
+        Played next;
+    };
+    const Case cases[] = {
+        { "scooping up onto the note from 60 cents below",
+          { 64, 10.0, 0.6, -60.0, 0.05, 0.0, 5.5, 1.0, 0.0, 6.0, 0.0, 0.1 } },
+        { "falling onto the note from 80 cents above",
+          { 64, 10.0, 0.6, 80.0, 0.06, 0.0, 5.5, 1.0, 0.0, 6.0, 0.0, 0.1 } },
+    };
+    constexpr double onset = 0.2 + 0.5 + 0.03;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        AnalysisSettings settings;
+        settings.scale = Scale::chromatic;
+        const Played before { 60, 0.0, 0.5, 0.0, 0.12, 0.0, 5.5, 1.0, 0.0, 6.0, 0.06 };
+        const auto track = reviewTrack (synthesise ({ rest (0.2), before, rest (0.03), c.next, rest (0.2) }), settings);
+        const auto events = findNoteEvents (track, settings);
+        ASSERT_EQ (events.size(), 2u) << describe (events);
+        EXPECT_EQ (events[1].midiNote, 64);
+        EXPECT_NEAR (events[1].figures.medianCents, 10.0, 3.0);
+        // Where the bend comes within 50 cents of the note, give or take the half frame (21 ms)
+        // that a step's frame reaches ahead of its centre; never where the level has risen out
+        // of its dip, 50 ms into the note.
+        const auto arrival = onset + c.next.slideSeconds * (std::fabs (c.next.slideFromCents) - 50.0) /
+                                         std::fabs (c.next.slideFromCents);
+        EXPECT_NEAR (track.clock.startOf (events[1].firstFrame), arrival, 0.025) << describe (events);
+    }
+}
+
+TEST (NoteEvents, TheStepsANoteIsHeardInBeforeItsRiseHasComeAreItsStart)
+{
+    // Rows made by hand, 10 ms apart: silence, then A4 for four rows (40 ms, as the steady part
+    // of a 60 ms note), then silence. The level rises steeply just after the first row's centre,
+    // so an onset lies between the first row and the second: it parts nothing, since nothing
+    // but that row lies before it.
+    PitchTrack track;
+    track.clock = { 0.01, 0.0 };
+    track.rows.resize (30);
+    for (int i = 10; i < 14; ++i)
+    {
+        auto& row = track.rows[static_cast<std::size_t> (i)];
+        row.frequencyHz = 440.0f;
+        row.nearest = NearestNote { 69, 4.0f, 9 };
+        row.level = InputLevel::loudEnough;
+    }
+    constexpr double blockSeconds = 0.0025, soundFrom = 0.1075, soundTo = 0.15;
+    track.envelope.secondsPerBlock = blockSeconds;
+    for (int block = 0; block < 120; ++block)
+    {
+        const auto t = block * blockSeconds;
+        track.envelope.meanSquares.push_back (t >= soundFrom - 1e-9 && t < soundTo ? 0.1f : 0.0f);
+    }
+    const auto boundaries = levelBoundaries (levelCurve (track.envelope));
+    ASSERT_EQ (boundaries.size(), 1u);
+    ASSERT_GT (boundaries[0], track.clock.centreOf (10));
+    ASSERT_LE (boundaries[0], track.clock.centreOf (11)) << "the fixture's onset lies after the first row";
+
+    const auto events = findNoteEvents (track, AnalysisSettings {});
+    ASSERT_EQ (events.size(), 1u) << describe (events);
+    EXPECT_EQ (events[0].firstFrame, 10);
+    EXPECT_EQ (events[0].endFrame, 14);
+    EXPECT_EQ (events[0].figures.frames, 4);
 }
 
 TEST (NoteEvents, VibratoPeaksCountFromTheNoteTheyBelongTo)

@@ -162,18 +162,26 @@ std::string usage()
         "stretches on two steps whose medians lie less than " +
         fixedPoint (review::noteRules::sameNoteWithinCents, 0) +
         " cents apart are one note wavering\n"
-        "between them (vibrato up to +-50 cents at 4 to 8 Hz; its median is its centre). A stretch\n"
-        "shorter than " +
+        "between them (vibrato up to +-50 cents at 4 to 8 Hz; its median is its centre), unless\n"
+        "each holds its pitch within " +
+        fixedPoint (review::noteRules::heldWithinCents, 0) + " cents and they lie more than " +
+        fixedPoint (review::noteRules::steadyCents, 0) +
+        " cents apart: a step\n"
+        "played, however small. A stretch shorter than " +
         millisecondsText (review::noteRules::shortestNote) + " or sliding faster than " +
         fixedPoint (review::noteRules::slideCentsPerSecond, 0) +
-        " cents a second is not a note (an onset, a\n"
-        "glide); notes on one step with only such stretches between them are one note. So notes of\n"
-        "60 ms and longer are found and a step of a semitone or more is two notes. Limits: a repeat\n"
-        "with neither a dip nor an onset between is one note; shorter notes (trills, grace notes)\n"
-        "may be missed; a glide slower than " +
+        " cents a\n"
+        "second is not a note (an onset, a glide); notes on one step with only such stretches\n"
+        "between them are one note. A note begins where its pitch comes within " +
+        fixedPoint (review::noteRules::arrivalCents, 0) +
+        " cents of its\n"
+        "median, though its level may still be rising, or earlier where its sound rises out of\n"
+        "silence. So notes of 60 ms and longer are found and a step of a semitone or more is two\n"
+        "notes. Limits: a repeat with neither a dip nor an onset between is one note; shorter\n"
+        "notes (trills, grace notes) may be missed; a glide slower than " +
         fixedPoint (review::noteRules::slideCentsPerSecond, 0) +
-        " cents a second reads as the notes it passes; one\n"
-        "pitch at a time.\n"
+        " cents a second reads\n"
+        "as the notes it passes; one pitch at a time.\n"
         "\n"
         "Singing against a melody (--melody): the take's notes as played are matched, in order, to\n"
         "the melody's: the shift of the take's start and its tempo (up to a fifth slower or faster\n"

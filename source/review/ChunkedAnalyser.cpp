@@ -117,6 +117,8 @@ void ChunkedAnalyser::handOver (std::vector<float> samples, bool last)
                 dropped = dropping;
             }
             auto result = dropped ? nullptr : std::make_unique<PartResult> (analysePart (*part, last));
+            if (result != nullptr)
+                result->samples = part;
             // Told while locked: once the lock is let go, the analyser may be gone.
             const std::scoped_lock handing (lock);
             results[index] = std::move (result);
@@ -140,10 +142,12 @@ ChunkedAnalyser::PartResult ChunkedAnalyser::analysePart (const std::vector<floa
     if (withReviewTrack && ! steps->geometry().isEmpty())
     {
         ReviewTracker part (settings, sampleRate);
+        part.keepTailStates();
         part.add (samples.data(), static_cast<int> (length));
         result.steps = last ? part.takeSteps (everything, everything)
                             : part.takeSteps (static_cast<std::size_t> (partLength / part.geometry().hop),
                                               static_cast<std::size_t> (partLength / part.envelopeBlockSamples()));
+        result.tailStates = part.takeTailStates (result.steps.candidates.size());
     }
     return result;
 }
@@ -172,6 +176,11 @@ void ChunkedAnalyser::join (PartResult& part)
 {
     for (const auto& measured : part.frames)
         joinedFrames.add (tracking.track (measured, frameSettings), settings);
+    // A part's steps were analysed as if nothing rang into it; where one pass would carry a
+    // ringing tail (or the steps just before) across the border, its first steps are analysed
+    // again from what one pass carries.
+    if (steps.has_value() && part.samples != nullptr)
+        carriedTail = steps->catchUp (part.samples->data(), carriedTail, part.steps, part.tailStates);
     const auto append = [] (auto& to, auto& from) { to.insert (to.end(), from.begin(), from.end()); };
     append (joinedSteps.levels, part.steps.levels);
     append (joinedSteps.candidates, part.steps.candidates);

@@ -77,6 +77,8 @@ private:
     {
         std::vector<FrameAnalyser::FrameMeasurement> frames;
         TrackSteps steps;
+        std::vector<TailState> tailStates;                 // after each step, as analysed from a fresh start
+        std::shared_ptr<const std::vector<float>> samples; // kept until joined, to catch up from
     };
 
     AnalysisSettings settings;
@@ -103,6 +105,7 @@ private:
     std::optional<ReviewTracker> steps; // the review track's shape, and its path over the joined steps
     PluginFrames joinedFrames;
     TrackSteps joinedSteps;
+    TailState carriedTail; // what one pass would carry into the next part
     PitchTrack reviewTrack;
     bool finished = false;
 

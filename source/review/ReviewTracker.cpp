@@ -84,35 +84,38 @@ void ReviewTracker::analyseFrame (const float* frame)
     }
     rememberStep (energy, found);
     candidates.push_back (found);
+    if (keepsTailStates)
+        tailStates.push_back (tail);
 }
 
 void ReviewTracker::rememberStep (double energy, const PeriodCandidates& found) noexcept
 {
-    std::rotate (recentSteps.begin(), recentSteps.begin() + 1, recentSteps.end());
+    auto& recent = tail.recentSteps;
+    std::rotate (recent.begin(), recent.begin() + 1, recent.end());
     const auto clear = found.count > 0 && found.candidates[0].strength >= clearlyPeriodic;
-    recentSteps.back() = { energy, clear ? found.candidates[0].lag : 0.0f };
+    recent.back() = { energy, clear ? found.candidates[0].lag : 0.0f };
 }
 
 void ReviewTracker::hearThroughTail (const float* frame, double energy, PeriodCandidates& found) noexcept
 {
     // The oldest step remembered analysed the samples just before this frame's: where this frame
     // is much louder and that one held a clear period, a note begins over what that one heard.
-    const auto& before = recentSteps.front();
-    if (cancellingSteps == 0 && before.lag > 0.0f && energy >= onsetRise * before.energy)
+    const auto& before = tail.recentSteps.front();
+    if (tail.cancellingSteps == 0 && before.lag > 0.0f && energy >= onsetRise * before.energy)
     {
-        ringingLag = before.lag;
-        cancellingSteps = stepsHeardThroughTail;
-        stepsUnchangedByTail = 0;
+        tail.ringingLag = before.lag;
+        tail.cancellingSteps = stepsHeardThroughTail;
+        tail.stepsUnchangedByTail = 0;
     }
-    if (cancellingSteps == 0)
+    if (tail.cancellingSteps == 0)
         return;
-    --cancellingSteps;
+    --tail.cancellingSteps;
     if (found.count == 0)
         return;
 
     // Each sample less the one a ringing period before it, read between samples linearly: the
     // ringing sound cancels, and a note of another period keeps it.
-    const auto delay = static_cast<double> (ringingLag);
+    const auto delay = static_cast<double> (tail.ringingLag);
     const auto whole = static_cast<int> (std::ceil (delay));
     const auto share = static_cast<float> (whole - delay);
     const auto length = shape.frameLength - whole;
@@ -126,9 +129,9 @@ void ReviewTracker::hearThroughTail (const float* frame, double energy, PeriodCa
 
     // Once the tail no longer changes which period is likeliest, it has died away enough.
     const auto unchanged = found.candidates[0].lag == heardBefore;
-    stepsUnchangedByTail = unchanged ? stepsUnchangedByTail + 1 : 0;
-    if (stepsUnchangedByTail >= tailForgottenAfter)
-        cancellingSteps = 0;
+    tail.stepsUnchangedByTail = unchanged ? tail.stepsUnchangedByTail + 1 : 0;
+    if (tail.stepsUnchangedByTail >= tailForgottenAfter)
+        tail.cancellingSteps = 0;
 }
 
 PeriodCandidates ReviewTracker::candidatesOf (const float* frame, const std::array<double, 4>& quarters) noexcept
@@ -228,6 +231,38 @@ TrackSteps ReviewTracker::takeSteps (std::size_t stepCount, std::size_t blockCou
     candidates.clear();
     envelope.meanSquares.clear();
     return taken;
+}
+
+std::vector<TailState> ReviewTracker::takeTailStates (std::size_t stepCount)
+{
+    auto taken = std::move (tailStates);
+    taken.resize (std::min (stepCount, taken.size()));
+    tailStates.clear();
+    return taken;
+}
+
+TailState ReviewTracker::catchUp (const float* samples, const TailState& carried, TrackSteps& part,
+                                  std::vector<TailState>& partTailStates)
+{
+    if (carried == TailState {} || part.candidates.empty())
+        return partTailStates.empty() ? carried : partTailStates.back();
+
+    tail = carried;
+    const auto wasKeeping = std::exchange (keepsTailStates, false);
+    for (std::size_t step = 0; step < part.candidates.size(); ++step)
+    {
+        analyseFrame (samples + step * static_cast<std::size_t> (shape.hop));
+        part.levels[step] = levels.back();
+        part.candidates[step] = candidates.back();
+        levels.pop_back();
+        candidates.pop_back();
+        const auto converged = tail == partTailStates[step];
+        partTailStates[step] = tail;
+        if (converged)
+            break;
+    }
+    keepsTailStates = wasKeeping;
+    return partTailStates.back();
 }
 
 PitchTrack ReviewTracker::trackThrough (const std::vector<FrameRow>& stepLevels,

@@ -21,6 +21,30 @@ struct TrackSteps
     std::vector<float> meanSquares;
 };
 
+/** What one step hands the next beyond its frame: the energy and clearest period of the steps
+    just before, and whether a ringing tail is being cancelled out of the frames (see
+    ReviewTracker). A part of a stream analysed apart starts from none of it; where one pass
+    arrives at the part with some, the part's first steps are analysed again from it. */
+struct TailState
+{
+    /** What a step before heard: its energy and clearest period. */
+    struct HeardStep
+    {
+        double energy = 0.0;
+        float lag = 0.0f; // 0 where no period was clear
+
+        bool operator== (const HeardStep& other) const noexcept = default;
+    };
+    static constexpr int stepsRemembered = 4;
+    std::array<HeardStep, stepsRemembered> recentSteps {}; // newest last
+
+    float ringingLag = 0.0f; // the period that still rings, in samples; 0 where none is cancelled
+    int cancellingSteps = 0; // steps left in which it is cancelled
+    int stepsUnchangedByTail = 0;
+
+    bool operator== (const TailState& other) const noexcept = default;
+};
+
 /** The review's own pitch track of a take, made from the stream of the channel the plug-in
     would hear: steps about 10 ms apart, each timed at the centre of its frame, each step's
     candidate periods kept, and the path through them chosen over the whole take once it is all
@@ -46,6 +70,20 @@ public:
         part of a stream, to be joined with the others (the rest is dropped). */
     TrackSteps takeSteps (std::size_t stepCount, std::size_t blockCount);
 
+    /** Keeps the tail state after every step from now on, for catchUp(). */
+    void keepTailStates() noexcept { keepsTailStates = true; }
+
+    /** The tail state after each step analysed since keepTailStates(), as takeSteps() leaves
+        them (the first stepCount). */
+    std::vector<TailState> takeTailStates (std::size_t stepCount);
+
+    /** A part's steps (analysed from a fresh start, with their tail states as kept), analysed
+        again from the state one pass carries into the part, step by step until a step leaves the
+        state the fresh analysis left there: from then on, the two are the same. samples: the
+        part's, from its first step's frame. Gives the state after the part's last step. */
+    TailState catchUp (const float* samples, const TailState& carried, TrackSteps& part,
+                       std::vector<TailState>& tailStates);
+
     const TrackGeometry& geometry() const noexcept { return shape; }
 
     /** The samples in each of the level envelope's blocks. */
@@ -60,25 +98,16 @@ private:
     std::vector<PeriodCandidates> candidates;
     std::vector<FrameRow> levels; // each step's level, peak, RMS and clipping
 
-    /** What the steps before this one heard: their energy and clearest period, newest last. */
-    struct HeardStep
-    {
-        double energy = 0.0;
-        float lag = 0.0f; // 0 where no period was clear
-    };
-    static constexpr int stepsRemembered = 4;
-    std::array<HeardStep, stepsRemembered> recentSteps {};
-
     /** A note that begins while the one before it still rings (a room's reverberation, an
         instrument's release) is heard through that tail too, and the two together may be more
         periodic at a multiple of the new note's period than at the period itself. From such an
         onset, the ringing period is cancelled out of the frame (the cancellation model of de
         Cheveigné, "Separation of concurrent harmonic sounds", JASA 1993) and the candidates are
         measured again on what is left. */
-    float ringingLag = 0.0f; // the period that still rings, in samples; 0 where none is cancelled
-    int cancellingSteps = 0; // steps left in which it is cancelled
-    int stepsUnchangedByTail = 0;
-    std::vector<float> cancelled; // the frame with the ringing period cancelled out
+    TailState tail;
+    bool keepsTailStates = false;
+    std::vector<TailState> tailStates; // after each step, when kept
+    std::vector<float> cancelled;      // the frame with the ringing period cancelled out
 
     LevelEnvelope envelope;
     int envelopeBlockLength = 0;

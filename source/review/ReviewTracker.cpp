@@ -110,9 +110,19 @@ void ReviewTracker::hearThroughTail (const float* frame, double energy, PeriodCa
     if (tail.cancellingSteps == 0)
         return;
     --tail.cancellingSteps;
-    if (found.count == 0)
-        return;
+    if (found.count > 0)
+        cancelTail (frame, found);
+    // A stretch that has ended leaves nothing behind: the next onset sets all of it anew, and a
+    // part of a stream analysed apart then meets one pass's state as soon as their steps agree.
+    if (tail.cancellingSteps == 0)
+    {
+        tail.ringingLag = 0.0f;
+        tail.stepsUnchangedByTail = 0;
+    }
+}
 
+void ReviewTracker::cancelTail (const float* frame, PeriodCandidates& found) noexcept
+{
     // Each sample less the one a ringing period before it, read between samples linearly: the
     // ringing sound cancels, and a note of another period keeps it.
     const auto delay = static_cast<double> (tail.ringingLag);

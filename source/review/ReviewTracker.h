@@ -141,6 +141,7 @@ private:
     /** Follows the steps for a note that begins under a ringing tail, and where one does,
         strengthens the candidates that the tail's cancellation shows periodic. */
     void hearThroughTail (const float* frame, double energy, PeriodCandidates& found) noexcept;
+    void cancelTail (const float* frame, PeriodCandidates& found) noexcept;
     void rememberStep (double energy, const PeriodCandidates& found) noexcept;
     std::array<double, 4> quarterEnergies (const float* frame) const noexcept;
 

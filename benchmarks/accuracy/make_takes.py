@@ -6,8 +6,9 @@
                                           transposed up a few semitones, its notes detuned
                                           afresh, other seeds for the noise and the harmonics'
                                           phases, other reverb settings, and more reverb takes
-                                          of phrases drawn at random; for checking a change on
-                                          takes it was not tuned on
+                                          of phrases drawn at random, and any General MIDI
+                                          note FluidR3 renders as silence left out; for
+                                          checking a change on takes it was not tuned on
     make_takes.py --measure-soundfont     renders plain notes of the General MIDI instruments
                                           used here and prints how late and how in tune FluidR3
                                           plays them
@@ -28,6 +29,7 @@ Truth (NAME.json):
 """
 
 import argparse
+import functools
 import json
 import math
 import os
@@ -458,6 +460,11 @@ class MidiMelody:
     def note(self, on, off, name, cents=0.0, velocity=96):
         midi = note_number(name) if isinstance(name, str) else name
         cents = variant_cents(cents)
+        # A held-out set's transposition may land on a note FluidR3 has no sample for (the
+        # violin's A#6 renders as silence): such a note is left out, its time a rest, since no
+        # tool can hear it. The benchmark's own takes never meet one and stay as they were.
+        if VARIANT and not sounds_in_soundfont(self.program, midi):
+            return
         ch = self.channels[len(self.notes) % len(self.channels)]
         bend = int(round(8192 + cents / (100.0 * self.BEND_RANGE_SEMITONES) * 8192))
         bend = min(max(bend, 0), 16383)
@@ -467,6 +474,17 @@ class MidiMelody:
         self.events.append((on, 30, bytes([0x90 | ch, midi, velocity])))
         self.events.append((off, 20, bytes([0x80 | ch, midi, 0])))
         self.notes.append((on, off, midi, cents))
+
+
+@functools.lru_cache(maxsize=None)
+def sounds_in_soundfont(program, midi):
+    """Whether FluidR3 makes any sound at all for this note of this General MIDI program."""
+    events = [(0.0, 0, bytes([0xC0, program])), (0.1, 30, bytes([0x90, midi, 96])), (0.4, 20, bytes([0x80, midi, 0]))]
+    workdir = tempfile.mkdtemp(prefix="corvane-sf-")
+    try:
+        return bool(np.any(render_midi(events, 48000, workdir, 0.6) != 0.0))
+    finally:
+        shutil.rmtree(workdir)
 
 
 def render_midi(events, rate, workdir, end_s):

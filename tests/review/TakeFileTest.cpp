@@ -203,59 +203,6 @@ TEST_F (TakeFileTest, ATruncatedFileIsReviewedAsFarAsItGoes)
 
 namespace
 {
-/** A take whose reader fails from a moment on, as a file on a disk that goes away does: until
-    then an A4. */
-class FailingReader final : public juce::AudioFormatReader
-{
-public:
-    FailingReader (juce::int64 frames, juce::int64 failFrom)
-        : juce::AudioFormatReader (nullptr, "failing")
-        , failAt (failFrom)
-    {
-        sampleRate = ::sampleRate;
-        bitsPerSample = 32;
-        usesFloatingPointData = true;
-        lengthInSamples = frames;
-        numChannels = 1;
-    }
-
-    bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
-                      juce::int64 startSampleInFile, int numSamples) override
-    {
-        if (startSampleInFile + numSamples > failAt)
-            return false;
-        for (int ch = 0; ch < numDestChannels; ++ch)
-            if (auto* out = reinterpret_cast<float*> (destChannels[ch]))
-                for (int i = 0; i < numSamples; ++i)
-                    out[startOffsetInDestBuffer + i] =
-                        0.5f *
-                        static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 *
-                                                      static_cast<double> (startSampleInFile + i) / ::sampleRate));
-        return true;
-    }
-
-private:
-    juce::int64 failAt;
-};
-} // namespace
-
-// A take whose reading fails part way is reviewed as far as it was read, and says so, as the
-// tool does with the rows it read; nothing of what was read is thrown away.
-TEST_F (TakeFileTest, AReadingThatFailsPartWayKeepsWhatWasRead)
-{
-    TakeAudio audio;
-    audio.reader = std::make_unique<FailingReader> (static_cast<juce::int64> (4.0 * sampleRate),
-                                                    static_cast<juce::int64> (1.5 * sampleRate));
-    const auto outcome = reviewTakeAudio (audio, detectorSettings(), [] (double) { return true; });
-    ASSERT_TRUE (outcome.take.has_value()) << outcome.error;
-    EXPECT_TRUE (outcome.take->findings.readingFailed);
-    EXPECT_NEAR (outcome.take->seconds, 1.5, 512.0 / sampleRate);
-    ASSERT_EQ (outcome.take->notes.size(), 1u);
-    EXPECT_EQ (outcome.take->notes[0].midiNote, 69);
-}
-
-namespace
-{
 /** A take held in memory, one channel, whose reader may fail from a frame on. */
 class MemoryReader final : public juce::AudioFormatReader
 {
@@ -289,6 +236,33 @@ private:
     juce::int64 failAt;
 };
 
+/** A 440 Hz tone at half scale. */
+std::vector<float> toneOf (double seconds)
+{
+    std::vector<float> samples (static_cast<std::size_t> (seconds * sampleRate));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = 0.5f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 *
+                                                          static_cast<double> (i) / sampleRate));
+    return samples;
+}
+} // namespace
+
+// A take whose reading fails part way is reviewed as far as it was read, and says so, as the
+// tool does with the rows it read; nothing of what was read is thrown away.
+TEST_F (TakeFileTest, AReadingThatFailsPartWayKeepsWhatWasRead)
+{
+    TakeAudio audio;
+    audio.reader = std::make_unique<MemoryReader> (toneOf (4.0), static_cast<juce::int64> (1.5 * sampleRate));
+    const auto outcome = reviewTakeAudio (audio, detectorSettings(), [] (double) { return true; });
+    ASSERT_TRUE (outcome.take.has_value()) << outcome.error;
+    EXPECT_TRUE (outcome.take->findings.readingFailed);
+    EXPECT_NEAR (outcome.take->seconds, 1.5, 512.0 / sampleRate);
+    ASSERT_EQ (outcome.take->notes.size(), 1u);
+    EXPECT_EQ (outcome.take->notes[0].midiNote, 69);
+}
+
+namespace
+{
 /** Notes of 0.3 s up and down, without rests. */
 std::vector<float> notesUpAndDown (double seconds)
 {

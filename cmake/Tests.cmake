@@ -62,7 +62,7 @@ corvane_add_pure_test(corvane_processor_unit_tests
 corvane_add_pure_test(corvane_review_tests
     SOURCES tests/review/TakeReviewTest.cpp tests/review/CsvOutputTest.cpp tests/review/NoteEventsTest.cpp
         tests/review/NotesToPractiseTest.cpp tests/review/YardstickReviewTest.cpp tests/review/TakeSettingsTest.cpp
-        tests/review/UnpitchedAudioTest.cpp tests/review/ChunkedAnalyserTest.cpp
+        tests/review/UnpitchedAudioTest.cpp tests/review/ChunkedAnalyserTest.cpp tests/review/PeriodCandidatesTest.cpp
     LIBRARIES corvane_review)
 
 # A take judged against a written melody.

@@ -166,7 +166,8 @@ class Praat(Tool):
 
     def frames(self, take):
         ceiling = "4400" if take.highest == "C8" else "1100"
-        run = Run(["praat", "--run", self.script, take.wav, ceiling])
+        # Praat reads a relative path from the script's folder, not from ours.
+        run = Run(["praat", "--run", self.script, os.path.abspath(take.wav), ceiling])
         self.cpu_pitch += run.cpu
         if not run.ok:
             self.failures.append(f"{take.name}: {run.stderr.strip()[:200]}")

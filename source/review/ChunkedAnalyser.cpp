@@ -180,7 +180,13 @@ void ChunkedAnalyser::join (PartResult& part)
     // ringing tail (or the steps just before) across the border, its first steps are analysed
     // again from what one pass carries.
     if (steps.has_value() && part.samples != nullptr)
-        carriedTail = steps->catchUp (part.samples->data(), carriedTail, part.steps, part.tailStates);
+    {
+        // The frame before a part's first is the previous part's last before the border.
+        const auto* history =
+            samplesBefore != nullptr ? samplesBefore->data() + (partLength - steps->geometry().frameLength) : nullptr;
+        carriedTail = steps->catchUp (history, part.samples->data(), carriedTail, part.steps, part.tailStates);
+        samplesBefore = part.samples;
+    }
     const auto append = [] (auto& to, auto& from) { to.insert (to.end(), from.begin(), from.end()); };
     append (joinedSteps.levels, part.steps.levels);
     append (joinedSteps.candidates, part.steps.candidates);

@@ -105,7 +105,8 @@ private:
     std::optional<ReviewTracker> steps; // the review track's shape, and its path over the joined steps
     PluginFrames joinedFrames;
     TrackSteps joinedSteps;
-    TailState carriedTail; // what one pass would carry into the next part
+    TailState carriedTail;                                   // what one pass would carry into the next part
+    std::shared_ptr<const std::vector<float>> samplesBefore; // the part joined last
     PitchTrack reviewTrack;
     bool finished = false;
 

@@ -44,7 +44,8 @@ struct PeriodFinder::Transform
     std::vector<double> inversePairs; // 1 / (length - lag) for the length inverted last
     int invertedLength = 0;
     std::vector<double> runningSum;
-    int length = 0; // the samples of the frame analysed now
+    int length = 0;               // the samples of the frame analysed now
+    std::vector<float> remainder; // a frame with the power of a sound heard before taken out
 
     explicit Transform (const TrackGeometry& geometry)
         : size (transformSizeFor (geometry))
@@ -52,6 +53,7 @@ struct PeriodFinder::Transform
         , difference (static_cast<std::size_t> (geometry.longestLag) + 2)
         , inversePairs (difference.size())
         , runningSum (difference.size())
+        , remainder (static_cast<std::size_t> (geometry.frameLength))
     {
         const std::lock_guard<std::mutex> planning (plannerLock());
         samples = fftw_alloc_real (static_cast<std::size_t> (size));
@@ -69,8 +71,8 @@ struct PeriodFinder::Transform
         fftw_free (spectrum);
     }
 
-    /** samples[lag] becomes the frame's autocorrelation at lag, times the transform size. */
-    void autocorrelate (const float* frame, int frameLength) noexcept
+    /** spectrum[bin][0] becomes the frame's power at bin, its imaginary part 0. */
+    void powerSpectrum (const float* frame, int frameLength) noexcept
     {
         std::copy_n (frame, frameLength, samples);
         std::fill (samples + frameLength, samples + size, 0.0);
@@ -81,6 +83,12 @@ struct PeriodFinder::Transform
             value[0] = value[0] * value[0] + value[1] * value[1];
             value[1] = 0.0;
         }
+    }
+
+    /** samples[lag] becomes the frame's autocorrelation at lag, times the transform size. */
+    void autocorrelate (const float* frame, int frameLength) noexcept
+    {
+        powerSpectrum (frame, frameLength);
         fftw_execute (backward);
     }
 };
@@ -249,7 +257,7 @@ void strengthenWith (PeriodCandidates& found, const PeriodCandidates& heardAgain
     {
         auto& candidate = found.candidates[static_cast<std::size_t> (i)];
         const auto lag = static_cast<double> (candidate.lag);
-        if (nearMultipleOf (lag, ringingLag))
+        if (ringingLag > 0.0 && nearMultipleOf (lag, ringingLag))
             continue;
         for (int j = 0; j < heardAgain.count; ++j)
         {
@@ -347,10 +355,53 @@ std::pair<double, double> PeriodFinder::dipBottom (int lag) const noexcept
     return refinedDip (lag);
 }
 
+bool PeriodFinder::takes (int length) const noexcept
+{
+    return transform != nullptr && length > 0 && length <= geometry.frameLength;
+}
+
+int PeriodFinder::spectrumBins() const noexcept
+{
+    return transform != nullptr ? transform->size / 2 + 1 : 0;
+}
+
+void PeriodFinder::powerSpectrumOf (const float* frame, int length, std::vector<double>& power)
+{
+    power.assign (static_cast<std::size_t> (spectrumBins()), 0.0);
+    if (! takes (length))
+        return;
+    auto& t = *transform;
+    t.powerSpectrum (frame, length);
+    for (std::size_t bin = 0; bin < power.size(); ++bin)
+        power[bin] = t.spectrum[bin][0];
+}
+
+PeriodCandidates PeriodFinder::findNewIn (const float* frame, int length, const std::vector<double>& before) noexcept
+{
+    if (! takes (length) || before.size() != static_cast<std::size_t> (spectrumBins()))
+        return {};
+
+    auto& t = *transform;
+    std::copy_n (frame, length, t.samples);
+    std::fill (t.samples + length, t.samples + t.size, 0.0);
+    fftw_execute (t.forward);
+    for (std::size_t bin = 0; bin < before.size(); ++bin)
+    {
+        auto& value = t.spectrum[bin];
+        const auto power = value[0] * value[0] + value[1] * value[1];
+        const auto kept = power > before[bin] ? std::sqrt ((power - before[bin]) / power) / t.size : 0.0;
+        value[0] *= kept;
+        value[1] *= kept;
+    }
+    fftw_execute (t.backward);
+    std::copy_n (t.samples, length, t.remainder.begin());
+    return find (t.remainder.data(), length);
+}
+
 PeriodCandidates PeriodFinder::find (const float* frame, int length) noexcept
 {
     PeriodCandidates found;
-    if (transform == nullptr || length <= 0 || length > geometry.frameLength)
+    if (! takes (length))
         return found;
 
     auto& t = *transform;

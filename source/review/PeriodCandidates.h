@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace corvane::review
 {
@@ -32,10 +33,11 @@ struct PeriodCandidates
 };
 
 /** Raises each of `found`'s candidates to the strength that `heardAgain`, the candidates of the
-    same frame with a ringing period cancelled out of it, gives the same period, where that is
-    the greater, and orders them again. Periods near a whole multiple of the ringing one keep
-    their strength: what is left of the ringing sound after its cancellation is still periodic
-    there, and a new note of that period was cancelled with it. */
+    same frame with a ringing sound taken out of it, gives the same period, where that is the
+    greater, and orders them again. Where a ringing period was cancelled, periods near a whole
+    multiple of it keep their strength: what is left of the ringing sound after its cancellation
+    is still periodic there, and a new note of that period was cancelled with it. A ringingLag of
+    0 keeps none, for a frame with nothing of the ringing sound left in it. */
 void strengthenWith (PeriodCandidates& found, const PeriodCandidates& heardAgain, double ringingLag) noexcept;
 
 /** Finds the candidate periods of one frame with the difference function of the YIN method (de
@@ -58,8 +60,25 @@ public:
         first: periods up to the longest searched that the frame holds 2.5 times. */
     PeriodCandidates find (const float* frame, int length) noexcept;
 
+    /** The size of a power spectrum as powerSpectrumOf gives it. */
+    int spectrumBins() const noexcept;
+
+    /** The power spectrum of a frame of `length` samples, for findNewIn: `power` is resized to
+        spectrumBins() (which allocates once). */
+    void powerSpectrumOf (const float* frame, int length, std::vector<double>& power);
+
+    /** The candidates of what a frame holds beyond a sound heard before it: each bin of the
+        frame's spectrum keeps its phase and the power it holds beyond `before` (the
+        powerSpectrumOf a frame as long), the spectral subtraction of Boll (IEEE ASSP 1979) in
+        power, and the frame that is left is searched as find() searches one. A note that begins
+        over the ring of others keeps the partials it adds; the ringing partials are gone,
+        however many periods they share with it. */
+    PeriodCandidates findNewIn (const float* frame, int length, const std::vector<double>& before) noexcept;
+
 private:
     struct Transform;
+
+    bool takes (int length) const noexcept;
 
     /** The difference per pair at any lag, between whole lags too. */
     double differenceAt (double lag) const noexcept;

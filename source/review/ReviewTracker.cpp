@@ -35,11 +35,17 @@ void ReviewTracker::add (const float* samples, int count)
     addToEnvelope (samples, count);
     pending.insert (pending.end(), samples, samples + count);
 
-    std::size_t start = 0;
-    const auto frameLength = static_cast<std::size_t> (shape.frameLength);
-    for (; pending.size() - start >= frameLength; start += static_cast<std::size_t> (shape.hop))
-        analyseFrame (pending.data() + start);
-    pending.erase (pending.begin(), pending.begin() + static_cast<std::ptrdiff_t> (start));
+    // The frame before each one is kept too: a note that begins is heard beside what it began over.
+    const auto frameLength = static_cast<long long> (shape.frameLength);
+    const auto pendingEnd = pendingStart + static_cast<long long> (pending.size());
+    for (; pendingEnd - nextFrameStart >= frameLength; nextFrameStart += shape.hop)
+    {
+        const auto* frame = pending.data() + (nextFrameStart - pendingStart);
+        analyseFrame (frame, nextFrameStart - pendingStart >= frameLength ? frame - frameLength : nullptr);
+    }
+    const auto dropped = std::max (0LL, nextFrameStart - frameLength - pendingStart);
+    pending.erase (pending.begin(), pending.begin() + static_cast<std::ptrdiff_t> (dropped));
+    pendingStart += dropped;
 }
 
 void ReviewTracker::addToEnvelope (const float* samples, int count)
@@ -55,7 +61,7 @@ void ReviewTracker::addToEnvelope (const float* samples, int count)
     }
 }
 
-void ReviewTracker::analyseFrame (const float* frame)
+void ReviewTracker::analyseFrame (const float* frame, const float* before)
 {
     // The level gate of the plug-in's frames, for a frame of any length: a tone loud enough for
     // the plug-in is loud enough here.
@@ -80,7 +86,7 @@ void ReviewTracker::analyseFrame (const float* frame)
     if (level.level == InputLevel::loudEnough)
     {
         found = candidatesOf (frame, quarters);
-        hearThroughTail (frame, energy, found);
+        hearThroughTail (frame, before, energy, found);
     }
     rememberStep (energy, found);
     candidates.push_back (found);
@@ -96,16 +102,19 @@ void ReviewTracker::rememberStep (double energy, const PeriodCandidates& found) 
     recent.back() = { energy, clear ? found.candidates[0].lag : 0.0f };
 }
 
-void ReviewTracker::hearThroughTail (const float* frame, double energy, PeriodCandidates& found) noexcept
+void ReviewTracker::hearThroughTail (const float* frame, const float* before, double energy, PeriodCandidates& found)
 {
     // The oldest step remembered analysed the samples just before this frame's: where this frame
     // is much louder and that one held a clear period, a note begins over what that one heard.
-    const auto& before = tail.recentSteps.front();
-    if (tail.cancellingSteps == 0 && before.lag > 0.0f && energy >= onsetRise * before.energy)
+    const auto& heardBefore = tail.recentSteps.front();
+    if (tail.cancellingSteps == 0 && heardBefore.lag > 0.0f && energy >= onsetRise * heardBefore.energy &&
+        before != nullptr)
     {
-        tail.ringingLag = before.lag;
+        tail.ringingLag = heardBefore.lag;
         tail.cancellingSteps = stepsHeardThroughTail;
         tail.stepsUnchangedByTail = 0;
+        tail.ringingFrame.assign (before, before + shape.frameLength);
+        finder.powerSpectrumOf (before, shape.frameLength, ringingSpectrum);
     }
     if (tail.cancellingSteps == 0)
         return;
@@ -118,6 +127,7 @@ void ReviewTracker::hearThroughTail (const float* frame, double energy, PeriodCa
     {
         tail.ringingLag = 0.0f;
         tail.stepsUnchangedByTail = 0;
+        tail.ringingFrame.clear();
     }
 }
 
@@ -136,6 +146,9 @@ void ReviewTracker::cancelTail (const float* frame, PeriodCandidates& found) noe
     }
     const auto heardBefore = found.candidates[0].lag;
     strengthenWith (found, finder.find (cancelled.data(), length), delay);
+    // Cancelling one period cancels every note whose period divides it: a note that is a
+    // harmonic of the chord that rings is heard through what it adds to the frame's spectrum.
+    strengthenWith (found, finder.findNewIn (frame, shape.frameLength, ringingSpectrum), 0.0);
 
     // Once the tail no longer changes which period is likeliest, it has died away enough.
     const auto unchanged = found.candidates[0].lag == heardBefore;
@@ -251,17 +264,28 @@ std::vector<TailState> ReviewTracker::takeTailStates (std::size_t stepCount)
     return taken;
 }
 
-TailState ReviewTracker::catchUp (const float* samples, const TailState& carried, TrackSteps& part,
-                                  std::vector<TailState>& partTailStates)
+TailState ReviewTracker::catchUp (const float* history, const float* samples, const TailState& carried,
+                                  TrackSteps& part, std::vector<TailState>& partTailStates)
 {
     if (carried == TailState {} || part.candidates.empty())
         return partTailStates.empty() ? carried : partTailStates.back();
 
     tail = carried;
+    if (! tail.ringingFrame.empty())
+        finder.powerSpectrumOf (tail.ringingFrame.data(), shape.frameLength, ringingSpectrum);
+    // The part's samples behind the frame before them, so that every frame has the one before.
+    const auto frameLength = static_cast<std::size_t> (shape.frameLength);
+    const auto hop = static_cast<std::size_t> (shape.hop);
+    if (history != nullptr)
+        caughtUp.assign (history, history + frameLength);
+    else
+        caughtUp.assign (frameLength, 0.0f);
+    caughtUp.insert (caughtUp.end(), samples, samples + (part.candidates.size() - 1) * hop + frameLength);
     const auto wasKeeping = std::exchange (keepsTailStates, false);
     for (std::size_t step = 0; step < part.candidates.size(); ++step)
     {
-        analyseFrame (samples + step * static_cast<std::size_t> (shape.hop));
+        const auto* frame = caughtUp.data() + frameLength + step * hop;
+        analyseFrame (frame, history != nullptr || step * hop >= frameLength ? frame - frameLength : nullptr);
         part.levels[step] = levels.back();
         part.candidates[step] = candidates.back();
         levels.pop_back();

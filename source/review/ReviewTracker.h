@@ -22,8 +22,8 @@ struct TrackSteps
 };
 
 /** What one step hands the next beyond its frame: the energy and clearest period of the steps
-    just before, and whether a ringing tail is being cancelled out of the frames (see
-    ReviewTracker). A part of a stream analysed apart starts from none of it; where one pass
+    just before, and whether a ringing tail is being cancelled out of the frames, with the frame
+    heard before it began (see ReviewTracker). A part of a stream analysed apart starts from none of it; where one pass
     arrives at the part with some, the part's first steps are analysed again from it. */
 struct TailState
 {
@@ -38,8 +38,9 @@ struct TailState
     static constexpr int stepsRemembered = 4;
     std::array<HeardStep, stepsRemembered> recentSteps {}; // newest last
 
-    float ringingLag = 0.0f; // the period that still rings, in samples; 0 where none is cancelled
-    int cancellingSteps = 0; // steps left in which it is cancelled
+    float ringingLag = 0.0f;         // the period that still rings, in samples; 0 where none is cancelled
+    std::vector<float> ringingFrame; // the frame heard just before the onset, while it is cancelled
+    int cancellingSteps = 0;         // steps left in which it is cancelled
     int stepsUnchangedByTail = 0;
 
     bool operator== (const TailState& other) const noexcept = default;
@@ -80,8 +81,10 @@ public:
     /** A part's steps (analysed from a fresh start, with their tail states as kept), analysed
         again from the state one pass carries into the part, step by step until a step leaves the
         state the fresh analysis left there: from then on, the two are the same. samples: the
-        part's, from its first step's frame. Gives the state after the part's last step. */
-    TailState catchUp (const float* samples, const TailState& carried, TrackSteps& part,
+        part's, from its first step's frame; history: the frame of samples just before them (the
+        one a note beginning at the part's first steps began over), or null for a stream's first
+        part. Gives the state after the part's last step. */
+    TailState catchUp (const float* history, const float* samples, const TailState& carried, TrackSteps& part,
                        std::vector<TailState>& tailStates);
 
     const TrackGeometry& geometry() const noexcept { return shape; }
@@ -106,8 +109,12 @@ private:
         measured again on what is left. */
     TailState tail;
     bool keepsTailStates = false;
-    std::vector<TailState> tailStates; // after each step, when kept
-    std::vector<float> cancelled;      // the frame with the ringing period cancelled out
+    std::vector<TailState> tailStates;   // after each step, when kept
+    std::vector<float> cancelled;        // the frame with the ringing period cancelled out
+    std::vector<double> ringingSpectrum; // the power spectrum of tail.ringingFrame
+    std::vector<float> caughtUp;         // a part's first samples behind the frame before them
+    long long pendingStart = 0;          // the stream's sample that pending begins with
+    long long nextFrameStart = 0;        // the stream's sample that the next frame begins with
 
     LevelEnvelope envelope;
     int envelopeBlockLength = 0;
@@ -135,12 +142,13 @@ private:
         was the cancelling stops. */
     static constexpr int tailForgottenAfter = 6;
 
-    void analyseFrame (const float* frame);
+    /** before: the frame of samples that ends where this one begins, where there is one. */
+    void analyseFrame (const float* frame, const float* before);
     PeriodCandidates candidatesOf (const float* frame, const std::array<double, 4>& quarters) noexcept;
 
     /** Follows the steps for a note that begins under a ringing tail, and where one does,
         strengthens the candidates that the tail's cancellation shows periodic. */
-    void hearThroughTail (const float* frame, double energy, PeriodCandidates& found) noexcept;
+    void hearThroughTail (const float* frame, const float* before, double energy, PeriodCandidates& found);
     void cancelTail (const float* frame, PeriodCandidates& found) noexcept;
     void rememberStep (double energy, const PeriodCandidates& found) noexcept;
     std::array<double, 4> quarterEnergies (const float* frame) const noexcept;

@@ -22,7 +22,7 @@ namespace corvane::review
 {
 /** The version of a take's review: raised whenever the same take and settings would give other
     figures, so that figures kept from an older review are worked out again. */
-inline constexpr int reviewVersion = 5;
+inline constexpr int reviewVersion = 6;
 
 /** Frames read and analysed at a time: the host block size the plug-in most often sees, since
     the analysed channel is chosen per block. */

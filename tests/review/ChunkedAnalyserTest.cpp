@@ -155,31 +155,38 @@ TEST (ChunkedAnalyser, GivesWhatOnePassGivesWhereverThePartsBordersFall)
     }
 }
 
-/** Notes that each begin while the one before still rings in the room (a sung B3 whose tail
-    decays under a D4, then the D4's under a G3, ...): the review hears each new note through the
-    cancellation of the ringing one, which follows the steps after an onset for a while, so a
-    part's border that falls in that stretch must carry what one pass carries across it. */
-std::vector<std::vector<float>> ringingPhrase (double rate, long long length)
+/** Notes that each begin while the ones before still ring in the room: the review hears each new
+    note through the cancellation of the ringing one and through what it adds to the sound before
+    it, which follows the steps after an onset for a while, so a part's border that falls in that
+    stretch, or between an onset and the frame heard before it, must carry what one pass carries
+    across it. */
+struct RingingPhrase
 {
-    const double notesHz[] = { 246.94, 293.66, 196.0, 293.66, 220.0 };
-    const double weights[] = { 0.03, 0.1, 0.4, 0.2, 0.05 }; // a weak fundamental, as sung
-    constexpr double noteSeconds = 0.68, ringTimeConstant = 0.2, onsetIntoRing = 0.08;
+    const char* name;
+    std::vector<double> notesHz;
+    std::vector<double> weights; // of each note's harmonics
+    double ringTimeConstant;     // seconds for a ringing note to fall by 1/e
+};
+
+std::vector<std::vector<float>> ringingPhrase (const RingingPhrase& phrase, double rate, long long length)
+{
+    constexpr double noteSeconds = 0.68, onsetIntoRing = 0.08;
     std::vector<float> mono (static_cast<std::size_t> (length));
     for (long long i = 0; i < length; ++i)
     {
         const auto t = static_cast<double> (i) / rate;
         double sample = 0.0;
-        for (std::size_t n = 0; n < std::size (notesHz); ++n)
+        for (std::size_t n = 0; n < phrase.notesHz.size(); ++n)
         {
             const auto onset = 0.1 + static_cast<double> (n) * noteSeconds;
             const auto release = onset + noteSeconds - onsetIntoRing;
             if (t < onset)
                 continue;
             const auto gain =
-                t < release ? std::min (1.0, (t - onset) / 0.01) : std::exp (-(t - release) / ringTimeConstant);
-            for (std::size_t h = 0; h < std::size (weights); ++h)
-                sample += gain * weights[h] *
-                          std::sin (2.0 * std::numbers::pi * static_cast<double> (h + 1) * notesHz[n] * t);
+                t < release ? std::min (1.0, (t - onset) / 0.01) : std::exp (-(t - release) / phrase.ringTimeConstant);
+            for (std::size_t h = 0; h < phrase.weights.size(); ++h)
+                sample += gain * phrase.weights[h] *
+                          std::sin (2.0 * std::numbers::pi * static_cast<double> (h + 1) * phrase.notesHz[n] * t);
         }
         mono[static_cast<std::size_t> (i)] = static_cast<float> (0.5 * sample);
     }
@@ -192,20 +199,34 @@ TEST (ChunkedAnalyser, ANoteHeardThroughTheRingBeforeItIsHeardSoAcrossAPartsBord
     settings.scale = Scale::chromatic;
     settings.frequency = FrequencySource::reviewTrack;
     constexpr double rate = 48000.0;
-    const auto channels = ringingPhrase (rate, static_cast<long long> (3.6 * rate) + 333);
-    StreamAnalyser onePass (settings, rate);
-    feed (onePass, channels, 512);
-    const auto wholeTrack = onePass.track (FrequencySource::reviewTrack);
-    // Parts of two frames up to half a second: borders at every place after an onset.
-    for (const long long partSamples : { 4096LL, 6144LL, 10240LL, 24576LL })
+    const RingingPhrase phrases[] = {
+        { "a sung B3, D4, G3, D4, A3, each under the tail of the one before",
+          { 246.94, 293.66, 196.0, 293.66, 220.0 },
+          { 0.03, 0.1, 0.4, 0.2, 0.05 },
+          0.2 },
+        { "an arpeggio in a long room, its E5 a harmonic of the chord ringing under it",
+          { 220.0, 275.0, 330.0, 440.0, 660.0 },
+          { 0.5, 0.6, 0.5, 0.4, 0.3, 0.2, 0.1 },
+          0.6 },
+    };
+    for (const auto& phrase : phrases)
     {
-        SCOPED_TRACE (testing::Message() << "parts of " << partSamples);
-        ChunkedAnalyser parted (settings, rate, true, { 3, partSamples });
-        feed (parted, channels, 512);
-        parted.finish();
-        const auto partedTrack = parted.track (FrequencySource::reviewTrack);
-        expectSameRows (partedTrack.rows, wholeTrack.rows, "review track");
-        EXPECT_EQ (partedTrack.confidence, wholeTrack.confidence);
+        SCOPED_TRACE (phrase.name);
+        const auto channels = ringingPhrase (phrase, rate, static_cast<long long> (3.6 * rate) + 333);
+        StreamAnalyser onePass (settings, rate);
+        feed (onePass, channels, 512);
+        const auto wholeTrack = onePass.track (FrequencySource::reviewTrack);
+        // Parts of two frames up to half a second: borders at every place after an onset.
+        for (const long long partSamples : { 4096LL, 6144LL, 10240LL, 24576LL })
+        {
+            SCOPED_TRACE (testing::Message() << "parts of " << partSamples);
+            ChunkedAnalyser parted (settings, rate, true, { 3, partSamples });
+            feed (parted, channels, 512);
+            parted.finish();
+            const auto partedTrack = parted.track (FrequencySource::reviewTrack);
+            expectSameRows (partedTrack.rows, wholeTrack.rows, "review track");
+            EXPECT_EQ (partedTrack.confidence, wholeTrack.confidence);
+        }
     }
 }
 

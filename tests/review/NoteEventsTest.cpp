@@ -596,27 +596,33 @@ TEST (ReviewTrack, EveryStepOfANoteWhoseLoudnessChangesHasItsPitch)
     }
 }
 
-// A note that begins while the one before it still rings in the room: for a while the two
-// together are more periodic at twice the new note's period than at its own, where a harmonic
-// of the ringing note lies near an odd harmonic of the octave below. The new note is still
-// heard at its own pitch from its start, as a listener hears it.
+// A note that begins while the ones before it still ring in the room: for a while they all
+// together are more periodic at a multiple of the new note's period than at its own, where a
+// harmonic of a ringing note lies near an odd harmonic of the octave below, or where the new
+// note is itself a harmonic of the chord that rings. The new note is still heard at its own
+// pitch from its start, as a listener hears it.
 TEST (ReviewTrack, ANoteBegunUnderTheTailOfTheOneBeforeHasItsOwnPitch)
 {
     struct Case
     {
         const char* name;
-        double ringingHz;
+        std::vector<double> ringingHz;
         double newHz;
         Timbre timbre;
+        double ringTimeConstant = 0.2; // seconds to fall by 1/e
     };
     // Sung vowels: a weak fundamental, most of the sound in the second to fourth harmonics.
     const Timbre brightVowel { 0.03, 0.1, 0.4, 0.2, 0.05 };
     const Timbre openVowel { 0.05, 0.3, 0.2, 0.2, 0.1, 0.05 };
+    const Timbre brass { 0.5, 0.6, 0.5, 0.4, 0.3, 0.2, 0.1 };
     const Case cases[] = {
-        { "B3 22 cents sharp ringing under D4 5 cents flat, a third above", 250.09, 292.81, brightVowel },
-        { "G3 ringing under D4, a fifth above", 196.0, 293.66, openVowel },
+        { "B3 22 cents sharp ringing under D4 5 cents flat, a third above", { 250.09 }, 292.81, brightVowel },
+        { "G3 ringing under D4, a fifth above", { 196.0 }, 293.66, openVowel },
+        // The arpeggio's chord in just intonation is periodic at A2, whose sixth harmonic the E5 is:
+        // every multiple of the E5's period that the chord shares, the chord makes more periodic.
+        { "an A major chord ringing under the E5 of its arpeggio", { 220.0, 275.0, 330.0, 440.0 }, 660.0, brass, 0.6 },
     };
-    constexpr double held = 0.6, ringSeconds = 1.2, ringTimeConstant = 0.2;
+    constexpr double held = 0.6, ringSeconds = 1.2;
     constexpr double start = 0.2, newOnset = start + held + 0.08, newSeconds = 0.8, ramp = 0.01;
     constexpr double margin = 0.03; // the steps whose frames reach across the onset or the end
 
@@ -636,8 +642,9 @@ TEST (ReviewTrack, ANoteBegunUnderTheTailOfTheOneBeforeHasItsOwnPitch)
             const auto t = static_cast<double> (i) / rate;
             double sample = 0.0;
             if (t >= start && t < start + held + ringSeconds)
-                sample += tone (c.ringingHz, t) *
-                          (t < start + held ? 1.0 : std::exp (-(t - start - held) / ringTimeConstant));
+                for (const auto hz : c.ringingHz)
+                    sample += tone (hz, t) / static_cast<double> (c.ringingHz.size()) *
+                              (t < start + held ? 1.0 : std::exp (-(t - start - held) / c.ringTimeConstant));
             if (t >= newOnset && t < newOnset + newSeconds)
                 sample +=
                     tone (c.newHz, t) * std::min ({ 1.0, (t - newOnset) / ramp, (newOnset + newSeconds - t) / ramp });

@@ -25,11 +25,14 @@ namespace
 
     int transformSizeFor (const TrackGeometry& geometry) noexcept
     {
-        // Long enough that the circular autocorrelation never wraps within the lags searched.
+        // Long enough that the circular autocorrelation never wraps within the lags searched:
+        // the shortest power of two, or three quarters of one, which FFTW transforms about as
+        // fast for each of its samples.
+        const auto needed = geometry.frameLength + geometry.longestLag + 2;
         int size = 64;
-        while (size < geometry.frameLength + geometry.longestLag + 2)
+        while (size < needed)
             size *= 2;
-        return size;
+        return size / 4 * 3 >= needed ? size / 4 * 3 : size;
     }
 } // namespace
 

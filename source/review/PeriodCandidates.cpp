@@ -74,8 +74,9 @@ struct PeriodFinder::Transform
         fftw_free (spectrum);
     }
 
-    /** spectrum[bin][0] becomes the frame's power at bin, its imaginary part 0. */
-    void powerSpectrum (const float* frame, int frameLength) noexcept
+    /** spectrum[bin][0] becomes the frame's power at bin, its imaginary part 0; so does
+        power[bin] where power is given (sized size / 2 + 1). */
+    void powerSpectrum (const float* frame, int frameLength, double* power = nullptr) noexcept
     {
         std::copy_n (frame, frameLength, samples);
         std::fill (samples + frameLength, samples + size, 0.0);
@@ -85,14 +86,9 @@ struct PeriodFinder::Transform
             auto& value = spectrum[bin];
             value[0] = value[0] * value[0] + value[1] * value[1];
             value[1] = 0.0;
+            if (power != nullptr)
+                power[bin] = value[0];
         }
-    }
-
-    /** samples[lag] becomes the frame's autocorrelation at lag, times the transform size. */
-    void autocorrelate (const float* frame, int frameLength) noexcept
-    {
-        powerSpectrum (frame, frameLength);
-        fftw_execute (backward);
     }
 };
 
@@ -203,14 +199,20 @@ namespace
 
     void keepStrongest (PeriodCandidates& found, const PeriodCandidate& candidate) noexcept
     {
+        // Placed after every candidate that scores as much, as sorting the list again would.
+        const auto score = candidateScore (candidate);
         auto& list = found.candidates;
-        if (found.count < PeriodCandidates::capacity)
-            list[static_cast<std::size_t> (found.count++)] = candidate;
-        else if (candidateScore (candidate) > candidateScore (list.back()))
-            list.back() = candidate;
-        else
+        auto position = static_cast<std::size_t> (found.count);
+        while (position > 0 && candidateScore (list[position - 1]) < score)
+            --position;
+        if (position >= list.size())
             return;
-        sortByScore (found);
+        const auto last = std::min (static_cast<std::size_t> (found.count), list.size() - 1);
+        std::move_backward (list.begin() + static_cast<std::ptrdiff_t> (position),
+                            list.begin() + static_cast<std::ptrdiff_t> (last),
+                            list.begin() + static_cast<std::ptrdiff_t> (last) + 1);
+        list[position] = candidate;
+        found.count = std::min (found.count + 1, PeriodCandidates::capacity);
     }
 
     /** sums[k] becomes the sum of the squares of the first k samples. Two samples are added to
@@ -256,20 +258,64 @@ namespace
 
 void strengthenWith (PeriodCandidates& found, const PeriodCandidates& heardAgain, double ringingLag) noexcept
 {
+    const auto kept = [&] (double lag) { return ringingLag > 0.0 && nearMultipleOf (lag, ringingLag); };
+    const auto samePeriod = [] (double lag, double other) { return std::fabs (other - lag) < samePeriodShare * lag; };
     for (int i = 0; i < found.count; ++i)
     {
         auto& candidate = found.candidates[static_cast<std::size_t> (i)];
         const auto lag = static_cast<double> (candidate.lag);
-        if (ringingLag > 0.0 && nearMultipleOf (lag, ringingLag))
+        if (kept (lag))
             continue;
         for (int j = 0; j < heardAgain.count; ++j)
         {
             const auto& again = heardAgain.candidates[static_cast<std::size_t> (j)];
-            if (std::fabs (static_cast<double> (again.lag) - lag) < samePeriodShare * lag)
+            if (samePeriod (lag, static_cast<double> (again.lag)))
                 candidate.strength = std::max (candidate.strength, again.strength);
         }
     }
     sortByScore (found);
+
+    // A period the ring hid from the frame altogether is the new note's as much as one it weakened.
+    for (int j = 0; j < heardAgain.count; ++j)
+    {
+        const auto& again = heardAgain.candidates[static_cast<std::size_t> (j)];
+        const auto lag = static_cast<double> (again.lag);
+        const auto known = std::any_of (found.candidates.begin(), found.candidates.begin() + found.count,
+                                        [&] (const PeriodCandidate& candidate)
+                                        { return samePeriod (static_cast<double> (candidate.lag), lag); });
+        if (! known && ! kept (lag))
+            keepStrongest (found, again);
+    }
+}
+
+bool periodsRelated (double lag, double otherLag) noexcept
+{
+    constexpr double semitoneShare = 0.0595; // 2^(1/12) - 1
+    if (! (lag > 0.0 && otherLag > 0.0))
+        return false;
+    const auto multiple = std::max (lag, otherLag) / std::min (lag, otherLag);
+    return std::fabs (multiple - std::round (multiple)) < semitoneShare * std::round (multiple);
+}
+
+double newPowerShare (const std::vector<double>& power, const std::vector<double>& before) noexcept
+{
+    // Four sums of each side by side, so that no addition waits on the one before it.
+    std::array<double, 4> added {}, total {};
+    const auto bins = std::min (power.size(), before.size());
+    std::size_t bin = 0;
+    for (; bin + 4 <= bins; bin += 4)
+        for (std::size_t k = 0; k < 4; ++k)
+        {
+            added[k] += std::max (0.0, power[bin + k] - before[bin + k]);
+            total[k] += power[bin + k];
+        }
+    for (; bin < bins; ++bin)
+    {
+        added[0] += std::max (0.0, power[bin] - before[bin]);
+        total[0] += power[bin];
+    }
+    const auto sum = [] (const std::array<double, 4>& sums) { return (sums[0] + sums[1]) + (sums[2] + sums[3]); };
+    return sum (total) > 0.0 ? sum (added) / sum (total) : 0.0;
 }
 
 double candidateScore (const PeriodCandidate& candidate) noexcept
@@ -371,12 +417,8 @@ int PeriodFinder::spectrumBins() const noexcept
 void PeriodFinder::powerSpectrumOf (const float* frame, int length, std::vector<double>& power)
 {
     power.assign (static_cast<std::size_t> (spectrumBins()), 0.0);
-    if (! takes (length))
-        return;
-    auto& t = *transform;
-    t.powerSpectrum (frame, length);
-    for (std::size_t bin = 0; bin < power.size(); ++bin)
-        power[bin] = t.spectrum[bin][0];
+    if (takes (length))
+        transform->powerSpectrum (frame, length, power.data());
 }
 
 PeriodCandidates PeriodFinder::findNewIn (const float* frame, int length, const std::vector<double>& before) noexcept
@@ -403,6 +445,11 @@ PeriodCandidates PeriodFinder::findNewIn (const float* frame, int length, const 
 
 PeriodCandidates PeriodFinder::find (const float* frame, int length) noexcept
 {
+    return find (frame, length, nullptr);
+}
+
+PeriodCandidates PeriodFinder::find (const float* frame, int length, std::vector<double>* power)
+{
     PeriodCandidates found;
     if (! takes (length))
         return found;
@@ -416,7 +463,11 @@ PeriodCandidates PeriodFinder::find (const float* frame, int length) noexcept
     if (! (total > 0.0) || ! std::isfinite (total))
         return found;
 
-    t.autocorrelate (frame, length);
+    if (power != nullptr)
+        power->resize (static_cast<std::size_t> (spectrumBins()));
+    t.powerSpectrum (frame, length, power != nullptr ? power->data() : nullptr);
+    // Now samples[lag] is the frame's autocorrelation at lag, times the transform size.
+    fftw_execute (t.backward);
     // At whole lags the autocorrelation is read as it is: the difference per pair from the
     // energies of the pairs' first and last samples and their products.
     const auto lastLag = longestLag + 1;

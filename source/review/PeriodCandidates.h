@@ -34,11 +34,19 @@ struct PeriodCandidates
 
 /** Raises each of `found`'s candidates to the strength that `heardAgain`, the candidates of the
     same frame with a ringing sound taken out of it, gives the same period, where that is the
-    greater, and orders them again. Where a ringing period was cancelled, periods near a whole
-    multiple of it keep their strength: what is left of the ringing sound after its cancellation
-    is still periodic there, and a new note of that period was cancelled with it. A ringingLag of
-    0 keeps none, for a frame with nothing of the ringing sound left in it. */
+    greater, adds the periods `heardAgain` has and `found` lacks where they score above its
+    weakest, and orders them again. Where a ringing period was cancelled, periods near a whole
+    multiple of it are left as they were: what is left of the ringing sound after its
+    cancellation is still periodic there, and a new note of that period was cancelled with it. A
+    ringingLag of 0 leaves none, for a frame with nothing of the ringing sound left in it. */
 void strengthenWith (PeriodCandidates& found, const PeriodCandidates& heardAgain, double ringingLag) noexcept;
+
+/** Whether one period lies within a semitone of a whole multiple of the other, itself included:
+    a note that is the other's, or one of its partials. */
+bool periodsRelated (double lag, double otherLag) noexcept;
+
+/** The share of a frame's power (a power spectrum) that it holds beyond another's, bin by bin. */
+double newPowerShare (const std::vector<double>& power, const std::vector<double>& before) noexcept;
 
 /** Finds the candidate periods of one frame with the difference function of the YIN method (de
     Cheveigné and Kawahara, JASA 2002), computed exactly through the frame's autocorrelation by
@@ -59,6 +67,10 @@ public:
     /** The candidates of a frame of `length` samples (at most geometry.frameLength), oldest
         first: periods up to the longest searched that the frame holds 2.5 times. */
     PeriodCandidates find (const float* frame, int length) noexcept;
+
+    /** The same, also giving the frame's power spectrum as powerSpectrumOf does, for nothing
+        more than a copy. */
+    PeriodCandidates find (const float* frame, int length, std::vector<double>* power);
 
     /** The size of a power spectrum as powerSpectrumOf gives it. */
     int spectrumBins() const noexcept;

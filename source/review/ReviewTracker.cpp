@@ -61,10 +61,15 @@ void ReviewTracker::addToEnvelope (const float* samples, int count)
     }
 }
 
-void ReviewTracker::analyseFrame (const float* frame, const float* before)
+bool ReviewTracker::isLoudEnough (double energy) const noexcept
 {
     // The level gate of the plug-in's frames, for a frame of any length: a tone loud enough for
     // the plug-in is loud enough here.
+    return inputLevelOf (energy * frameLength / shape.frameLength) == InputLevel::loudEnough;
+}
+
+void ReviewTracker::analyseFrame (const float* frame, const float* before)
+{
     const auto quarters = quarterEnergies (frame);
     const auto energy = quarters[0] + quarters[1] + quarters[2] + quarters[3];
     FrameRow level;
@@ -83,9 +88,12 @@ void ReviewTracker::analyseFrame (const float* frame, const float* before)
 
     levels.push_back (level);
     PeriodCandidates found;
-    if (level.level == InputLevel::loudEnough)
+    frameSpectrum.clear();
+    if (isLoudEnough (energy))
     {
         found = candidatesOf (frame, quarters);
+        if (frameSpectrum.empty())
+            finder.powerSpectrumOf (frame, shape.frameLength, frameSpectrum);
         hearThroughTail (frame, before, energy, found);
     }
     rememberStep (energy, found);
@@ -100,6 +108,25 @@ void ReviewTracker::rememberStep (double energy, const PeriodCandidates& found) 
     std::rotate (recent.begin(), recent.begin() + 1, recent.end());
     const auto clear = found.count > 0 && found.candidates[0].strength >= clearlyPeriodic;
     recent.back() = { energy, clear ? found.candidates[0].lag : 0.0f };
+    std::rotate (recentSpectra.begin(), recentSpectra.begin() + 1, recentSpectra.end());
+    std::swap (recentSpectra.back(), frameSpectrum);
+}
+
+bool ReviewTracker::addsANote (const float* frame) noexcept
+{
+    // A note may begin without the sound growing louder, as a legato step does: where as much of
+    // the frame's power is new as a frame twice as loud would hold, and what is new has a clear
+    // period of its own, not within a semitone of the one heard before nor of a multiple or a
+    // part of it (a partial that a vibrato carries into a formant, an ensemble's beating or a
+    // noise's wavering adds power but no new note).
+    const auto& heardBefore = tail.recentSteps.front();
+    const auto& spectrumBefore = recentSpectra.front();
+    if (spectrumBefore.size() != frameSpectrum.size() ||
+        newPowerShare (frameSpectrum, spectrumBefore) < 1.0 - 1.0 / onsetRise)
+        return false;
+    const auto added = finder.findNewIn (frame, shape.frameLength, spectrumBefore);
+    return added.count > 0 && added.candidates[0].strength >= clearlyPeriodic &&
+           ! periodsRelated (added.candidates[0].lag, heardBefore.lag);
 }
 
 void ReviewTracker::hearThroughTail (const float* frame, const float* before, double energy, PeriodCandidates& found)
@@ -107,14 +134,14 @@ void ReviewTracker::hearThroughTail (const float* frame, const float* before, do
     // The oldest step remembered analysed the samples just before this frame's: where this frame
     // is much louder and that one held a clear period, a note begins over what that one heard.
     const auto& heardBefore = tail.recentSteps.front();
-    if (tail.cancellingSteps == 0 && heardBefore.lag > 0.0f && energy >= onsetRise * heardBefore.energy &&
-        before != nullptr)
+    if (tail.cancellingSteps == 0 && heardBefore.lag > 0.0f && before != nullptr &&
+        (energy >= onsetRise * heardBefore.energy || addsANote (frame)))
     {
         tail.ringingLag = heardBefore.lag;
         tail.cancellingSteps = stepsHeardThroughTail;
         tail.stepsUnchangedByTail = 0;
         tail.ringingFrame.assign (before, before + shape.frameLength);
-        finder.powerSpectrumOf (before, shape.frameLength, ringingSpectrum);
+        ringingSpectrum = recentSpectra.front();
     }
     if (tail.cancellingSteps == 0)
         return;
@@ -166,7 +193,7 @@ PeriodCandidates ReviewTracker::candidatesOf (const float* frame, const std::arr
     const auto steady = [] (double a, double b) { return std::min (a, b) >= steadyHalvesRatio * std::max (a, b); };
     const auto first = quarters[0] + quarters[1], second = quarters[2] + quarters[3];
     if (steady (first, second))
-        return finder.find (frame, shape.frameLength);
+        return finder.find (frame, shape.frameLength, &frameSpectrum);
     const auto firstIsLouder = first > second;
     PeriodCandidates inLouderHalf;
     if (firstIsLouder ? steady (quarters[0], quarters[1]) : steady (quarters[2], quarters[3]))
@@ -273,7 +300,8 @@ TailState ReviewTracker::catchUp (const float* history, const float* samples, co
     tail = carried;
     if (! tail.ringingFrame.empty())
         finder.powerSpectrumOf (tail.ringingFrame.data(), shape.frameLength, ringingSpectrum);
-    // The part's samples behind the frame before them, so that every frame has the one before.
+    // The part's samples behind the frame before them, so that every frame has the one before,
+    // and the spectra of the steps before the part, as one pass has them.
     const auto frameLength = static_cast<std::size_t> (shape.frameLength);
     const auto hop = static_cast<std::size_t> (shape.hop);
     if (history != nullptr)
@@ -281,6 +309,14 @@ TailState ReviewTracker::catchUp (const float* history, const float* samples, co
     else
         caughtUp.assign (frameLength, 0.0f);
     caughtUp.insert (caughtUp.end(), samples, samples + (part.candidates.size() - 1) * hop + frameLength);
+    for (std::size_t step = 0; step < recentSpectra.size(); ++step)
+    {
+        const auto* frame = caughtUp.data() + step * hop;
+        const auto quarters = quarterEnergies (frame);
+        recentSpectra[step].clear();
+        if (history != nullptr && isLoudEnough (quarters[0] + quarters[1] + quarters[2] + quarters[3]))
+            finder.powerSpectrumOf (frame, shape.frameLength, recentSpectra[step]);
+    }
     const auto wasKeeping = std::exchange (keepsTailStates, false);
     for (std::size_t step = 0; step < part.candidates.size(); ++step)
     {

@@ -112,9 +112,13 @@ private:
     std::vector<TailState> tailStates;   // after each step, when kept
     std::vector<float> cancelled;        // the frame with the ringing period cancelled out
     std::vector<double> ringingSpectrum; // the power spectrum of tail.ringingFrame
-    std::vector<float> caughtUp;         // a part's first samples behind the frame before them
-    long long pendingStart = 0;          // the stream's sample that pending begins with
-    long long nextFrameStart = 0;        // the stream's sample that the next frame begins with
+    std::vector<double> frameSpectrum;   // the power spectrum of the frame analysed now
+    /** The power spectra of the frames of the steps just before, as tail.recentSteps; empty for
+        a frame too quiet to analyse. */
+    std::array<std::vector<double>, TailState::stepsRemembered> recentSpectra;
+    std::vector<float> caughtUp;  // a part's first samples behind the frame before them
+    long long pendingStart = 0;   // the stream's sample that pending begins with
+    long long nextFrameStart = 0; // the stream's sample that the next frame begins with
 
     LevelEnvelope envelope;
     int envelopeBlockLength = 0;
@@ -135,8 +139,9 @@ private:
     /** How much louder than the samples just before it a frame is where a note begins. */
     static constexpr double onsetRise = 2.0;
 
-    /** How many steps from such an onset the period heard before it is cancelled at most... */
-    static constexpr int stepsHeardThroughTail = 30;
+    /** How many steps from such an onset the sound heard before it is taken out at most (about
+        a second, in which a large room's ring falls by some 15 dB)... */
+    static constexpr int stepsHeardThroughTail = 100;
 
     /** ...and after how many steps in a row whose likeliest period its cancellation left as it
         was the cancelling stops. */
@@ -150,6 +155,10 @@ private:
         strengthens the candidates that the tail's cancellation shows periodic. */
     void hearThroughTail (const float* frame, const float* before, double energy, PeriodCandidates& found);
     void cancelTail (const float* frame, PeriodCandidates& found) noexcept;
+
+    /** Whether this frame adds a note to what the frame before it heard, though no louder. */
+    bool addsANote (const float* frame) noexcept;
+    bool isLoudEnough (double energy) const noexcept;
     void rememberStep (double energy, const PeriodCandidates& found) noexcept;
     std::array<double, 4> quarterEnergies (const float* frame) const noexcept;
 

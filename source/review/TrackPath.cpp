@@ -13,14 +13,30 @@ namespace
     constexpr int unvoiced = PeriodCandidates::capacity; // the state after the candidates
     constexpr int states = PeriodCandidates::capacity + 1;
 
-    double scoreOf (const PeriodCandidates& step, int state) noexcept
+    /** What the path needs of one step's states, worked out once: each state's score and each
+        candidate's pitch in octaves. */
+    struct StepStates
     {
-        if (state == unvoiced)
-            return trackPathCosts::unvoicedScore;
-        return candidateScore (step.candidates[static_cast<std::size_t> (state)]);
-    }
+        std::array<double, states> score {};
+        std::array<double, PeriodCandidates::capacity> octaves {};
+        int count = 0; // the candidates; the states beyond them but the last do not exist
 
-    double transitionCost (const PeriodCandidates& from, int fromState, const PeriodCandidates& to, int toState,
+        explicit StepStates (const PeriodCandidates& step) noexcept
+            : count (step.count)
+        {
+            for (int s = 0; s < count; ++s)
+            {
+                const auto& candidate = step.candidates[static_cast<std::size_t> (s)];
+                score[static_cast<std::size_t> (s)] = candidateScore (candidate);
+                octaves[static_cast<std::size_t> (s)] = std::log2 (static_cast<double> (candidate.frequencyHz));
+            }
+            score[unvoiced] = trackPathCosts::unvoicedScore;
+        }
+
+        bool exists (int state) const noexcept { return state == unvoiced || state < count; }
+    };
+
+    double transitionCost (const StepStates& from, int fromState, const StepStates& to, int toState,
                            double perStep) noexcept
     {
         const auto fromVoiced = fromState != unvoiced;
@@ -29,14 +45,9 @@ namespace
             return trackPathCosts::voicingSwitch * perStep;
         if (! fromVoiced)
             return 0.0;
-        const auto ratio = from.candidates[static_cast<std::size_t> (fromState)].frequencyHz /
-                           to.candidates[static_cast<std::size_t> (toState)].frequencyHz;
-        return trackPathCosts::octaveJump * std::fabs (std::log2 (static_cast<double> (ratio))) * perStep;
-    }
-
-    bool exists (const PeriodCandidates& step, int state) noexcept
-    {
-        return state == unvoiced || state < step.count;
+        const auto octaves =
+            from.octaves[static_cast<std::size_t> (fromState)] - to.octaves[static_cast<std::size_t> (toState)];
+        return trackPathCosts::octaveJump * std::fabs (octaves) * perStep;
     }
 } // namespace
 
@@ -53,32 +64,35 @@ std::vector<int> chooseTrackPath (const std::vector<PeriodCandidates>& steps, do
 
     std::vector<std::int8_t> cameFrom (steps.size() * states, -1);
     std::array<double, states> best {}, next {};
+    StepStates before (steps[0]);
     for (int s = 0; s < states; ++s)
-        best[static_cast<std::size_t> (s)] = exists (steps[0], s) ? scoreOf (steps[0], s) : impossible;
+        best[static_cast<std::size_t> (s)] =
+            before.exists (s) ? before.score[static_cast<std::size_t> (s)] : impossible;
 
     for (std::size_t t = 1; t < steps.size(); ++t)
     {
+        const StepStates now (steps[t]);
         for (int s = 0; s < states; ++s)
         {
             auto& value = next[static_cast<std::size_t> (s)];
             value = impossible;
-            if (! exists (steps[t], s))
+            if (! now.exists (s))
                 continue;
             for (int p = 0; p < states; ++p)
             {
                 if (best[static_cast<std::size_t> (p)] == impossible)
                     continue;
-                const auto total =
-                    best[static_cast<std::size_t> (p)] - transitionCost (steps[t - 1], p, steps[t], s, perStep);
+                const auto total = best[static_cast<std::size_t> (p)] - transitionCost (before, p, now, s, perStep);
                 if (total > value)
                 {
                     value = total;
                     cameFrom[t * states + static_cast<std::size_t> (s)] = static_cast<std::int8_t> (p);
                 }
             }
-            value += scoreOf (steps[t], s);
+            value += now.score[static_cast<std::size_t> (s)];
         }
         best = next;
+        before = now;
     }
 
     auto state = static_cast<int> (std::max_element (best.begin(), best.end()) - best.begin());

@@ -610,25 +610,36 @@ TEST (ReviewTrack, ANoteBegunUnderTheTailOfTheOneBeforeHasItsOwnPitch)
         double newHz;
         Timbre timbre;
         double ringTimeConstant = 0.2; // seconds to fall by 1/e
+        double ringLevel = 1.0;        // where the ring begins, against the notes as they were held
+        double newLevel = 1.0;         // the new note's, against the notes before it
+        double gapSeconds = 0.08;      // from the ring's start to the new note's onset
     };
     // Sung vowels: a weak fundamental, most of the sound in the second to fourth harmonics.
     const Timbre brightVowel { 0.03, 0.1, 0.4, 0.2, 0.05 };
     const Timbre openVowel { 0.05, 0.3, 0.2, 0.2, 0.1, 0.05 };
     const Timbre brass { 0.5, 0.6, 0.5, 0.4, 0.3, 0.2, 0.1 };
+    const auto legatoInALargeRoom = [] (const char* name, double ringingHz, double newHz, const Timbre& timbre)
+    { return Case { name, { ringingHz }, newHz, timbre, 0.6, 0.5, 0.7, 0.0 }; };
     const Case cases[] = {
         { "B3 22 cents sharp ringing under D4 5 cents flat, a third above", { 250.09 }, 292.81, brightVowel },
         { "G3 ringing under D4, a fifth above", { 196.0 }, 293.66, openVowel },
         // The arpeggio's chord in just intonation is periodic at A2, whose sixth harmonic the E5 is:
         // every multiple of the E5's period that the chord shares, the chord makes more periodic.
         { "an A major chord ringing under the E5 of its arpeggio", { 220.0, 275.0, 330.0, 440.0 }, 660.0, brass, 0.6 },
+        // Legato steps in a large room: the sound grows no louder where the new note begins, and
+        // the ring of the one before lasts the new note's length.
+        legatoInALargeRoom ("G3 let go as E4 is sung", 196.0, 329.6, openVowel),
+        legatoInALargeRoom ("B3 let go as C#4 50 cents sharp is sung", 246.9, 285.3, openVowel),
+        legatoInALargeRoom ("B3 22 cents sharp let go as D4 is sung, a third above", 250.09, 292.81, brightVowel),
     };
     constexpr double held = 0.6, ringSeconds = 1.2;
-    constexpr double start = 0.2, newOnset = start + held + 0.08, newSeconds = 0.8, ramp = 0.01;
+    constexpr double start = 0.2, newSeconds = 0.8, ramp = 0.01;
     constexpr double margin = 0.03; // the steps whose frames reach across the onset or the end
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+        const auto newOnset = start + held + c.gapSeconds;
         const auto tone = [&] (double hz, double t)
         {
             double sample = 0.0;
@@ -643,11 +654,12 @@ TEST (ReviewTrack, ANoteBegunUnderTheTailOfTheOneBeforeHasItsOwnPitch)
             double sample = 0.0;
             if (t >= start && t < start + held + ringSeconds)
                 for (const auto hz : c.ringingHz)
-                    sample += tone (hz, t) / static_cast<double> (c.ringingHz.size()) *
-                              (t < start + held ? 1.0 : std::exp (-(t - start - held) / c.ringTimeConstant));
+                    sample +=
+                        tone (hz, t) / static_cast<double> (c.ringingHz.size()) *
+                        (t < start + held ? 1.0 : c.ringLevel * std::exp (-(t - start - held) / c.ringTimeConstant));
             if (t >= newOnset && t < newOnset + newSeconds)
-                sample +=
-                    tone (c.newHz, t) * std::min ({ 1.0, (t - newOnset) / ramp, (newOnset + newSeconds - t) / ramp });
+                sample += c.newLevel * tone (c.newHz, t) *
+                          std::min ({ 1.0, (t - newOnset) / ramp, (newOnset + newSeconds - t) / ramp });
             samples[i] = static_cast<float> (0.5 * sample);
         }
 

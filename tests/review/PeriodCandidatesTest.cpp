@@ -76,3 +76,67 @@ TEST (PeriodFinder, AFrameWithNothingNewHasNoPeriod)
     EXPECT_EQ (finder.findNewIn (fainter.data(), geometry.frameLength, heardBefore).count, 0);
 }
 } // namespace corvane::review
+
+namespace corvane::review
+{
+namespace
+{
+    PeriodCandidates candidatesOf (std::initializer_list<std::pair<float, float>> lagsAndStrengths)
+    {
+        PeriodCandidates found;
+        for (const auto& [lag, strength] : lagsAndStrengths)
+            found.candidates[static_cast<std::size_t> (found.count++)] = { static_cast<float> (rate / lag), lag, strength };
+        return found;
+    }
+
+    const PeriodCandidate* withLag (const PeriodCandidates& found, float lag)
+    {
+        for (int i = 0; i < found.count; ++i)
+            if (std::fabs (found.candidates[static_cast<std::size_t> (i)].lag - lag) < 0.01f)
+                return &found.candidates[static_cast<std::size_t> (i)];
+        return nullptr;
+    }
+} // namespace
+
+// What the frame shows with the ringing sound taken out raises the periods the frame has and adds
+// those it hid; where a ringing period was cancelled, its multiples are left as they were.
+TEST (PeriodCandidates, WhatIsHeardAgainRaisesAndAddsPeriodsButTheRingingOnesMultiples)
+{
+    const auto frame = candidatesOf ({ { 300.0f, 0.95f }, { 200.0f, 0.6f } });
+    const auto again = candidatesOf ({ { 100.0f, 0.97f }, { 201.0f, 0.9f }, { 300.0f, 0.99f } });
+
+    auto afterCancelling = frame;
+    strengthenWith (afterCancelling, again, 300.0); // 300 rang: it and its multiples stay
+    ASSERT_NE (withLag (afterCancelling, 300.0f), nullptr);
+    EXPECT_FLOAT_EQ (withLag (afterCancelling, 300.0f)->strength, 0.95f);
+    ASSERT_NE (withLag (afterCancelling, 200.0f), nullptr);
+    EXPECT_FLOAT_EQ (withLag (afterCancelling, 200.0f)->strength, 0.9f);
+    ASSERT_NE (withLag (afterCancelling, 100.0f), nullptr) << "a period the ring hid is added";
+    EXPECT_EQ (afterCancelling.count, 3);
+    EXPECT_FLOAT_EQ (afterCancelling.candidates[0].lag, 100.0f) << "the likeliest first";
+
+    auto withNothingLeft = frame;
+    strengthenWith (withNothingLeft, again, 0.0);
+    EXPECT_FLOAT_EQ (withLag (withNothingLeft, 300.0f)->strength, 0.99f);
+    EXPECT_EQ (withNothingLeft.count, 3);
+}
+
+TEST (PeriodCandidates, PeriodsAreRelatedWithinASemitoneOfAWholeMultiple)
+{
+    struct Case
+    {
+        double lag, otherLag;
+        bool related;
+    };
+    const Case cases[] = {
+        { 100.0, 100.0, true },   { 100.0, 105.0, true },  { 100.0, 106.5, false }, { 300.0, 100.0, true },
+        { 100.0, 317.0, true },   { 100.0, 319.0, false }, { 100.0, 150.0, false }, { 100.0, 250.0, false },
+        { 100.0, 0.0, false },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (periodsRelated (c.lag, c.otherLag), c.related) << c.lag << " and " << c.otherLag;
+        EXPECT_EQ (periodsRelated (c.otherLag, c.lag), c.related) << c.otherLag << " and " << c.lag;
+    }
+}
+} // namespace corvane::review

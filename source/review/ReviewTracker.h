@@ -104,9 +104,11 @@ private:
     /** A note that begins while the one before it still rings (a room's reverberation, an
         instrument's release) is heard through that tail too, and the two together may be more
         periodic at a multiple of the new note's period than at the period itself. From such an
-        onset, the ringing period is cancelled out of the frame (the cancellation model of de
-        Cheveigné, "Separation of concurrent harmonic sounds", JASA 1993) and the candidates are
-        measured again on what is left. */
+        onset (a frame much louder than the one before it, or one that adds a note of another
+        pitch to it), the ringing period is cancelled out of the frame (the cancellation model of
+        de Cheveigné, "Separation of concurrent harmonic sounds", JASA 1993), and so is the power
+        spectrum of the frame heard before the onset (spectral subtraction), and the candidates
+        are measured again on what is left of each. */
     TailState tail;
     bool keepsTailStates = false;
     std::vector<TailState> tailStates;   // after each step, when kept

@@ -902,7 +902,10 @@ def drawn_reverb_take(i, workdir):
     notes = []
     for _ in range(5):
         notes.append((midi, round(float(rng.uniform(-25.0, 25.0)), 1), round(float(rng.uniform(0.4, 0.8)), 2)))
-        midi = int(np.clip(midi + rng.choice([-9, -8, -5, -4, -3, 3, 4, 5, 8, 9]), 48, 72))
+        # A step that would leave the range is taken the other way: clipped, it would hold the
+        # same note legato, which is one note to any ear but two in the truth.
+        step = int(rng.choice([-9, -8, -5, -4, -3, 3, 4, 5, 8, 9]))
+        midi = midi + step if 48 <= midi + step <= 72 else midi - step
     duration = 0.3 + sum(n[2] + gap for n in notes) + 0.6
     name = f"reverb_drawn_{kind}_{i}"
     description = f"{kind} phrase of random steps through sox reverb"

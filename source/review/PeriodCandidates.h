@@ -18,8 +18,10 @@ struct PeriodCandidate
 };
 
 /** Added to a candidate's strength per octave above the lowest note heard: a period and its
-    multiples are equally periodic, and the shortest is the pitch. */
-inline constexpr double octaveBonus = 0.02;
+    multiples are equally periodic, and the shortest is the pitch. Small, since noise fills the
+    difference at every lag alike: a weak fundamental in a noisy room is then only about 0.02
+    more periodic than half its period, and it is still the pitch. */
+inline constexpr double octaveBonus = 0.015;
 
 /** How likely a candidate is the frame's pitch: its strength, a little more the higher it is. */
 double candidateScore (const PeriodCandidate& candidate) noexcept;

@@ -288,13 +288,22 @@ void strengthenWith (PeriodCandidates& found, const PeriodCandidates& heardAgain
     }
 }
 
-bool periodsRelated (double lag, double otherLag) noexcept
+namespace
 {
     constexpr double semitoneShare = 0.0595; // 2^(1/12) - 1
+}
+
+bool periodsRelated (double lag, double otherLag) noexcept
+{
     if (! (lag > 0.0 && otherLag > 0.0))
         return false;
     const auto multiple = std::max (lag, otherLag) / std::min (lag, otherLag);
     return std::fabs (multiple - std::round (multiple)) < semitoneShare * std::round (multiple);
+}
+
+bool sameNote (double lag, double otherLag) noexcept
+{
+    return lag > 0.0 && otherLag > 0.0 && std::max (lag, otherLag) / std::min (lag, otherLag) < 1.0 + semitoneShare;
 }
 
 double newPowerShare (const std::vector<double>& power, const std::vector<double>& before) noexcept
@@ -370,20 +379,38 @@ std::pair<double, double> PeriodFinder::refinedDip (int lag) const noexcept
 {
     // The deepest of a fine grid of lags within a sample either side (a narrow dip's bottom may
     // lie nearer the neighbouring whole lag), then a parabola through it and its neighbours on
-    // that grid.
+    // that grid. The grid is searched coarse to fine, halving the spacing about the deepest point
+    // so far: the difference holds no detail finer than two samples apart (the autocorrelation is
+    // band-limited), so its bottom within the sample either side is found as the whole grid finds
+    // it, from 7 of its 17 points.
     constexpr int steps = static_cast<int> (1.0 / refinementStep);
-    std::array<double, 2 * steps + 1> values {};
-    std::size_t deepest = 0;
-    for (int i = -steps; i <= steps; ++i)
+    constexpr int last = 2 * steps;
+    std::array<double, last + 1> values {};
+    std::array<bool, last + 1> known {};
+    const auto valueAt = [&] (int index)
     {
-        const auto index = static_cast<std::size_t> (i + steps);
-        values[index] = differenceAt (lag + i * refinementStep);
-        if (values[index] < values[deepest])
+        const auto i = static_cast<std::size_t> (index);
+        if (! known[i])
+        {
+            values[i] = differenceAt (lag + (index - steps) * refinementStep);
+            known[i] = true;
+        }
+        return values[i];
+    };
+    int deepest = 0;
+    for (int index = 0; index <= last; index += steps / 2)
+        if (valueAt (index) < valueAt (deepest))
             deepest = index;
+    for (int spacing = steps / 4; spacing >= 1; spacing /= 2)
+    {
+        const auto around = deepest;
+        for (const auto index : { around - spacing, around + spacing })
+            if (index >= 0 && index <= last && valueAt (index) < valueAt (deepest))
+                deepest = index;
     }
-    auto offset = (static_cast<double> (deepest) - steps) * refinementStep;
-    if (deepest > 0 && deepest + 1 < values.size())
-        offset += refinementStep * vertexOffset (values[deepest - 1], values[deepest], values[deepest + 1]);
+    auto offset = (deepest - steps) * refinementStep;
+    if (deepest > 0 && deepest < last)
+        offset += refinementStep * vertexOffset (valueAt (deepest - 1), valueAt (deepest), valueAt (deepest + 1));
     return { lag + offset, differenceAt (lag + offset) };
 }
 

@@ -47,6 +47,9 @@ void strengthenWith (PeriodCandidates& found, const PeriodCandidates& heardAgain
     a note that is the other's, or one of its partials. */
 bool periodsRelated (double lag, double otherLag) noexcept;
 
+/** Whether two periods lie within a semitone of each other. */
+bool sameNote (double lag, double otherLag) noexcept;
+
 /** The share of a frame's power (a power spectrum) that it holds beyond another's, bin by bin. */
 double newPowerShare (const std::vector<double>& power, const std::vector<double>& before) noexcept;
 

@@ -112,14 +112,17 @@ void ReviewTracker::rememberStep (double energy, const PeriodCandidates& found) 
     std::swap (recentSpectra.back(), frameSpectrum);
 }
 
-bool ReviewTracker::addsANote (const float* frame) noexcept
+bool ReviewTracker::addsANote (const float* frame, const PeriodCandidates& found) noexcept
 {
-    // A note may begin without the sound growing louder, as a legato step does: where as much of
-    // the frame's power is new as a frame twice as loud would hold, and what is new has a clear
-    // period of its own, not within a semitone of the one heard before nor of a multiple or a
-    // part of it (a partial that a vibrato carries into a formant, an ensemble's beating or a
-    // noise's wavering adds power but no new note).
+    // A note may begin without the sound growing louder, as a legato step does: where the frame's
+    // likeliest period is no longer the one heard before (nor within a semitone of a multiple or
+    // a part of it), as much of the frame's power is new as a frame twice as loud would hold,
+    // and what is new has a clear period of its own, unrelated to the one heard before as well
+    // (a partial that a vibrato carries into a formant, an ensemble's beating or a noise's
+    // wavering adds power but no new note).
     const auto& heardBefore = tail.recentSteps.front();
+    if (found.count == 0 || sameNote (found.candidates[0].lag, heardBefore.lag))
+        return false;
     const auto& spectrumBefore = recentSpectra.front();
     if (spectrumBefore.size() != frameSpectrum.size() ||
         newPowerShare (frameSpectrum, spectrumBefore) < 1.0 - 1.0 / onsetRise)
@@ -135,7 +138,7 @@ void ReviewTracker::hearThroughTail (const float* frame, const float* before, do
     // is much louder and that one held a clear period, a note begins over what that one heard.
     const auto& heardBefore = tail.recentSteps.front();
     if (tail.cancellingSteps == 0 && heardBefore.lag > 0.0f && before != nullptr &&
-        (energy >= onsetRise * heardBefore.energy || addsANote (frame)))
+        (energy >= onsetRise * heardBefore.energy || addsANote (frame, found)))
     {
         tail.ringingLag = heardBefore.lag;
         tail.cancellingSteps = stepsHeardThroughTail;

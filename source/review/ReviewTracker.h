@@ -158,8 +158,9 @@ private:
     void hearThroughTail (const float* frame, const float* before, double energy, PeriodCandidates& found);
     void cancelTail (const float* frame, PeriodCandidates& found) noexcept;
 
-    /** Whether this frame adds a note to what the frame before it heard, though no louder. */
-    bool addsANote (const float* frame) noexcept;
+    /** Whether this frame, whose candidates are `found`, adds a note to what the frame before it
+        heard, though no louder. */
+    bool addsANote (const float* frame, const PeriodCandidates& found) noexcept;
     bool isLoudEnough (double energy) const noexcept;
     void rememberStep (double energy, const PeriodCandidates& found) noexcept;
     std::array<double, 4> quarterEnergies (const float* frame) const noexcept;

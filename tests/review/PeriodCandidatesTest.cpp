@@ -85,7 +85,8 @@ namespace
     {
         PeriodCandidates found;
         for (const auto& [lag, strength] : lagsAndStrengths)
-            found.candidates[static_cast<std::size_t> (found.count++)] = { static_cast<float> (rate / lag), lag, strength };
+            found.candidates[static_cast<std::size_t> (found.count++)] = { static_cast<float> (rate / lag), lag,
+                                                                           strength };
         return found;
     }
 
@@ -126,17 +127,19 @@ TEST (PeriodCandidates, PeriodsAreRelatedWithinASemitoneOfAWholeMultiple)
     struct Case
     {
         double lag, otherLag;
-        bool related;
+        bool related, sameNote;
     };
     const Case cases[] = {
-        { 100.0, 100.0, true },   { 100.0, 105.0, true },  { 100.0, 106.5, false }, { 300.0, 100.0, true },
-        { 100.0, 317.0, true },   { 100.0, 319.0, false }, { 100.0, 150.0, false }, { 100.0, 250.0, false },
-        { 100.0, 0.0, false },
+        { 100.0, 100.0, true, true },   { 100.0, 105.0, true, true },   { 100.0, 106.5, false, false },
+        { 300.0, 100.0, true, false },  { 100.0, 317.0, true, false },  { 100.0, 319.0, false, false },
+        { 100.0, 150.0, false, false }, { 100.0, 250.0, false, false }, { 100.0, 0.0, false, false },
     };
     for (const auto& c : cases)
     {
         EXPECT_EQ (periodsRelated (c.lag, c.otherLag), c.related) << c.lag << " and " << c.otherLag;
         EXPECT_EQ (periodsRelated (c.otherLag, c.lag), c.related) << c.otherLag << " and " << c.lag;
+        EXPECT_EQ (sameNote (c.lag, c.otherLag), c.sameNote) << c.lag << " and " << c.otherLag;
+        EXPECT_EQ (sameNote (c.otherLag, c.lag), c.sameNote) << c.otherLag << " and " << c.lag;
     }
 }
 } // namespace corvane::review

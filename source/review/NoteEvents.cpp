@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <optional>
 
@@ -353,14 +354,31 @@ namespace
         }
     }
 
-    /** The loudest level within `reach` blocks before block j (before = true) or after it. */
-    float loudestNear (const std::vector<float>& decibels, std::size_t j, std::size_t reach, bool before)
+    /** For each block j, the loudest level within `reach` blocks before it (-infinity for the
+        first), kept in one pass: the blocks that could still be the loudest, louder each than
+        the ones after it. */
+    std::vector<float> loudestBefore (const std::vector<float>& decibels, std::size_t reach)
     {
-        auto loudest = -std::numeric_limits<float>::infinity();
-        const auto first = before ? (j >= reach ? j - reach : 0) : j + 1;
-        const auto end = before ? j : std::min (decibels.size(), j + 1 + reach);
-        for (auto k = first; k < end; ++k)
-            loudest = std::max (loudest, decibels[k]);
+        std::vector<float> loudest (decibels.size(), -std::numeric_limits<float>::infinity());
+        std::deque<std::size_t> contenders;
+        for (std::size_t j = 0; j < decibels.size(); ++j)
+        {
+            while (! contenders.empty() && contenders.front() + reach < j)
+                contenders.pop_front();
+            if (! contenders.empty())
+                loudest[j] = decibels[contenders.front()];
+            while (! contenders.empty() && decibels[contenders.back()] <= decibels[j])
+                contenders.pop_back();
+            contenders.push_back (j);
+        }
+        return loudest;
+    }
+
+    /** For each block j, the loudest level within `reach` blocks after it. */
+    std::vector<float> loudestAfter (const std::vector<float>& decibels, std::size_t reach)
+    {
+        auto loudest = loudestBefore (std::vector<float> (decibels.rbegin(), decibels.rend()), reach);
+        std::reverse (loudest.begin(), loudest.end());
         return loudest;
     }
 } // namespace
@@ -406,11 +424,13 @@ std::vector<double> levelBoundaries (const LevelCurve& level)
             boundaries.push_back (seconds);
     };
 
+    const auto loudestBeforeBlock = loudestBefore (db, reach);
+    const auto loudestAfterBlock = loudestAfter (db, reach);
     std::size_t dipStart = 0, dipLength = 0;
     for (std::size_t j = 0; j < db.size(); ++j)
     {
-        const auto before = loudestNear (db, j, reach, true);
-        const auto after = loudestNear (db, j, reach, false);
+        const auto before = loudestBeforeBlock[j];
+        const auto after = loudestAfterBlock[j];
         if (static_cast<double> (db[j]) <=
             static_cast<double> (std::min (before, after)) - noteRules::repeatDipDecibels)
         {

@@ -61,11 +61,11 @@ void ReviewTracker::addToEnvelope (const float* samples, int count)
     }
 }
 
-bool ReviewTracker::isLoudEnough (double energy) const noexcept
+InputLevel ReviewTracker::levelOfFrame (double energy) const noexcept
 {
     // The level gate of the plug-in's frames, for a frame of any length: a tone loud enough for
     // the plug-in is loud enough here.
-    return inputLevelOf (energy * frameLength / shape.frameLength) == InputLevel::loudEnough;
+    return inputLevelOf (energy * frameLength / shape.frameLength);
 }
 
 void ReviewTracker::analyseFrame (const float* frame, const float* before)
@@ -73,7 +73,7 @@ void ReviewTracker::analyseFrame (const float* frame, const float* before)
     const auto quarters = quarterEnergies (frame);
     const auto energy = quarters[0] + quarters[1] + quarters[2] + quarters[3];
     FrameRow level;
-    level.level = inputLevelOf (energy * frameLength / shape.frameLength);
+    level.level = levelOfFrame (energy);
 
     // Peak, RMS and clipping of the step's own stretch: the hop around the frame's centre.
     const auto* middle = frame + (shape.frameLength - shape.hop) / 2;
@@ -89,7 +89,7 @@ void ReviewTracker::analyseFrame (const float* frame, const float* before)
     levels.push_back (level);
     PeriodCandidates found;
     frameSpectrum.clear();
-    if (isLoudEnough (energy))
+    if (level.level == InputLevel::loudEnough)
     {
         found = candidatesOf (frame, quarters);
         if (frameSpectrum.empty())
@@ -317,7 +317,8 @@ TailState ReviewTracker::catchUp (const float* history, const float* samples, co
         const auto* frame = caughtUp.data() + step * hop;
         const auto quarters = quarterEnergies (frame);
         recentSpectra[step].clear();
-        if (history != nullptr && isLoudEnough (quarters[0] + quarters[1] + quarters[2] + quarters[3]))
+        if (history != nullptr &&
+            levelOfFrame (quarters[0] + quarters[1] + quarters[2] + quarters[3]) == InputLevel::loudEnough)
             finder.powerSpectrumOf (frame, shape.frameLength, recentSpectra[step]);
     }
     const auto wasKeeping = std::exchange (keepsTailStates, false);

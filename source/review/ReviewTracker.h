@@ -161,7 +161,7 @@ private:
     /** Whether this frame, whose candidates are `found`, adds a note to what the frame before it
         heard, though no louder. */
     bool addsANote (const float* frame, const PeriodCandidates& found) noexcept;
-    bool isLoudEnough (double energy) const noexcept;
+    InputLevel levelOfFrame (double energy) const noexcept;
     void rememberStep (double energy, const PeriodCandidates& found) noexcept;
     std::array<double, 4> quarterEnergies (const float* frame) const noexcept;
 

@@ -382,7 +382,7 @@ std::pair<double, double> PeriodFinder::refinedDip (int lag) const noexcept
     // that grid. The grid is searched coarse to fine, halving the spacing about the deepest point
     // so far: the difference holds no detail finer than two samples apart (the autocorrelation is
     // band-limited), so its bottom within the sample either side is found as the whole grid finds
-    // it, from 7 of its 17 points.
+    // it, from 9 of its 17 points (3 of them whole lags, which need no interpolation).
     constexpr int steps = static_cast<int> (1.0 / refinementStep);
     constexpr int last = 2 * steps;
     std::array<double, last + 1> values {};

@@ -135,9 +135,11 @@ std::string usage()
         millisecondsText (reviewHop / 48000.0) + " at 48 kHz), each over a frame of " + std::to_string (reviewFrame) +
         " samples and timed at its centre; the path\n"
         "through each step's candidate periods with the fewest unlikely jumps, so that neither a\n"
-        "weak fundamental nor a lone glitch moves it an octave. --summary counts its steps as\n"
-        "frames. The frame rows (default, --raw) are the plug-in's own analysis; their time_s is\n"
-        "where the frame's first sample lies.\n"
+        "weak fundamental nor a lone glitch moves it an octave. A note that begins while those\n"
+        "before it still ring (a room's tail, a release), louder or legato, is heard through what\n"
+        "it adds to them, so the ring does not pull it an octave or a twelfth down. --summary\n"
+        "counts its steps as frames. The frame rows (default, --raw) are the plug-in's own\n"
+        "analysis; their time_s is where the frame's first sample lies.\n"
         "\n"
         "Notes as played (--notes, and the labels of the picture): only steps with a pitch loud\n"
         "enough to analyse count. A pitch of " +

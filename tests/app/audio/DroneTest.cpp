@@ -1,4 +1,5 @@
 #include "app/audio/Drone.h"
+#include "app/audio/MeasuredFrequency.h"
 #include "app/audio/PracticeAudio.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 using corvane::app::Drone;
+using testing_support::measuredFrequency;
 
 namespace
 {
@@ -36,19 +38,6 @@ std::vector<float> render (Drone& drone, double seconds, int blockLength = 512,
     }
     EXPECT_EQ (left, right) << "the same on both channels";
     return left;
-}
-
-/** Frequency from the rising zero crossings, interpolated between samples. */
-double measuredFrequency (const std::vector<float>& samples, std::size_t from, std::size_t to)
-{
-    std::vector<double> crossings;
-    for (auto i = from + 1; i < to; ++i)
-        if (samples[i - 1] < 0.0f && samples[i] >= 0.0f)
-            crossings.push_back (static_cast<double> (i - 1) +
-                                 samples[i - 1] / static_cast<double> (samples[i - 1] - samples[i]));
-    if (crossings.size() < 2)
-        return 0.0;
-    return static_cast<double> (crossings.size() - 1) / (crossings.back() - crossings.front()) * rate;
 }
 
 /** The amplitude of the component at a frequency over a stretch, by correlation with a
@@ -117,7 +106,7 @@ TEST (Drone, SoundsTheRootAtThePitchItIsGiven)
         drone.setOn (true);
         EXPECT_TRUE (drone.isOn());
         const auto output = render (drone, 3.0);
-        EXPECT_NEAR (measuredFrequency (output, at (0.5), output.size()), c.expectedHz, 0.005) << c.a4Hz;
+        EXPECT_NEAR (measuredFrequency (output, at (0.5), output.size(), rate), c.expectedHz, 0.005) << c.a4Hz;
     }
 }
 
@@ -249,10 +238,10 @@ TEST (Drone, GlidesToANewPitchWithItsWaveUnbroken)
     drone.setOn (true);
     const auto output =
         render (drone, 2.0, 256, { { static_cast<int> (at (1.0)), [&] { drone.setPitches (247.0f, 370.0f); } } });
-    EXPECT_NEAR (measuredFrequency (output, at (0.3), at (1.0)), 220.0, 0.01);
-    EXPECT_NEAR (measuredFrequency (output, at (1.3), at (2.0)), 247.0, 0.01) << "arrived within 0.3 s";
+    EXPECT_NEAR (measuredFrequency (output, at (0.3), at (1.0), rate), 220.0, 0.01);
+    EXPECT_NEAR (measuredFrequency (output, at (1.3), at (2.0), rate), 247.0, 0.01) << "arrived within 0.3 s";
     // Halfway through the glide it is between the two.
-    const auto during = measuredFrequency (output, at (1.0), at (1.03));
+    const auto during = measuredFrequency (output, at (1.0), at (1.03), rate);
     EXPECT_GT (during, 221.0);
     EXPECT_LT (during, 246.0);
     EXPECT_LE (largestStep (output), 2.0 * std::numbers::pi * 247.0 * gainOf (Drone::defaultLevelDb) / rate * 1.001);
@@ -267,10 +256,10 @@ TEST (Drone, KeepsItsPitchWhenGivenOneItCannotPlay)
     drone.setPitches (std::nanf (""), std::numeric_limits<float>::infinity());
     drone.setOn (true);
     auto output = render (drone, 1.0);
-    EXPECT_NEAR (measuredFrequency (output, at (0.2), at (1.0)), 261.63, 0.01);
+    EXPECT_NEAR (measuredFrequency (output, at (0.2), at (1.0), rate), 261.63, 0.01);
 
     // Above half the sample rate a tone would sound as another pitch: it stays where it was.
     drone.setPitches (30000.0f, 45000.0f);
     output = render (drone, 1.0);
-    EXPECT_NEAR (measuredFrequency (output, at (0.2), at (1.0)), 261.63, 0.01);
+    EXPECT_NEAR (measuredFrequency (output, at (0.2), at (1.0), rate), 261.63, 0.01);
 }

@@ -1,5 +1,6 @@
 #include "app/audio/TakePlayer.h"
 #include "GuiTestSupport.h"
+#include "app/audio/MeasuredFrequency.h"
 #include "app/audio/TakeFiles.h"
 
 #include <gtest/gtest.h>
@@ -72,19 +73,6 @@ Output play (TakePlayer& player, int numOutputs, int blockLength, std::size_t ex
 int fadeFrames (double rate)
 {
     return static_cast<int> (std::lround (TakePlayer::fadeSeconds * rate));
-}
-
-/** Frequency of a steady sine from its rising zero crossings, interpolated between samples. */
-double measuredFrequency (const std::vector<float>& samples, std::size_t from, std::size_t to, double rate)
-{
-    std::vector<double> crossings;
-    for (auto i = from + 1; i < to; ++i)
-        if (samples[i - 1] < 0.0f && samples[i] >= 0.0f)
-            crossings.push_back (static_cast<double> (i - 1) +
-                                 samples[i - 1] / static_cast<double> (samples[i - 1] - samples[i]));
-    if (crossings.size() < 2)
-        return 0.0;
-    return static_cast<double> (crossings.size() - 1) / (crossings.back() - crossings.front()) * rate;
 }
 
 /** Checks that the output played the file's frames from firstFrame on: faded in over the fade

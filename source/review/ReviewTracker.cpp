@@ -137,28 +137,60 @@ void ReviewTracker::hearThroughTail (const float* frame, const float* before, do
     // The oldest step remembered analysed the samples just before this frame's: where this frame
     // is much louder and that one held a clear period, a note begins over what that one heard.
     const auto& heardBefore = tail.recentSteps.front();
-    if (tail.cancellingSteps == 0 && heardBefore.lag > 0.0f && before != nullptr &&
+    const auto free = tail.cancellingSteps == 0 || tail.heldLag > 0.0f;
+    if (free && heardBefore.lag > 0.0f && before != nullptr &&
         (energy >= onsetRise * heardBefore.energy || addsANote (frame, found)))
     {
         tail.ringingLag = heardBefore.lag;
         tail.cancellingSteps = stepsHeardThroughTail;
         tail.stepsUnchangedByTail = 0;
+        tail.heldLag = 0.0f;
         tail.ringingFrame.assign (before, before + shape.frameLength);
         ringingSpectrum = recentSpectra.front();
     }
     if (tail.cancellingSteps == 0)
         return;
     --tail.cancellingSteps;
-    if (found.count > 0)
-        cancelTail (frame, found);
+    if (found.count > 0 && (tail.heldLag == 0.0f || pulledBelowTheHeldNote (found)))
+    {
+        const auto heardBeforeCancelling = found.candidates[0].lag;
+        if (tail.heldLag == 0.0f)
+            cancelTail (frame, found);
+        else
+            strengthenWith (found, finder.findNewIn (frame, shape.frameLength, ringingSpectrum), 0.0);
+        // Once the tail no longer changes which period is likeliest, the note it was taken out
+        // for is heard on its own: from then on it is taken out only where the frame's likeliest
+        // period falls to a multiple of that note's, as the ring and the note together can make it.
+        if (tail.heldLag == 0.0f)
+        {
+            const auto unchanged = found.candidates[0].lag == heardBeforeCancelling;
+            tail.stepsUnchangedByTail = unchanged ? tail.stepsUnchangedByTail + 1 : 0;
+            if (tail.stepsUnchangedByTail >= tailForgottenAfter)
+            {
+                // A stretch set off by a note's own rise has no other note ringing under it.
+                if (sameNote (found.candidates[0].lag, tail.ringingLag))
+                    tail.cancellingSteps = 0;
+                else
+                    tail.heldLag = found.candidates[0].lag;
+            }
+        }
+    }
     // A stretch that has ended leaves nothing behind: the next onset sets all of it anew, and a
     // part of a stream analysed apart then meets one pass's state as soon as their steps agree.
     if (tail.cancellingSteps == 0)
     {
         tail.ringingLag = 0.0f;
         tail.stepsUnchangedByTail = 0;
+        tail.heldLag = 0.0f;
         tail.ringingFrame.clear();
     }
+}
+
+bool ReviewTracker::pulledBelowTheHeldNote (const PeriodCandidates& found) const noexcept
+{
+    const auto likeliest = static_cast<double> (found.candidates[0].lag);
+    const auto held = static_cast<double> (tail.heldLag);
+    return likeliest > 1.5 * held && periodsRelated (likeliest, held);
 }
 
 void ReviewTracker::cancelTail (const float* frame, PeriodCandidates& found) noexcept
@@ -174,17 +206,10 @@ void ReviewTracker::cancelTail (const float* frame, PeriodCandidates& found) noe
         const auto delayed = (1.0f - share) * frame[i] + share * frame[i + 1];
         cancelled[static_cast<std::size_t> (i)] = frame[i + whole] - delayed;
     }
-    const auto heardBefore = found.candidates[0].lag;
     strengthenWith (found, finder.find (cancelled.data(), length), delay);
     // Cancelling one period cancels every note whose period divides it: a note that is a
     // harmonic of the chord that rings is heard through what it adds to the frame's spectrum.
     strengthenWith (found, finder.findNewIn (frame, shape.frameLength, ringingSpectrum), 0.0);
-
-    // Once the tail no longer changes which period is likeliest, it has died away enough.
-    const auto unchanged = found.candidates[0].lag == heardBefore;
-    tail.stepsUnchangedByTail = unchanged ? tail.stepsUnchangedByTail + 1 : 0;
-    if (tail.stepsUnchangedByTail >= tailForgottenAfter)
-        tail.cancellingSteps = 0;
 }
 
 PeriodCandidates ReviewTracker::candidatesOf (const float* frame, const std::array<double, 4>& quarters) noexcept

@@ -42,6 +42,7 @@ struct TailState
     std::vector<float> ringingFrame; // the frame heard just before the onset, while it is cancelled
     int cancellingSteps = 0;         // steps left in which it is cancelled
     int stepsUnchangedByTail = 0;
+    float heldLag = 0.0f; // the period heard once cancelling changed nothing; 0 until then
 
     bool operator== (const TailState& other) const noexcept = default;
 };
@@ -146,7 +147,7 @@ private:
     static constexpr int stepsHeardThroughTail = 100;
 
     /** ...and after how many steps in a row whose likeliest period its cancellation left as it
-        was the cancelling stops. */
+        was the cancelling stops but where the ring pulls the frame to a multiple of that period. */
     static constexpr int tailForgottenAfter = 6;
 
     /** before: the frame of samples that ends where this one begins, where there is one. */
@@ -157,6 +158,10 @@ private:
         strengthens the candidates that the tail's cancellation shows periodic. */
     void hearThroughTail (const float* frame, const float* before, double energy, PeriodCandidates& found);
     void cancelTail (const float* frame, PeriodCandidates& found) noexcept;
+
+    /** Whether the frame's likeliest period is a multiple of the note heard once cancelling
+        changed nothing. */
+    bool pulledBelowTheHeldNote (const PeriodCandidates& found) const noexcept;
 
     /** Whether this frame, whose candidates are `found`, adds a note to what the frame before it
         heard, though no louder. */

@@ -1590,3 +1590,25 @@ TEST_F (AnalyzeTool, AMelodyThatCannotBeUsedIsAUsageErrorAndATakeWithoutItsNotes
     ASSERT_EQ (judged.exitCode, 0) << judged.err;
     EXPECT_EQ (melodyRows (judged.out)[1][12], "in_tune");
 }
+
+TEST_F (AnalyzeTool, AFifthUpLegatoInALargeRoomIsHeardAtItsPitch)
+{
+    // A bowed A4, then legato the E5 a fifth above, through sox's reverb of a large room: the
+    // A4 rings as loud as the E5 for much of its length, and the two together are more periodic
+    // at the E5's third subharmonic, an A3, than at the E5 itself.
+    const auto dry = directory.getChildFile ("fifth-dry.wav");
+    const auto take = directory.getChildFile ("fifth.wav");
+    const auto play = "sox -q -n -r 48000 -c 1 -b 16 " + quoted (dry.getFullPathName()) +
+                      " synth 1.0 sawtooth 444 gain -6 : synth 1.0 sawtooth 659.26 gain -6";
+    const auto inTheRoom =
+        "sox -q " + quoted (dry.getFullPathName()) + " " + quoted (take.getFullPathName()) + " reverb 70 50 100";
+    ASSERT_EQ (std::system (play.c_str()), 0) << play;
+    ASSERT_EQ (std::system (inTheRoom.c_str()), 0) << inTheRoom;
+
+    const auto result = run ({ "--notes", "--scale", "chromatic", take.getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+    const auto table = lines (result.out);
+    ASSERT_EQ (table.size(), 3u) << result.out;
+    EXPECT_EQ (fields (table[1])[4], "69") << result.out;
+    EXPECT_EQ (fields (table[2])[4], "76") << result.out;
+}
